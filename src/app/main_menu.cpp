@@ -1,0 +1,20 @@
+#include "app/main_menu.h"
+
+#include "ui/ui_stack.h"
+
+namespace orvane {
+
+Evas_Object *orvane_main_menu(Evas_Object *window, orvane_data *state)
+{
+    state->navi = elm_naviframe_add(window);
+    if (!state->navi) return nullptr;
+    elm_naviframe_prev_btn_auto_pushed_set(state->navi, EINA_FALSE);
+    elm_naviframe_content_preserve_on_pop_set(state->navi, EINA_FALSE);
+    Evas_Object *label = elm_label_add(state->navi);
+    elm_object_text_set(label, "orvane");
+    evas_object_show(label);
+    ui_stack_push(state->navi, label, PAGE_BOTTOM);
+    return state->navi;
+}
+
+}  // namespace orvane

@@ -1,0 +1,175 @@
+// Process entry: command line, start-up in its fixed order, main loop and
+// shutdown.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <libintl.h>
+#include <unistd.h>
+
+#include <Ecore_Getopt.h>
+#include <Eeze.h>
+#include <Eeze_Disk.h>
+#include <Elementary.h>
+
+#include "app/log.h"
+#include "app/main_menu.h"
+#include "app/orvane_data.h"
+#include "app/privileges.h"
+#include "app/setup.h"
+#include "orvane_config.h"
+#include "print/print_data.h"
+#include "printer/procedures.h"
+#include "ui/ui_input.h"
+#include "ui/wizards.h"
+
+namespace {
+
+const Ecore_Getopt optdesc = {
+    "orvane",
+    "%prog [options]",
+    ORVANE_VERSION,
+    ORVANE_COPYRIGHT,
+    ORVANE_LICENSE,
+    "orvane program",
+    EINA_FALSE,
+    {
+        ECORE_GETOPT_STORE_TRUE('v', "verbose", "Enable debug output"),
+        ECORE_GETOPT_LICENSE('L', "license"),
+        ECORE_GETOPT_COPYRIGHT('C', "copyright"),
+        ECORE_GETOPT_VERSION('V', "version"),
+        ECORE_GETOPT_HELP('h', "help"),
+        {0, nullptr, nullptr, nullptr, ECORE_GETOPT_ACTION_STORE, {.dummy = nullptr}},
+    },
+};
+
+void _cb_orvane_exit(void *, Evas_Object *, void *)
+{
+    elm_exit();
+}
+
+}  // namespace
+
+extern "C" int elm_main(int argc, char **argv)
+{
+    using namespace orvane;
+
+    Eina_Bool quit_option = EINA_FALSE;
+    Eina_Bool verbose = EINA_FALSE;
+    Ecore_Getopt_Value values[] = {
+        ECORE_GETOPT_VALUE_BOOL(verbose),
+        ECORE_GETOPT_VALUE_BOOL(quit_option),
+        ECORE_GETOPT_VALUE_BOOL(quit_option),
+        ECORE_GETOPT_VALUE_BOOL(quit_option),
+        ECORE_GETOPT_VALUE_BOOL(quit_option),
+        ECORE_GETOPT_VALUE_NONE,
+    };
+    orvane_data state{};
+    state.printer.status = DISCONNECTED;
+
+    log_init();
+
+    if (ecore_getopt_parse(&optdesc, values, argc, argv) < 0) {
+        CRI("Could not parse arguments.");
+        return 1;
+    }
+    if (quit_option) return 0;
+
+    eina_log_domain_level_set("orvane", verbose ? EINA_LOG_LEVEL_DBG : EINA_LOG_LEVEL_INFO);
+
+    // Only a process started as root has privileges to give away; do it
+    // before any service is reached.
+    if (getuid() == 0) _priviledges_drop();
+
+    eeze_init();
+    eeze_disk_function();
+    elm_need_eldbus();
+    input_init();
+
+    elm_policy_set(ELM_POLICY_QUIT, ELM_POLICY_QUIT_LAST_WINDOW_CLOSED);
+
+    elm_app_compile_bin_dir_set(ORVANE_BIN_DIR);
+    elm_app_compile_lib_dir_set(ORVANE_BIN_DIR);
+    elm_app_compile_data_dir_set(ORVANE_DATA_DIR);
+    elm_app_compile_locale_set(ORVANE_LOCALE_DIR);
+
+    setlocale(LC_ALL, "");
+    bindtextdomain("orvane", ORVANE_LOCALE_DIR);
+    bind_textdomain_codeset("orvane", "UTF-8");
+    textdomain("orvane");
+
+    elm_app_info_set(nullptr, "orvane", nullptr);
+
+    {
+        const char *data_dir = elm_app_data_dir_get();
+        size_t len = strlen(data_dir) + 20;
+        char *theme = static_cast<char *>(malloc(len));
+        if (theme) {
+            snprintf(theme, len, "%s/themes/default.edj", data_dir);
+            elm_theme_overlay_add(nullptr, theme);
+            DBG("app data dir: %s", theme);
+            free(theme);
+        }
+    }
+
+    elm_config_accel_preference_set("accel");
+    elm_config_focus_highlight_enabled_set(EINA_FALSE);
+    elm_config_focus_highlight_animate_set(EINA_FALSE);
+    elm_config_softcursor_mode_set(ELM_SOFTCURSOR_MODE_OFF);
+
+    ui_init();
+
+    Evas_Object *window = elm_win_add(nullptr, "orvane", ELM_WIN_BASIC);
+    if (!window) return 1;
+    evas_object_resize(window, 128, 64);
+    elm_win_title_set(window, "orvane");
+    evas_object_repeat_events_set(window, EINA_TRUE);
+    elm_win_autodel_set(window, EINA_TRUE);
+    evas_object_smart_callback_add(window, "delete,request", _cb_orvane_exit, nullptr);
+    elm_win_focus_highlight_enabled_set(window, EINA_FALSE);
+    elm_win_focus_highlight_animate_set(window, EINA_FALSE);
+
+    Evas_Object *bg = elm_bg_add(window);
+    if (!bg) return 1;
+    evas_object_size_hint_weight_set(bg, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(bg, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_win_resize_object_add(window, bg);
+    evas_object_show(bg);
+
+    orvane_setup(&state);
+    orvane_print_data_clear(&state);
+
+    Evas_Object *navi = orvane_main_menu(window, &state);
+    if (!navi) return 1;
+    evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_win_resize_object_add(window, navi);
+    evas_object_show(navi);
+
+    Evas_Object *knob = evas_object_rectangle_add(evas_object_evas_get(window));
+    if (!knob) return 1;
+    evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_color_set(knob, 0, 0, 0, 0);
+    evas_object_repeat_events_set(knob, EINA_TRUE);
+    evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, window);
+    evas_object_show(knob);
+    elm_win_resize_object_add(window, knob);
+
+    evas_object_show(window);
+    elm_run();
+
+    orvane_shutdown(&state);
+
+    elm_shutdown();
+    eeze_shutdown();
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    _elm_startup_time = ecore_time_unix_get();
+    elm_init(argc, argv);
+    int ret = elm_main(argc, argv);
+    elm_shutdown();
+    return ret;
+}

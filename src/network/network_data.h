@@ -1,0 +1,16 @@
+// One network service entry as the network service reports it.
+#pragma once
+
+namespace orvane {
+
+enum network_tech { TECH_UNKNOWN = 0, TECH_ETHERNET = 1, TECH_WIFI = 2 };
+
+struct network_data {
+    char *obj_path;     // null marks the end of the array
+    enum network_tech tech;
+    char ipv4[16];
+    char ipv6[40];
+    char ssid[33];
+};
+
+}  // namespace orvane

@@ -1,0 +1,39 @@
+// The print job record and the progress records the printer's metadata fills.
+#pragma once
+
+#include <cstdint>
+
+#include <Eldbus.h>
+
+#include "printer/procedures.h"
+
+namespace orvane {
+
+struct orvane_data;
+struct settings_dial_data;
+
+struct print_data {
+    const char *title;
+    const char *status;
+    char *jobname;
+    char *url;
+    int32_t time;
+    int32_t total_time;
+    double value;
+    const char *flags;
+    double material;
+    bool block;
+    bool block_active;
+    Eldbus_Pending *(*method_set)(settings_dial_data *dial);
+    Eldbus_Pending *(*method_get)(procedure_data *procedure);
+    enum procedure_key proc_key;
+};
+
+// Indexed by procedure_key from PROC_NONE to PROC_FIRMWARE_UPDATE.
+extern print_data progressbars[PROC_FIRMWARE_UPDATE + 1];
+
+void print_clear(print_data *print);
+void orvane_print_data_set(orvane_data *state, const char *path);
+void orvane_print_data_clear(orvane_data *state);
+
+}  // namespace orvane

@@ -1,0 +1,135 @@
+// The procedure registry: every procedure of the printer service the client
+// knows, with its step table, metadata parser, bound record and polling data.
+#pragma once
+
+#include <Ecore.h>
+#include <Eldbus.h>
+
+namespace orvane {
+
+// Indexes the procedure table, the dial records and the progress records.
+enum procedure_key {
+    PROC_NONE = 0,
+    PROC_BED_MOVE,
+    PROC_BED_HEATUP,
+    PROC_HOTEND_HEATUP_0,
+    PROC_HOTEND_HEATUP_1,
+    PROC_HOTEND_ACTIVE_SET,
+    PROC_PRINT_SPEED,
+    PROC_FAN_SPEED,
+    PROC_FLOW_RATE,
+    PROC_RETRACTION_LENGTH,
+    PROC_RETRACTION_SPEED,
+    PROC_RETRACTION_ZHOP,
+    PROC_BED_LEVEL_AUTO,
+    PROC_BED_RAISE,
+    PROC_BED_HOME,
+    PROC_HEAD_HOME,
+    PROC_MATERIAL_MOVE_0,
+    PROC_MATERIAL_MOVE_1,
+    PROC_JERK_XY,
+    PROC_JERK_Z,
+    PROC_CURRENT_XY,
+    PROC_CURRENT_Z,
+    PROC_CURRENT_E,
+    PROC_PRINT,
+    PROC_FIRMWARE_UPDATE,
+    PROC_MATERIAL_UNLOAD,
+    PROC_MATERIAL_LOAD,
+    PROC_MATERIAL_CHANGE,
+    PROC_LAST,
+};
+
+enum procedure_status { PROC_READY = 0, PROC_ACTIVE = 1, PROC_FINISHED = 2 };
+
+enum steps {
+    PROC_RUN_PRE_PRINT_SETUP = 0,
+    STEP_PRINTING,
+    PROC_POST_PRINT,
+    PROC_WAIT_FOR_CLEANUP,
+    STEP_HEATING,
+    STEP_MOVING,
+    STEP_SPEEDING,
+    STEP_FLOWING,
+    STEP_HOMEING,
+    STEP_LENGTHENING,
+    STEP_HOPPING,
+    STEP_RAISING,
+    STEP_AUTOMATIC_BED_LEVELING,
+    STEP_CURRENTING,
+    STEP_JERKING,
+    STEP_WAITING,
+    STEP_SWITCHING,
+    STEP_FIRMWARE_UPDATE_CHECKING,
+    STEP_FIRMWARE_UPDATE_WRITING,
+    STEP_FIRMWARE_UPDATE_VERIFYING,
+};
+
+// One entry of a step table; a table ends with an entry whose key is null.
+struct procedure_step {
+    const char *key;
+    const enum steps step;
+};
+
+enum msgs { PROC_MSG_PRINTER_CLEANED = 0, PROC_MSG_ABORT = 1 };
+
+// One entry of a message table; a table ends with an entry whose key is null.
+struct procedure_msg {
+    const char *key;
+    const enum msgs msg;
+};
+
+enum meta_type {
+    PROC_META_NONE = 0,
+    PROC_META_PROGRESS = 1,
+    PROC_META_SLIDER = 2,
+    PROC_META_SPINNER = 3,
+};
+
+struct poll_data {
+    double in;            // seconds between two polls; 0 = never polled
+    Ecore_Timer *timer;   // running polling timer, or null
+    int event;            // event type posted after new metadata was stored
+};
+
+struct procedure_data;
+
+// Stores one metadata entry (key, variant) into the procedure's bound record.
+using procedure_parser_cb = void (*)(procedure_data *procedure, const char *key,
+                                     Eldbus_Message_Iter *var);
+
+struct procedure_data {
+    const char *key;
+    enum procedure_status status;
+    bool wizard;
+    const char *sig;
+    const char *para;
+    bool available;
+    bool executable;
+    procedure_parser_cb parser;
+    enum meta_type type;
+    void *meta;
+    const procedure_msg *msgs;
+    const procedure_step *_steps;
+    const procedure_step *step_active;
+    poll_data poll;
+};
+
+// Keeps the printer proxy (the reference passes to the registry) and gives
+// every row its own event type. Returns the table.
+procedure_data *procedures_init(Eldbus_Proxy *proxy);
+void procedures_shutdown();
+Eldbus_Proxy *procedures_proxy_get();
+
+procedure_data *procedure_get(const char *key);
+const procedure_step *procedure_step_get(const procedure_data *procedure, const char *key);
+const procedure_msg *procedure_msg_get(const procedure_data *procedure, enum msgs msg);
+
+void procedure_meta_set(procedure_data *procedure, enum meta_type type, void *data);
+enum meta_type procedure_meta_type_get(const procedure_data *procedure);
+void *procedure_meta_data_get(const procedure_data *procedure);
+
+// The table itself, indexed by procedure_key.
+extern procedure_data procedures[PROC_LAST];
+
+}  // namespace orvane

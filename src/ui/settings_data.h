@@ -1,0 +1,27 @@
+// A numeric setting edited with the knob on a dial or knob-move page.
+#pragma once
+
+#include <Eldbus.h>
+
+#include "printer/procedures.h"
+
+namespace orvane {
+
+struct settings_dial_data {
+    const char *label;
+    const char *help;
+    double step;
+    double min, max;
+    double value;       // wanted value; the printer's "target"
+    double value_end;   // printer's "current"; negative: none known
+    char *(*indicator_func)(double value);
+    void (*free_func)(char *str);
+    const char *format;
+    const char *format_end;
+    const char *unit;
+    Eldbus_Pending *(*method_set)(enum procedure_key key);
+    Eldbus_Pending *(*method_get)(enum procedure_key key);
+    enum procedure_key proc_key;
+};
+
+}  // namespace orvane

@@ -1,0 +1,15 @@
+// The knob: wheel steps move the focus and post one of two events that
+// value pages (dial, knob-move page) listen to.
+#pragma once
+
+#include <Elementary.h>
+
+namespace orvane {
+
+extern int INPUT_MOUSE_WHEEL_UP;
+extern int INPUT_MOUSE_WHEEL_DOWN;
+
+void input_init();
+void input_mouse_wheel_cb(void *data, Evas *e, Evas_Object *obj, void *event_info);
+
+}  // namespace orvane

@@ -1,0 +1,9 @@
+#include "ui/wizards.h"
+
+namespace orvane {
+
+void ui_init()
+{
+}
+
+}  // namespace orvane

@@ -1,0 +1,228 @@
+#include "harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <Ecore.h>
+
+namespace orvane::test {
+
+namespace {
+std::string g_bus_address;
+std::vector<LogCapture *> g_captures;
+
+void log_cb(const Eina_Log_Domain *d, Eina_Log_Level level, const char *file, const char *fnc,
+            int line, const char *fmt, void *data, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char buf[4096];
+    vsnprintf(buf, sizeof buf, fmt, copy);
+    va_end(copy);
+    log_line l{d && d->name ? d->name : "", static_cast<int>(level), fnc ? fnc : "", buf};
+    LogCapture::record(l);
+    if (getenv("ORVANE_TEST_LOG")) eina_log_print_cb_stderr(d, level, file, fnc, line, fmt, data, args);
+}
+}  // namespace
+
+void set_bus_address(const std::string &address)
+{
+    g_bus_address = address;
+}
+
+const std::string &bus_address()
+{
+    return g_bus_address;
+}
+
+bool run_until(const std::function<bool()> &pred, double timeout_s)
+{
+    double end = ecore_time_get() + timeout_s;
+    while (!pred()) {
+        if (ecore_time_get() > end) return pred();
+        ecore_main_loop_iterate();
+        if (!pred()) usleep(500);
+    }
+    return true;
+}
+
+void run_for(double seconds)
+{
+    double end = ecore_time_get() + seconds;
+    while (ecore_time_get() < end) {
+        ecore_main_loop_iterate();
+        usleep(500);
+    }
+}
+
+LogCapture::LogCapture()
+{
+    g_captures.push_back(this);
+    eina_log_print_cb_set(log_cb, nullptr);
+}
+
+LogCapture::~LogCapture()
+{
+    std::erase(g_captures, this);
+}
+
+void LogCapture::record(const log_line &line)
+{
+    for (LogCapture *c : g_captures) c->lines_.push_back(line);
+}
+
+std::vector<log_line> LogCapture::ours() const
+{
+    std::vector<log_line> out;
+    for (const auto &l : lines_)
+        if (l.domain == "orvane") out.push_back(l);
+    return out;
+}
+
+bool LogCapture::has(int level, const std::string &text) const
+{
+    return count(level, text) > 0;
+}
+
+int LogCapture::count(int level, const std::string &text) const
+{
+    int n = 0;
+    for (const auto &l : lines_)
+        if (l.level == level && l.text == text) n++;
+    return n;
+}
+
+bool LogCapture::contains(const std::string &fragment) const
+{
+    for (const auto &l : lines_)
+        if (l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+std::string LogCapture::dump() const
+{
+    std::string out;
+    for (const auto &l : lines_)
+        out += "[" + l.domain + ":" + std::to_string(l.level) + "] " + l.function + ": " + l.text + "\n";
+    return out;
+}
+
+StdoutCapture::StdoutCapture()
+{
+    fflush(stdout);
+    char tmpl[] = "/tmp/orvane-stdout-XXXXXX";
+    int fd = mkstemp(tmpl);
+    path_ = tmpl;
+    saved_fd_ = dup(STDOUT_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+}
+
+StdoutCapture::~StdoutCapture()
+{
+    fflush(stdout);
+    dup2(saved_fd_, STDOUT_FILENO);
+    close(saved_fd_);
+    unlink(path_.c_str());
+}
+
+std::string StdoutCapture::text()
+{
+    fflush(stdout);
+    std::string out;
+    FILE *f = fopen(path_.c_str(), "r");
+    if (!f) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    fclose(f);
+    return out;
+}
+
+TestWindow::TestWindow()
+{
+    win = elm_win_add(nullptr, "orvane", ELM_WIN_BASIC);
+    elm_win_title_set(win, "orvane");
+    evas_object_resize(win, 128, 64);
+    elm_win_focus_highlight_enabled_set(win, EINA_FALSE);
+    bg = elm_bg_add(win);
+    evas_object_size_hint_weight_set(bg, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    elm_win_resize_object_add(win, bg);
+    evas_object_show(bg);
+    evas_object_show(win);
+}
+
+TestWindow::~TestWindow()
+{
+    evas_object_del(win);
+    // Let deferred deletions and their callbacks run.
+    for (int i = 0; i < 5; i++) ecore_main_loop_iterate();
+}
+
+void feed_wheel(Evas_Object *win, int z)
+{
+    Evas *e = evas_object_evas_get(win);
+    evas_event_feed_mouse_move(e, 64, 32, 0, nullptr);
+    evas_event_feed_mouse_wheel(e, 0, z, 0, nullptr);
+    ecore_main_loop_iterate();
+}
+
+void feed_key(Evas_Object *win, const char *keyname)
+{
+    Evas *e = evas_object_evas_get(win);
+    const char *string = strcmp(keyname, "Return") == 0 ? "\r" : nullptr;
+    evas_event_feed_key_down(e, keyname, keyname, string, nullptr, 0, nullptr);
+    evas_event_feed_key_up(e, keyname, keyname, string, nullptr, 0, nullptr);
+    ecore_main_loop_iterate();
+}
+
+void feed_click(Evas_Object *win, int x, int y)
+{
+    Evas *e = evas_object_evas_get(win);
+    evas_event_feed_mouse_move(e, x, y, 0, nullptr);
+    evas_event_feed_mouse_down(e, 1, EVAS_BUTTON_NONE, 0, nullptr);
+    evas_event_feed_mouse_up(e, 1, EVAS_BUTTON_NONE, 0, nullptr);
+    ecore_main_loop_iterate();
+}
+
+std::string text_of(const Evas_Object *obj, const char *part)
+{
+    if (!obj) return "";
+    const char *t = elm_object_part_text_get(obj, part);
+    return t ? t : "";
+}
+
+namespace {
+void collect(Evas_Object *obj, const char *type_name, std::vector<Evas_Object *> &out)
+{
+    if (!obj) return;
+    const char *type = elm_object_widget_type_get(obj);
+    if (!type_name || (type && strcmp(type, type_name) == 0)) out.push_back(obj);
+    if (!evas_object_smart_data_get(obj) && !evas_object_smart_type_check(obj, "Evas_Object_Smart"))
+        return;
+    Eina_List *members = evas_object_smart_members_get(obj);
+    void *m;
+    EINA_LIST_FREE(members, m) collect(static_cast<Evas_Object *>(m), type_name, out);
+}
+}  // namespace
+
+std::vector<Evas_Object *> find_widgets(Evas_Object *root, const char *type_name)
+{
+    std::vector<Evas_Object *> out;
+    collect(root, type_name, out);
+    return out;
+}
+
+Evas_Object *find_by_text(Evas_Object *root, const std::string &text)
+{
+    for (Evas_Object *o : find_widgets(root, nullptr)) {
+        if (!elm_object_widget_check(o)) continue;
+        if (text_of(o) == text) return o;
+    }
+    return nullptr;
+}
+
+}  // namespace orvane::test

@@ -1,0 +1,88 @@
+// Test entry: a private dbus-daemon for this binary, headless Elementary.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <Elementary.h>
+#include <gtest/gtest.h>
+
+#include "app/log.h"
+#include "harness.h"
+#include "ui/ui_input.h"
+#include "ui/wizards.h"
+
+namespace orvane::test {
+void set_bus_address(const std::string &address);
+}
+
+namespace {
+
+pid_t start_bus(std::string &address)
+{
+    FILE *p = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
+    if (!p) return -1;
+    char line[512];
+    pid_t pid = -1;
+    if (fgets(line, sizeof line, p)) {
+        address = line;
+        while (!address.empty() && (address.back() == '\n' || address.back() == '\r'))
+            address.pop_back();
+    }
+    if (fgets(line, sizeof line, p)) pid = static_cast<pid_t>(atoi(line));
+    pclose(p);
+    return pid;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    setenv("ELM_ENGINE", "buffer", 1);
+    setenv("ECORE_NO_SYSTEM_MODULES", "1", 1);
+    setenv("EINA_LOG_BACKTRACE", "0", 1);
+    setenv("LC_ALL", "C.UTF-8", 0);
+#ifdef ORVANE_TEST_DATA_DIR
+    setenv("ORVANE_DATA_DIR", ORVANE_TEST_DATA_DIR, 0);
+#endif
+
+    std::string address;
+    pid_t bus = -1;
+    if (!getenv("ORVANE_TEST_NO_BUS")) {
+        bus = start_bus(address);
+        if (bus <= 0 || address.empty()) {
+            fprintf(stderr, "could not start a private dbus-daemon\n");
+            return 1;
+        }
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        orvane::test::set_bus_address(address);
+    }
+
+    elm_init(argc, argv);
+    orvane::log_init();
+    eina_log_domain_level_set("orvane", EINA_LOG_LEVEL_DBG);
+    elm_need_eldbus();
+    orvane::input_init();
+    elm_app_info_set(nullptr, "orvane", nullptr);
+    {
+        std::string theme = std::string(elm_app_data_dir_get()) + "/themes/default.edj";
+        elm_theme_overlay_add(nullptr, theme.c_str());
+    }
+    elm_config_focus_highlight_enabled_set(EINA_FALSE);
+    elm_config_focus_highlight_animate_set(EINA_FALSE);
+    elm_config_softcursor_mode_set(ELM_SOFTCURSOR_MODE_OFF);
+    orvane::ui_init();
+
+    int rc = RUN_ALL_TESTS();
+
+    elm_shutdown();
+    if (bus > 0) {
+        kill(bus, SIGTERM);
+    }
+    return rc;
+}

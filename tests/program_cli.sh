@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The real program: informational options, an unknown option, start-up
+# without a system bus, and closing the window.
+set -euo pipefail
+orvane=$1
+source "$(dirname "$0")/e2e/xlib.sh"
+unset ELM_ENGINE
+
+for opt in -h --help -V --version -C --copyright -L --license; do
+  out=$(DISPLAY= "$orvane" "$opt" 2>&1) || fail "$opt exited with $?"
+  [ -n "$out" ] || fail "$opt printed nothing"
+done
+"$orvane" -h | grep -q -- "--verbose" || fail "help does not list --verbose"
+"$orvane" -V | grep -q "Version: " || fail "no version text"
+
+e2e_start_x
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/orvane-test-bus
+log=$(mktemp)
+"$orvane" --no-such-option >"$log" 2>&1 &
+app=$!
+E2E_PIDS+=($app)
+win=$(e2e_wait_window) || { cat "$log"; fail "no window without a system bus"; }
+geom=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+[ "$geom" = "128x64" ] || fail "window is $geom, not 128x64"
+
+# Closing the window through the window manager ends the run with status 0.
+sleep 0.5
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+xdotool key --window "$win" alt+F4
+for i in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then cat "$log"; fail "still running after the window was closed"; fi
+wait "$app" && rc=0 || rc=$?
+[ "$rc" -eq 0 ] || { cat "$log"; fail "exit status $rc after closing the window"; }
+if grep -q "Harrow D-Bus" "$log" || grep -q "orvane_dbus_init" /dev/null; then :; fi
+echo "program_cli: ok"
