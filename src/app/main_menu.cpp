@@ -17,4 +17,18 @@ Evas_Object *orvane_main_menu(Evas_Object *window, orvane_data *state)
     return state->navi;
 }
 
+void _cb_button_main_print(void *, Evas_Object *, void *) {}
+void _but_main_system_cb(void *, Evas_Object *, void *) {}
+void _but_main_mathot_cb(void *, Evas_Object *, void *) {}
+void _but_mathot_hotend_cb(void *, Evas_Object *, void *) {}
+void _but_mathot_material_cb(void *, Evas_Object *, void *) {}
+void _but_hotend_change_cb(void *, Evas_Object *, void *) {}
+void _but_hotend_settings_cb(void *, Evas_Object *, void *) {}
+void _but_material_change_cb(void *, Evas_Object *, void *) {}
+void _but_material_settings_cb(void *, Evas_Object *, void *) {}
+void _but_change_hotend_1_cb(void *, Evas_Object *, void *) {}
+void _but_change_hotend_2_cb(void *, Evas_Object *, void *) {}
+void _but_change_material_1_cb(void *, Evas_Object *, void *) {}
+void _but_change_material_2_cb(void *, Evas_Object *, void *) {}
+
 }  // namespace orvane

@@ -1,0 +1,83 @@
+#include "app/dbus_util.h"
+
+#include <cstring>
+
+#include "app/log.h"
+
+namespace orvane {
+
+bool dbus_msg_is_error(const Eldbus_Message *msg)
+{
+    const char *name = nullptr, *text = nullptr;
+    if (!eldbus_message_error_get(msg, &name, &text)) return false;
+    ERR("%s %s", name ? name : "", text ? text : "");
+    return true;
+}
+
+const char *dbus_msg_signature(const Eldbus_Message *msg)
+{
+    const char *sig = msg ? eldbus_message_signature_get(msg) : nullptr;
+    return sig ? sig : "";
+}
+
+bool dbus_msg_signature_is(const Eldbus_Message *msg, const char *sig)
+{
+    return strcmp(dbus_msg_signature(msg), sig) == 0;
+}
+
+namespace {
+// Length of the valid UTF-8 sequence at s[0..n), or 0 when it is not one.
+size_t utf8_seq_len(const unsigned char *s, size_t n)
+{
+    unsigned char c = s[0];
+    if (c < 0x80) return 1;
+    size_t len;
+    uint32_t cp;
+    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+    else return 0;
+    if (n < len) return 0;
+    for (size_t i = 1; i < len; i++) {
+        if ((s[i] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not valid.
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return 0;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+}  // namespace
+
+bool utf8_valid(std::string_view text)
+{
+    auto *s = reinterpret_cast<const unsigned char *>(text.data());
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        size_t len = utf8_seq_len(s + i, n - i);
+        if (!len || (len == 1 && s[i] == 0)) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string utf8_sanitize(std::string_view text)
+{
+    auto *s = reinterpret_cast<const unsigned char *>(text.data());
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        size_t len = utf8_seq_len(s + i, n - i);
+        if (len && !(len == 1 && s[i] == 0)) {
+            out.append(text.substr(i, len));
+            i += len;
+        } else {
+            out.append("\xEF\xBF\xBD");
+            i++;
+        }
+    }
+    return out;
+}
+
+}  // namespace orvane

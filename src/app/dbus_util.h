@@ -1,0 +1,27 @@
+// Checks every D-Bus reply and signal handler makes before reading a body,
+// and text helpers for what goes onto the bus.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <Eldbus.h>
+
+namespace orvane {
+
+// True when msg is an error reply; logs error "%s %s" (name, text) then.
+bool dbus_msg_is_error(const Eldbus_Message *msg);
+
+// True when the body's signature is exactly sig ("" for an empty body).
+// Eldbus itself accepts bodies with extra trailing arguments.
+bool dbus_msg_signature_is(const Eldbus_Message *msg, const char *sig);
+
+// The signature of msg, never null.
+const char *dbus_msg_signature(const Eldbus_Message *msg);
+
+// True when text is valid UTF-8 (libdbus aborts on anything else).
+bool utf8_valid(std::string_view text);
+// text with every invalid byte sequence replaced by U+FFFD.
+std::string utf8_sanitize(std::string_view text);
+
+}  // namespace orvane

@@ -1,0 +1,98 @@
+#include "menus/menu_tables.h"
+
+namespace orvane {
+
+menu_def menu_system_settings{};
+menu_def menu_system_maintenance{};
+menu_def menu_settings_network{};
+menu_def menu_motion{};
+menu_def menu_retraction{};
+menu_def menu_settings_led{};
+menu_def menu_print_tune{};
+menu_def menu_settings_language{};
+menu_def menu_settings_hotend_1_offset{};
+menu_def menu_settings_hotend_2_offset{};
+menu_def menu_material_1{};
+menu_def menu_material_2{};
+menu_def menu_material_customize{};
+void _but_print_tune_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_settings_led_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_retraction_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_settings_network_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_system_maintenance_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_motion_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_system_settings_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_settings_hotend_1_offset_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_settings_hotend_2_offset_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_settings_language_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_settings_hotend_1_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_settings_hotend_2_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_settings_material_1_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_settings_material_2_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_material_customize_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_software_version_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+}  // namespace orvane

@@ -1,0 +1,30 @@
+// The pages behind the NETWORK menu.
+#pragma once
+
+#include <Elementary.h>
+
+#include "app/orvane_data.h"
+#include "menus/menu_def.h"
+
+namespace orvane {
+
+void _set_ethernet_power_cb(void *data, Evas_Object *obj, void *event_info);
+void _set_wifi_power_cb(void *data, Evas_Object *obj, void *event_info);
+void _set_hotspot_power_cb(void *data, Evas_Object *obj, void *event_info);
+void _but_network_info_cb(void *data, Evas_Object *obj, void *event_info);
+void _network_wifi_manage_cb(void *data, Evas_Object *obj, void *event_info);
+void _cb_select_wifi(void *data, Evas_Object *obj, void *event_info);
+// Newly allocated (free()) information text, or null.
+char *parse_networks_for_display(const network_data *networks);
+
+}  // namespace orvane
+
+namespace orvane {
+
+// Adds one row per Wi-Fi entry of state->networks to an item list (the
+// LIST_WIFI source of the list builder); the rows keep their entries alive.
+void network_wifi_rows_add(orvane_data *state, Evas_Object *list);
+// Builds the Wi-Fi list page description.
+menu_def *menu_wifi_list(orvane_data *state);
+
+}  // namespace orvane

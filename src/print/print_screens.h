@@ -1,0 +1,14 @@
+// The pages of a print: pre-print and progress.
+#pragma once
+
+#include <Elementary.h>
+
+#include "app/orvane_data.h"
+
+namespace orvane {
+
+Evas_Object *orvane_pre_print(Evas_Object *parent, orvane_data *state);
+Evas_Object *orvane_print_progress(Evas_Object *parent, orvane_data *state, print_data *print);
+Eina_Bool _timer_progress_data_update_cb(void *data);
+
+}  // namespace orvane

@@ -1,0 +1,30 @@
+#include "storage/file_browser.h"
+
+namespace orvane {
+
+void menu_internal_storage(orvane_data *state)
+{
+    
+}
+
+void _but_print_local_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _but_print_usb_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+void _cb_select_file(void *data, Evas_Object *obj, void *event_info)
+{
+    
+}
+
+Evas_Object * menu_widget_filelist(orvane_data *state, Evas_Object *parent, menu_def *menu)
+{
+    return nullptr;
+}
+
+}  // namespace orvane

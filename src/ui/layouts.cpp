@@ -1,0 +1,25 @@
+#include "ui/layouts.h"
+
+namespace orvane {
+
+Evas_Object * orvane_split_screen(Evas_Object *parent, Evas_Object *top, Evas_Object *bottom)
+{
+    return nullptr;
+}
+
+Evas_Object * orvane_dual_button_add(Evas_Object *parent, button_def *left, button_def *right)
+{
+    return nullptr;
+}
+
+Evas_Object * orvane_tripple_button_menu(Evas_Object *parent, button_def *left, button_def *right, button_def *bottom)
+{
+    return nullptr;
+}
+
+Evas_Object * orvane_menu_confirm(Evas_Object *parent, const char *msg, const char *prev, button_def *next)
+{
+    return nullptr;
+}
+
+}  // namespace orvane

@@ -1,0 +1,17 @@
+// The few shapes most screens are made of.
+#pragma once
+
+#include <Elementary.h>
+
+#include "app/buttons.h"
+
+namespace orvane {
+
+Evas_Object *orvane_split_screen(Evas_Object *parent, Evas_Object *top, Evas_Object *bottom);
+Evas_Object *orvane_dual_button_add(Evas_Object *parent, button_def *left, button_def *right);
+Evas_Object *orvane_tripple_button_menu(Evas_Object *parent, button_def *left, button_def *right,
+                                        button_def *bottom);
+Evas_Object *orvane_menu_confirm(Evas_Object *parent, const char *msg, const char *prev,
+                                 button_def *next);
+
+}  // namespace orvane

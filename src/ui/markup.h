@@ -1,0 +1,16 @@
+// Outside text (file names, SSIDs, job names, error texts, host names) must
+// not change what widget markup does: escape it first.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// text with <, >, & and quotes turned into entities (invalid UTF-8 replaced).
+std::string markup_escape(std::string_view text);
+
+// text cut to at most max_bytes bytes without splitting a UTF-8 sequence.
+std::string utf8_truncate(std::string_view text, size_t max_bytes);
+
+}  // namespace orvane
