@@ -1,10 +1,222 @@
 #include "ui/dial.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <libintl.h>
+
+#include "app/log.h"
+#include "printer/metadata.h"
+#include "ui/layouts.h"
+#include "ui/ui_input.h"
+#include "ui/ui_stack.h"
+
 namespace orvane {
 
-Evas_Object * ui_widget_slider(Evas_Object *parent, orvane_data *orvane, settings_dial_data *dial_data)
+namespace {
+
+constexpr double DIAL_DELAY = 0.5;     // resend after the last knob step
+constexpr double DIAL_REFRESH = 0.5;   // metadata refresh of the end text
+
+// printf into a string of whatever length the text needs. The formats come
+// from the static dial tables.
+template <typename... Args>
+std::string format_whole(const char *fmt, Args... args)
 {
-    return nullptr;
+    if (!fmt) return "";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    int n = snprintf(nullptr, 0, fmt, args...);
+    if (n <= 0) return "";
+    std::string out(static_cast<size_t>(n), '\0');
+    snprintf(out.data(), out.size() + 1, fmt, args...);
+#pragma GCC diagnostic pop
+    return out;
+}
+
+// What ties a page's knob handlers to the page.
+struct knob_handlers {
+    Evas_Object *navi;   // cleared when the naviframe goes first
+    Ecore_Event_Handler *inc;
+    Ecore_Event_Handler *dec;
+};
+
+void _cb_knob_navi_del(void *data, Evas *, Evas_Object *, void *)
+{
+    static_cast<knob_handlers *>(data)->navi = nullptr;
+}
+
+void _cb_knob_owner_del(void *data, Evas *, Evas_Object *, void *)
+{
+    auto *k = static_cast<knob_handlers *>(data);
+    if (Evas_Object *navi = k->navi) {
+        evas_object_event_callback_del_full(navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, k);
+        // Still ours only while the naviframe names this page as owner: a pop
+        // has deleted them otherwise, or a later page has replaced them.
+        if (evas_object_data_get(navi, "event_owner") == k) {
+            if (evas_object_data_get(navi, "event_inc") == k->inc)
+                _event_handler_from_navi_del(navi, "event_inc");
+            if (evas_object_data_get(navi, "event_dec") == k->dec)
+                _event_handler_from_navi_del(navi, "event_dec");
+            evas_object_data_del(navi, "event_owner");
+        }
+    }
+    delete k;
+}
+
+}  // namespace
+
+void ui_knob_handlers_set(Evas_Object *navi, Evas_Object *owner, Ecore_Event_Handler_Cb cb,
+                          void *data)
+{
+    _event_handler_from_navi_del(navi, "event_inc");
+    _event_handler_from_navi_del(navi, "event_dec");
+    auto *k = new knob_handlers{navi, nullptr, nullptr};
+    k->inc = ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, cb, data);
+    evas_object_data_set(navi, "event_inc", k->inc);
+    k->dec = ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, cb, data);
+    evas_object_data_set(navi, "event_dec", k->dec);
+    evas_object_data_set(navi, "event_owner", k);
+    evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, k);
+    evas_object_event_callback_add(owner, EVAS_CALLBACK_DEL, _cb_knob_owner_del, k);
+}
+
+const char *dial_text_tr(const char *text)
+{
+    // gettext("") would give the catalogue's header.
+    return text && *text ? gettext(text) : "";
+}
+
+std::string dial_value_text(const settings_dial_data *dial_data, double value)
+{
+    return format_whole(dial_data->format, value);
+}
+
+std::string dial_end_text(const settings_dial_data *dial_data)
+{
+    const char *unit = dial_data->unit ? dial_data->unit : "";
+    if (dial_data->value_end < 0) return unit;
+    return format_whole(dial_data->format_end, dial_data->value_end, unit);
+}
+
+namespace {
+
+char *_dial_units_format(double value, void *data)
+{
+    return strdup(dial_value_text(static_cast<settings_dial_data *>(data), value).c_str());
+}
+
+void _dial_units_format_free(char *str)
+{
+    free(str);
+}
+
+void _dial_units_end_object_text_set(Evas_Object *end, const settings_dial_data *dial_data)
+{
+    elm_object_text_set(end, dial_end_text(dial_data).c_str());
+}
+
+// The slider's "changed": store the value and send it.
+void _dial_send_update(void *data, Evas_Object *obj, void *)
+{
+    auto *dial_data = static_cast<settings_dial_data *>(data);
+    dial_data->value = elm_slider_value_get(obj);
+    if (dial_data->method_set) dial_data->method_set(dial_data->proc_key);
+}
+
+Eina_Bool _dial_change_delay(void *data)
+{
+    auto *slider = static_cast<Evas_Object *>(data);
+    evas_object_data_del(slider, "delay");
+    evas_object_smart_callback_call(slider, "changed", nullptr);
+    return ECORE_CALLBACK_CANCEL;
+}
+
+Eina_Bool _dial_change(void *data, int type, void *)
+{
+    auto *slider = static_cast<Evas_Object *>(data);
+    double value = elm_slider_value_get(slider);
+    double step = elm_slider_step_get(slider);
+    if (type == INPUT_MOUSE_WHEEL_UP)
+        elm_slider_value_set(slider, value - step);
+    else if (type == INPUT_MOUSE_WHEEL_DOWN)
+        elm_slider_value_set(slider, value + step);
+    else
+        return ECORE_CALLBACK_PASS_ON;
+    evas_object_smart_callback_call(slider, "changed", nullptr);
+
+    if (auto *delay = static_cast<Ecore_Timer *>(evas_object_data_del(slider, "delay")))
+        ecore_timer_del(delay);
+    evas_object_data_set(slider, "delay", ecore_timer_add(DIAL_DELAY, _dial_change_delay, slider));
+    return ECORE_CALLBACK_PASS_ON;
+}
+
+// A pending resend ends with the slider.
+void _cb_slider_del(void *, Evas *, Evas_Object *obj, void *)
+{
+    if (auto *delay = static_cast<Ecore_Timer *>(evas_object_data_del(obj, "delay")))
+        ecore_timer_del(delay);
+}
+
+Eina_Bool _timer_dial_units_update(void *data)
+{
+    auto *end = static_cast<Evas_Object *>(data);
+    auto *dial_data = static_cast<settings_dial_data *>(evas_object_data_get(end, "dial_data"));
+    if (!dial_data) return ECORE_CALLBACK_RENEW;
+    if (dial_data->proc_key != PROC_NONE) procedure_metadata_key_get(dial_data->proc_key);
+    // The reply comes later: this shows what the previous reply stored.
+    _dial_units_end_object_text_set(end, dial_data);
+    return ECORE_CALLBACK_RENEW;
+}
+
+void _timer_del(void *data, Evas *, Evas_Object *, void *)
+{
+    ecore_timer_del(static_cast<Ecore_Timer *>(data));
+}
+
+}  // namespace
+
+Evas_Object *ui_widget_slider(Evas_Object *parent, orvane_data *orvane, settings_dial_data *dial_data)
+{
+    if (!parent || !orvane || !dial_data) {
+        CRI("Unable to build a dial page without its naviframe and record");
+        return nullptr;
+    }
+
+    Evas_Object *slider = elm_slider_add(parent);
+    elm_object_text_set(slider, dial_text_tr(dial_data->label));
+    // The knob moves the focus among the other widgets; the slider follows
+    // the knob through its handlers.
+    elm_object_focus_allow_set(slider, EINA_FALSE);
+    elm_slider_units_format_function_set_full(slider, _dial_units_format, _dial_units_format_free,
+                                              dial_data);
+    elm_slider_min_max_set(slider, dial_data->min, dial_data->max);
+    elm_slider_step_set(slider, dial_data->step);
+    elm_slider_value_set(slider, dial_data->value);
+    evas_object_size_hint_weight_set(slider, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(slider, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_smart_callback_add(slider, "changed", _dial_send_update, dial_data);
+    evas_object_event_callback_add(slider, EVAS_CALLBACK_DEL, _cb_slider_del, nullptr);
+    ui_knob_handlers_set(parent, slider, _dial_change, slider);
+    evas_object_show(slider);
+
+    Evas_Object *end = elm_label_add(slider);
+    evas_object_data_set(end, "dial_data", dial_data);
+    _dial_units_end_object_text_set(end, dial_data);
+    elm_object_part_content_set(slider, "end", end);
+    evas_object_show(end);
+
+    Ecore_Timer *refresh = ecore_timer_add(DIAL_REFRESH, _timer_dial_units_update, end);
+    evas_object_event_callback_add(end, EVAS_CALLBACK_DEL, _timer_del, refresh);
+
+    Evas_Object *button = elm_button_add(parent);
+    elm_object_text_set(button, gettext("Click when done"));
+    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_smart_callback_add(button, "clicked", ui_stack_pop_cb, orvane->navi);
+    evas_object_show(button);
+
+    return orvane_split_screen(parent, slider, button);
 }
 
 }  // namespace orvane

@@ -1,10 +1,65 @@
 #include "ui/spinner.h"
 
+#include <libintl.h>
+
+#include "app/log.h"
+#include "ui/dial.h"
+#include "ui/layouts.h"
+#include "ui/ui_input.h"
+#include "ui/ui_stack.h"
+
 namespace orvane {
 
-Evas_Object * ui_widget_spinner(Evas_Object *parent, orvane_data *orvane, settings_dial_data *dial_data)
+namespace {
+
+// One knob step: one move of step, back or forward. No value is kept.
+Eina_Bool _spinner_change(void *data, int type, void *)
 {
-    return nullptr;
+    auto *dial_data = static_cast<settings_dial_data *>(data);
+    if (type == INPUT_MOUSE_WHEEL_UP)
+        dial_data->value = -dial_data->step;
+    else if (type == INPUT_MOUSE_WHEEL_DOWN)
+        dial_data->value = dial_data->step;
+    else
+        return ECORE_CALLBACK_PASS_ON;
+    if (dial_data->method_set) dial_data->method_set(dial_data->proc_key);
+    return ECORE_CALLBACK_PASS_ON;
+}
+
+}  // namespace
+
+std::string ui_widget_spinner_text(const settings_dial_data *dial_data)
+{
+    std::string text = dial_text_tr(dial_data->label);
+    if (dial_data->help && *dial_data->help) {
+        if (!text.empty()) text += "<br>";
+        text += dial_text_tr(dial_data->help);
+    }
+    return text;
+}
+
+Evas_Object *ui_widget_spinner(Evas_Object *parent, orvane_data *orvane, settings_dial_data *dial_data)
+{
+    if (!parent || !orvane || !dial_data) {
+        CRI("Unable to build a knob-move page without its naviframe and record");
+        return nullptr;
+    }
+
+    Evas_Object *label = elm_label_add(parent);
+    elm_object_text_set(label, ui_widget_spinner_text(dial_data).c_str());
+    evas_object_size_hint_weight_set(label, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(label, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    ui_knob_handlers_set(parent, label, _spinner_change, dial_data);
+    evas_object_show(label);
+
+    Evas_Object *button = elm_button_add(parent);
+    elm_object_text_set(button, gettext("Click when done"));
+    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_smart_callback_add(button, "clicked", ui_stack_pop_cb, orvane->navi);
+    evas_object_show(button);
+
+    return orvane_split_screen(parent, label, button);
 }
 
 }  // namespace orvane
