@@ -2,26 +2,188 @@
 
 #include <cstdlib>
 
+#include "app/buttons.h"
 #include "app/log.h"
+#include "menus/dials.h"
+#include "menus/menu_tables.h"
+#include "network/network.h"
+#include "print/print_data.h"
+#include "printer/lifecycle.h"
+#include "printer/metadata.h"
+#include "printer/printer_errors.h"
+#include "storage/mounts.h"
 
 namespace orvane {
 
-bool orvane_dbus_init(orvane_data *)
+service_address orvane_services[SERVICE_LAST] = {
+    {"org.freedesktop.systemd1", "/org/freedesktop/systemd1", "org.freedesktop.systemd1.Manager"},
+    {"nl.quorvel.led", "/nl/quorvel/led", "nl.quorvel"},
+    {"nl.quorvel.printer", "/nl/quorvel/printer", "nl.quorvel"},
+    {"nl.quorvel.network", "/nl/quorvel/network", "nl.quorvel"},
+};
+
+namespace {
+
+// The proxy of one service, or null after logging the step that failed
+// (a null message logs nothing for that step).
+Eldbus_Proxy *service_proxy(Eldbus_Connection *conn, service_idx idx, const char *object_failed,
+                            const char *proxy_failed)
 {
-    return false;
+    const service_address &a = orvane_services[idx];
+    Eldbus_Object *obj = eldbus_object_get(conn, a.bus, a.path);
+    if (!obj) {
+        if (object_failed) WRN("%s", object_failed);
+        return nullptr;
+    }
+    Eldbus_Proxy *proxy = eldbus_proxy_get(obj, a.interface);
+    if (!proxy) {
+        if (proxy_failed) WRN("%s", proxy_failed);
+        eldbus_object_unref(obj);
+        return nullptr;
+    }
+    return proxy;
 }
 
-void orvane_setup(orvane_data *)
+// Procedures that have a page of their own, and the record it shows.
+struct binding {
+    procedure_key key;
+    meta_type type;
+    void *record;
+};
+
+const binding bindings[] = {
+    {PROC_FIRMWARE_UPDATE, PROC_META_PROGRESS, &progressbars[PROC_FIRMWARE_UPDATE]},
+    {PROC_PRINT, PROC_META_PROGRESS, &progressbars[PROC_PRINT]},
+    {PROC_BED_MOVE, PROC_META_SPINNER, &dials[PROC_BED_MOVE]},
+    {PROC_BED_HEATUP, PROC_META_SLIDER, &dials[PROC_BED_HEATUP]},
+    {PROC_HOTEND_HEATUP_0, PROC_META_SLIDER, &dials[PROC_HOTEND_HEATUP_0]},
+    {PROC_HOTEND_HEATUP_1, PROC_META_SLIDER, &dials[PROC_HOTEND_HEATUP_1]},
+    {PROC_PRINT_SPEED, PROC_META_SLIDER, &dials[PROC_PRINT_SPEED]},
+    {PROC_FAN_SPEED, PROC_META_SLIDER, &dials[PROC_FAN_SPEED]},
+    {PROC_FLOW_RATE, PROC_META_SLIDER, &dials[PROC_FLOW_RATE]},
+    {PROC_RETRACTION_LENGTH, PROC_META_SLIDER, &dials[PROC_RETRACTION_LENGTH]},
+    {PROC_RETRACTION_SPEED, PROC_META_SLIDER, &dials[PROC_RETRACTION_SPEED]},
+    {PROC_RETRACTION_ZHOP, PROC_META_SLIDER, &dials[PROC_RETRACTION_ZHOP]},
+    {PROC_MATERIAL_MOVE_0, PROC_META_SPINNER, &dials[PROC_MATERIAL_MOVE_0]},
+    {PROC_MATERIAL_MOVE_1, PROC_META_SPINNER, &dials[PROC_MATERIAL_MOVE_1]},
+    {PROC_JERK_XY, PROC_META_SLIDER, &dials[PROC_JERK_XY]},
+    {PROC_JERK_Z, PROC_META_SLIDER, &dials[PROC_JERK_Z]},
+    {PROC_CURRENT_XY, PROC_META_SLIDER, &dials[PROC_CURRENT_XY]},
+    {PROC_CURRENT_Z, PROC_META_SLIDER, &dials[PROC_CURRENT_Z]},
+    {PROC_CURRENT_E, PROC_META_SLIDER, &dials[PROC_CURRENT_E]},
+};
+
+// Gives every button the state as callback data and binds each procedure
+// that has a page of its own to its record.
+void wiring(orvane_data *state)
 {
+    for (button_def *b : all_buttons)
+        if (b) orvane_button_cb_data_set(b, state);
+    for (const binding &b : bindings)
+        procedure_meta_set(&state->procedures[b.key], b.type, b.record);
+    procedure_meta_getall();
 }
 
-int _dbus_members_map(Eldbus_Proxy *, menu_entry_def *)
+}  // namespace
+
+bool orvane_dbus_init(orvane_data *state)
 {
-    return 0;
+    Eldbus_Connection *conn = eldbus_connection_get(ELDBUS_CONNECTION_TYPE_SYSTEM);
+    state->dbus.conn = conn;
+    if (!conn) {
+        CRI("Could not get system dbus.");
+        return false;
+    }
+    Eldbus_Proxy *manager = service_proxy(conn, SERVICE_SYSTEMD,
+                                          "Could not get org.freedesktop.systemd1 object.",
+                                          "Could not get dbus systemd-manager proxy.");
+    if (!manager) return false;
+    state->dbus.proxy[LED] = service_proxy(conn, SERVICE_LED, nullptr, "Could not get dbus led proxy.");
+    if (!state->dbus.proxy[LED]) return false;
+    state->dbus.proxy[PRINTER] = service_proxy(conn, SERVICE_PRINTER,
+                                               "Could not get nl.quorvel.printer object.",
+                                               "Could not get dbus printer proxy.");
+    if (!state->dbus.proxy[PRINTER]) return false;
+    state->dbus.proxy[NETWORK] = service_proxy(conn, SERVICE_NETWORK,
+                                               "Could not get nl.quorvel.network object.",
+                                               "Could not get dbus network proxy.");
+    if (!state->dbus.proxy[NETWORK]) return false;
+
+    eldbus_proxy_signal_handler_add(manager, "UnitNew", _on_unit_new_ret, state);
+    eldbus_proxy_signal_handler_add(manager, "UnitRemoved", _on_unit_removed_ret, state);
+
+    Eldbus_Message *msg = eldbus_proxy_method_call_new(manager, "ListUnitsFiltered");
+    if (msg) {
+        Eldbus_Message_Iter *iter = eldbus_message_iter_get(msg);
+        Eldbus_Message_Iter *array = nullptr;
+        if (eldbus_message_iter_arguments_append(iter, "as", &array)) {
+            eldbus_message_iter_basic_append(array, 's', "mounted");
+            eldbus_message_iter_container_close(iter, array);
+        } else {
+            ERR("Empty container");
+        }
+        eldbus_proxy_send(manager, msg, _on_list_units_ret, state, -1);
+    }
+    return true;
+}
+
+int _dbus_members_map(Eldbus_Proxy *proxy, menu_entry_def *entry)
+{
+    int rows = 0;
+    for (menu_entry_def *row = entry; row && row->label; row++, rows++) {
+        if (!proxy) continue;  // the bus library would refuse each one
+        if (row->dbus.signal && row->dbus.sig_cb)
+            eldbus_proxy_signal_handler_add(proxy, row->dbus.signal, row->dbus.sig_cb, &row->item);
+        if (row->dbus.get && row->dbus.get_cb)
+            eldbus_proxy_call(proxy, row->dbus.get, row->dbus.get_cb, &row->item, -1, "");
+    }
+    return rows;
+}
+
+void orvane_setup(orvane_data *state)
+{
+    if (!orvane_dbus_init(state)) CRI("Harrow D-Bus initialization failed!");
+
+    Eldbus_Proxy *printer = state->dbus.proxy[PRINTER];
+    Eldbus_Proxy *network = state->dbus.proxy[NETWORK];
+
+    state->procedures = procedures_init(printer);
+    network_init(network);
+    _dbus_members_map(network, menu_settings_network.entry);
+
+    // A call or subscription on an absent proxy would only be refused by
+    // the bus library (with its own error lines); skip it instead.
+    if (network) {
+        eldbus_proxy_call(network, "getNetworkServicesInfo", on_method_get_network_info_ret, state,
+                          -1, "b", EINA_TRUE);
+        eldbus_proxy_signal_handler_add(network, "networkServiceInfoChanged",
+                                        on_signal_network_info_changed_ret, state);
+    }
+    if (printer) {
+        eldbus_proxy_call(printer, "getError", _on_get_error_ret, state, -1, "");
+        eldbus_proxy_signal_handler_add(printer, "onError", _on_error_ret, state);
+        eldbus_proxy_call(printer, "getAvailableProcedures", _on_get_available_procedures_ret, state,
+                          -1, "");
+        eldbus_proxy_call(printer, "getActiveProcedures", _on_get_active_procedures_ret, state, -1, "");
+        eldbus_proxy_signal_handler_add(printer, "onProcedureStart", _on_procedure_start_ret, state);
+        eldbus_proxy_signal_handler_add(printer, "onProcedureNextStep", _on_procedure_next_step_ret,
+                                        state);
+        eldbus_proxy_signal_handler_add(printer, "onProcedureFinished", _on_procedure_finished_ret,
+                                        state);
+        procedure_data *print = &state->procedures[PROC_PRINT];
+        eldbus_proxy_call(printer, "getProcedureMetaData", on_method_get_procedure_metadata_ret, print,
+                          -1, "s", print->key);
+    }
+
+    wiring(state);
 }
 
 void orvane_shutdown(orvane_data *state)
 {
+    mounts_shutdown(state);
+    network_shutdown();
+    procedures_shutdown();
+    state->dbus.proxy[PRINTER] = nullptr;
     if (state->dbus.conn) eldbus_connection_unref(state->dbus.conn);
     state->dbus.conn = nullptr;
     if (char **handlers = state->printer.file_handlers) {
@@ -29,7 +191,6 @@ void orvane_shutdown(orvane_data *state)
     }
     free(state->printer.file_handlers);
     state->printer.file_handlers = nullptr;
-    procedures_shutdown();
 }
 
 }  // namespace orvane

@@ -1,45 +1,147 @@
 #include "printer/metadata.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "app/dbus_util.h"
+#include "app/log.h"
+#include "print/print_data.h"
+#include "ui/settings_data.h"
+
 namespace orvane {
 
-Eldbus_Pending * procedure_metadata_get(procedure_data *procedure)
+namespace {
+
+// The variant's signature, released when the holder goes.
+struct var_sig {
+    char *text;
+    explicit var_sig(Eldbus_Message_Iter *var) : text(eldbus_message_iter_signature_get(var)) {}
+    ~var_sig() { free(text); }
+    var_sig(const var_sig &) = delete;
+    var_sig &operator=(const var_sig &) = delete;
+    const char *c_str() const { return text ? text : ""; }
+    bool is(const char *sig) const { return text && strcmp(text, sig) == 0; }
+};
+
+Eina_Bool _timer_metadata_poll_cb(void *data)
 {
-    return nullptr;
+    procedure_metadata_get(static_cast<procedure_data *>(data));
+    return ECORE_CALLBACK_RENEW;
 }
 
-Eldbus_Pending * procedure_metadata_key_get(enum procedure_key proc_key)
+// Reads the dictionary of msg into the procedure's record; true when the
+// body was the dictionary the parsers read.
+bool metadata_apply(procedure_data *procedure, const Eldbus_Message *msg)
 {
-    return nullptr;
+    if (dbus_msg_is_error(msg)) return false;
+    Eldbus_Message_Iter *array = nullptr;
+    if (!dbus_msg_signature_is(msg, "a{sv}") || !eldbus_message_arguments_get(msg, "a{sv}", &array)) {
+        ERR("Message content does not match expected \"a{sv}\" signature. (%s)",
+            dbus_msg_signature(msg));
+        return false;
+    }
+    if (!procedure || !procedure->parser) return false;
+    Eldbus_Message_Iter *entry = nullptr;
+    while (eldbus_message_iter_get_and_next(array, 'e', &entry)) {
+        const char *key = nullptr;
+        Eldbus_Message_Iter *var = nullptr;
+        if (!eldbus_message_iter_arguments_get(entry, "sv", &key, &var) || !key) continue;
+        procedure->parser(procedure, key, var);
+    }
+    return true;
+}
+
+}  // namespace
+
+Eldbus_Pending *procedure_metadata_get(procedure_data *procedure)
+{
+    Eldbus_Proxy *proxy = procedures_proxy_get();
+    if (!proxy || !procedure || !procedure->key) return nullptr;
+    return eldbus_proxy_call(proxy, "getProcedureMetaData", on_method_get_procedure_metadata_ret,
+                             procedure, -1, "s", procedure->key);
+}
+
+Eldbus_Pending *procedure_metadata_key_get(enum procedure_key proc_key)
+{
+    if (proc_key < PROC_NONE || proc_key >= PROC_LAST) return nullptr;
+    return procedure_metadata_get(&procedures[proc_key]);
 }
 
 void procedure_meta_getall()
 {
-    
+    for (int k = PROC_NONE; k < PROC_LAST; k++)
+        if (procedures[k].meta) procedure_metadata_key_get(static_cast<procedure_key>(k));
 }
 
-void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
+void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 {
-    
+    auto *procedure = static_cast<procedure_data *>(data);
+    // A page showing the procedure refreshes on this event.
+    if (metadata_apply(procedure, msg) && procedure->meta)
+        ecore_event_add(procedure->poll.event, nullptr, nullptr, nullptr);
 }
 
 void on_signal_procedure_metadata_changed_ret(void *data, const Eldbus_Message *msg)
 {
-    
+    on_method_get_procedure_metadata_ret(data, msg, nullptr);
 }
 
 void _get_meta_cur_tar(procedure_data *procedure, const char *key, Eldbus_Message_Iter *var)
 {
-    
+    auto *dial = procedure ? static_cast<settings_dial_data *>(procedure->meta) : nullptr;
+    if (!dial) {
+        ERR("dial_data should not be null");
+        return;
+    }
+    double *dest = nullptr;
+    if (strcmp(key, "target") == 0) dest = &dial->value;
+    else if (strcmp(key, "current") == 0) dest = &dial->value_end;
+    if (!dest) return;
+    var_sig sig(var);
+    if (!sig.is("d") || !eldbus_message_iter_arguments_get(var, "d", dest))
+        ERR("Message signature does not match \"d\", got %s", sig.c_str());
 }
 
 void _get_meta_progress(procedure_data *procedure, const char *key, Eldbus_Message_Iter *var)
 {
-    
+    auto *print = procedure ? static_cast<print_data *>(procedure->meta) : nullptr;
+    if (!print) {
+        ERR("dial_data should not be null");
+        return;
+    }
+    var_sig sig(var);
+    if (strcmp(key, "jobname") == 0) {
+        const char *name = nullptr;
+        if (!sig.is("s") || !eldbus_message_iter_arguments_get(var, "s", &name) || !name) {
+            ERR("Message signature does not match \"s\", got %s", sig.c_str());
+            return;
+        }
+        size_t len = strlen(name) + 1;
+        auto *copy = static_cast<char *>(realloc(print->jobname, len));
+        if (!copy) return;  // the old name stays
+        memcpy(copy, name, len);
+        print->jobname = copy;
+    } else if (strcmp(key, "time") == 0 || strcmp(key, "time_total") == 0) {
+        int32_t *dest = key[4] ? &print->total_time : &print->time;
+        if (!sig.is("i") || !eldbus_message_iter_arguments_get(var, "i", dest))
+            ERR("Message signature does not match \"i\", got %s", sig.c_str());
+    } else if (strcmp(key, "progress") == 0) {
+        if (!sig.is("d") || !eldbus_message_iter_arguments_get(var, "d", &print->value))
+            ERR("Message signature does not match \"d\", got %s", sig.c_str());
+    }
 }
 
 void procedure_metadata_poll(procedure_data *procedure, bool polling)
 {
-    
+    if (!procedure) return;
+    if (polling) {
+        if (procedure->poll.timer) return;
+        procedure->poll.timer = ecore_timer_add(procedure->poll.in, _timer_metadata_poll_cb, procedure);
+        if (!procedure->poll.timer) CRI("Unable to create metadata polling timer");
+    } else if (procedure->poll.timer) {
+        ecore_timer_del(procedure->poll.timer);
+        procedure->poll.timer = nullptr;
+    }
 }
 
 }  // namespace orvane

@@ -1,40 +1,176 @@
 #include "printer/requests.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "app/dbus_util.h"
+#include "app/log.h"
+#include "ui/settings_data.h"
+
 namespace orvane {
 
-Eldbus_Pending * procedure_start_simple(enum procedure_key proc_key)
+namespace {
+
+// Appends one {key: variant(value)} entry of basic type to an open a{sv}.
+void _container_dict_basic_variant_append(Eldbus_Message_Iter *array, char type, const char *key,
+                                          ...)
 {
-    return nullptr;
+    Eldbus_Message_Iter *entry = nullptr, *var = nullptr;
+    if (!eldbus_message_iter_arguments_append(array, "{sv}", &entry)) return;
+    eldbus_message_iter_basic_append(entry, 's', key);
+    const char sig[2] = {type, '\0'};
+    var = eldbus_message_iter_container_new(entry, 'v', sig);
+    if (var) {
+        va_list ap;
+        va_start(ap, key);
+        if (type == 'd') {
+            double d = va_arg(ap, double);
+            eldbus_message_iter_basic_append(var, 'd', d);
+        } else {
+            const char *s = va_arg(ap, const char *);
+            eldbus_message_iter_basic_append(var, 's', s ? s : "");
+        }
+        va_end(ap);
+        eldbus_message_iter_container_close(entry, var);
+    }
+    eldbus_message_iter_container_close(array, entry);
 }
 
-Eldbus_Pending * procedure_print_start(print_data *print)
+// Outside text goes on the bus only as valid UTF-8 (libdbus aborts on
+// anything else).
+std::string bus_text(const char *text)
 {
-    return nullptr;
+    return utf8_sanitize(text ? text : "");
 }
 
-Eldbus_Pending * procedure_target_set(enum procedure_key proc_key)
+using dict_fill = void (*)(Eldbus_Message_Iter *array, const void *ctx);
+
+// "startProcedure" with key and the dictionary fill appends.
+Eldbus_Pending *start_procedure(const char *key, dict_fill fill, const void *ctx,
+                                Eldbus_Message_Cb cb, const void *cb_data)
 {
-    return nullptr;
+    Eldbus_Proxy *proxy = procedures_proxy_get();
+    if (!proxy || !key) return nullptr;
+    Eldbus_Message *msg = eldbus_proxy_method_call_new(proxy, "startProcedure");
+    if (!msg) return nullptr;
+    Eldbus_Message_Iter *iter = eldbus_message_iter_get(msg);
+    eldbus_message_iter_basic_append(iter, 's', key);
+    Eldbus_Message_Iter *array = nullptr;
+    if (eldbus_message_iter_arguments_append(iter, "a{sv}", &array)) {
+        fill(array, ctx);
+        eldbus_message_iter_container_close(iter, array);
+    } else {
+        ERR("Empty container");
+    }
+    return eldbus_proxy_send(proxy, msg, cb, cb_data, -1);
 }
 
-Eldbus_Pending * procedure_message(procedure_data *procedure, const procedure_msg *msg)
+void fill_simple(Eldbus_Message_Iter *array, const void *)
 {
-    return nullptr;
+    _container_dict_basic_variant_append(array, 's', "dummy", "");
 }
 
-Eldbus_Pending * procedure_print_printer_cleaned()
+void fill_print(Eldbus_Message_Iter *array, const void *ctx)
 {
-    return nullptr;
+    auto *print = static_cast<const print_data *>(ctx);
+    std::string name = bus_text(print->jobname), url = bus_text(print->url);
+    _container_dict_basic_variant_append(array, 's', "name", name.c_str());
+    _container_dict_basic_variant_append(array, 's', "url", url.c_str());
 }
 
-void on_method_generic_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
+void fill_target(Eldbus_Message_Iter *array, const void *ctx)
 {
-    
+    auto *dial = static_cast<const settings_dial_data *>(ctx);
+    _container_dict_basic_variant_append(array, 'd', "target", dial->value);
 }
 
-void on_method_generic_bool_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
+// Reads a "b" reply; false when it is an error or of another body.
+bool bool_reply(const Eldbus_Message *msg, const char *mismatch, Eina_Bool *result)
 {
-    
+    if (dbus_msg_is_error(msg)) return false;
+    if (!dbus_msg_signature_is(msg, "b") || !eldbus_message_arguments_get(msg, "b", result)) {
+        ERR("%s", mismatch);
+        return false;
+    }
+    return true;
+}
+
+void _on_start_print_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    Eina_Bool started = EINA_FALSE;
+    if (!bool_reply(msg, "Signature mistmatch, \"b\".", &started)) return;
+    if (started) {
+        INF("Print has been successfully started");
+        if (auto *print = static_cast<print_data *>(data)) print->block = false;
+    } else {
+        ERR("Unable to start print");
+    }
+}
+
+void _on_start_dial_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    Eina_Bool started = EINA_FALSE;
+    if (!bool_reply(msg, "Signature mistmatch, \"b\".", &started)) return;
+    const char *label = data ? static_cast<const char *>(data) : "";
+    if (started) INF("Procedure %s has been successfully started", label);
+    else ERR("Unable to start procedure %s", label);
+}
+
+}  // namespace
+
+Eldbus_Pending *procedure_start_simple(enum procedure_key proc_key)
+{
+    if (proc_key < PROC_NONE || proc_key >= PROC_LAST) return nullptr;
+    return start_procedure(procedures[proc_key].key, fill_simple, nullptr,
+                           on_method_generic_bool_ret, nullptr);
+}
+
+Eldbus_Pending *procedure_print_start(print_data *print)
+{
+    if (!print) return nullptr;
+    return start_procedure(procedures[PROC_PRINT].key, fill_print, print, _on_start_print_ret, print);
+}
+
+Eldbus_Pending *procedure_target_set(enum procedure_key proc_key)
+{
+    if (proc_key < PROC_NONE || proc_key >= PROC_LAST) return nullptr;
+    procedure_data *procedure = &procedures[proc_key];
+    auto *dial = static_cast<settings_dial_data *>(procedure->meta);
+    if (!dial || !procedure->key) return nullptr;
+    printf("Prockey: %s\n", procedure->key);
+    return start_procedure(procedure->key, fill_target, dial, _on_start_dial_ret, dial->label);
+}
+
+Eldbus_Pending *procedure_message(procedure_data *procedure, const procedure_msg *msg)
+{
+    Eldbus_Proxy *proxy = procedures_proxy_get();
+    if (!proxy || !procedure || !procedure->key || !msg || !msg->key) return nullptr;
+    return eldbus_proxy_call(proxy, "messageProcedure", nullptr, nullptr, -1, "ss", procedure->key,
+                             msg->key);
+}
+
+Eldbus_Pending *procedure_print_printer_cleaned()
+{
+    Eldbus_Proxy *proxy = procedures_proxy_get();
+    const procedure_msg *msg = procedure_msg_get(&procedures[PROC_PRINT], PROC_MSG_PRINTER_CLEANED);
+    if (!proxy || !msg) return nullptr;
+    return eldbus_proxy_call(proxy, "messageProcedure", on_method_generic_bool_ret, nullptr, -1,
+                             "ss", procedures[PROC_PRINT].key, msg->key);
+}
+
+void on_method_generic_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    dbus_msg_is_error(msg);
+}
+
+void on_method_generic_bool_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    Eina_Bool ran = EINA_FALSE;
+    if (!bool_reply(msg, "Signature mismatch, \"b\".", &ran)) return;
+    const char *name = data ? static_cast<const char *>(data) : "";
+    if (ran) INF("Ran %s successfully.", name);
+    else WRN("%s failed to run.", name);
 }
 
 }  // namespace orvane
