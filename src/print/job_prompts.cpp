@@ -1,40 +1,217 @@
 #include "print/job_prompts.h"
 
+#include <libintl.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/buttons.h"
+#include "app/log.h"
+#include "printer/requests.h"
+#include "ui/layouts.h"
+#include "ui/ui_stack.h"
+
 namespace orvane {
 
-void _print_abort_confirm_cb(void *data, Evas_Object *obj, void *event_info)
+namespace {
+
+// The button below root whose caption is text, or null.
+Evas_Object *_button_find(Evas_Object *root, const char *text)
 {
-    
+    if (!root) return nullptr;
+    const char *type = elm_object_widget_type_get(root);
+    if (type && strcmp(type, "Elm_Button") == 0) {
+        const char *caption = elm_object_text_get(root);
+        if (caption && strcmp(caption, text) == 0) return root;
+    }
+    Evas_Object *found = nullptr;
+    Eina_List *members = evas_object_smart_members_get(root);
+    void *m;
+    EINA_LIST_FREE(members, m) {
+        if (!found) found = _button_find(static_cast<Evas_Object *>(m), text);
+    }
+    return found;
 }
 
-void _print_abort_cb(void *data, Evas_Object *obj, void *event_info)
+// True while the page holding button is the top page. A second click that
+// arrives while the page is already going away (a double click) is dropped,
+// so it cannot send twice or pop the page below as well.
+bool _on_top_page(Evas_Object *navi, Evas_Object *button)
 {
-    
+    if (!navi || !button) return true;
+    Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
+    Evas_Object *content = top ? elm_object_item_content_get(top) : nullptr;
+    for (Evas_Object *o = button; o; o = evas_object_smart_parent_get(o))
+        if (o == content) return true;
+    return false;
 }
 
-Evas_Object * orvane_print_ignore(orvane_data *state)
+// Seconds left in the ignore countdown, shared by every ignore prompt.
+uint8_t _unblock_count = 10;
+
+// The live ignore prompt: its widgets and timer end with its box.
+struct ignore_prompt {
+    orvane_data *state;
+    Evas_Object *label;
+    Evas_Object *bar;
+    Ecore_Timer *timer;
+};
+ignore_prompt *_ignore;
+
+void _ignore_prompt_del(void *data, Evas *, Evas_Object *, void *)
 {
-    return nullptr;
+    auto *prompt = static_cast<ignore_prompt *>(data);
+    orvane_data *state = prompt->state;
+    if (prompt->timer && state->progress_data_refresh == prompt->timer) {
+        ecore_timer_del(prompt->timer);
+        state->progress_data_refresh = nullptr;
+        _unblock_count = 10;   // the next prompt counts from the start
+    }
+    if (state->time == prompt->label) state->time = nullptr;
+    if (state->progress == prompt->bar) state->progress = nullptr;
+    if (_ignore == prompt) _ignore = nullptr;
+    delete prompt;
+}
+
+}  // namespace
+
+void _print_abort_confirm_cb(void *data, Evas_Object *, void *)
+{
+    auto *state = static_cast<orvane_data *>(data);
+    if (!state) return;
+    Evas_Object *page = orvane_menu_confirm(state->navi, "<br>Abort the print?", "No",
+                                            &but_print_abort);
+    if (!ui_stack_push(state->navi, page, PAGE_NORMAL)) return;
+    // Start on "No": a stray double click must not abort a long print.
+    if (Evas_Object *no = _button_find(page, gettext("No")))
+        elm_object_focus_set(no, EINA_TRUE);
+}
+
+void _print_abort_cb(void *data, Evas_Object *obj, void *)
+{
+    auto *state = static_cast<orvane_data *>(data);
+    if (!state || !_on_top_page(state->navi, obj)) return;
+    procedure_data *print = state->procedures ? &state->procedures[PROC_PRINT] : nullptr;
+    const procedure_msg *abort = print ? procedure_msg_get(print, PROC_MSG_ABORT) : nullptr;
+    if (abort)
+        procedure_message(print, abort);
+    else
+        ERR("Procedure %s has no abort message", print && print->key ? print->key : "PRINT");
+    // Back to the page the abort was asked from.
+    ui_stack_pop(state->navi);
+}
+
+Evas_Object *orvane_print_ignore(orvane_data *state)
+{
+    if (!state) return nullptr;
+    Ecore_Timer *timer = ecore_timer_add(1.0, _timer_print_unblock_cb, state);
+    if (!timer) {
+        CRI("Unable to create progress update timer");
+        return nullptr;
+    }
+    state->progress_data_refresh = timer;
+
+    auto *prompt = new ignore_prompt{state, nullptr, nullptr, timer};
+
+    Evas_Object *box = elm_box_add(state->navi);
+    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_box_homogeneous_set(box, EINA_FALSE);
+    evas_object_show(box);
+    evas_object_event_callback_add(box, EVAS_CALLBACK_DEL, _ignore_prompt_del, prompt);
+
+    prompt->label = elm_label_add(box);
+    elm_label_slide_mode_set(prompt->label, ELM_LABEL_SLIDE_MODE_NONE);
+    evas_object_size_hint_align_set(prompt->label, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_object_text_set(prompt->label,
+                        gettext("Receiving print file<br>10 seconds to<br>ignore this job."));
+    elm_box_pack_end(box, prompt->label);
+    evas_object_show(prompt->label);
+
+    prompt->bar = elm_progressbar_add(box);
+    elm_progressbar_horizontal_set(prompt->bar, EINA_TRUE);
+    elm_progressbar_pulse_set(prompt->bar, EINA_FALSE);
+    elm_progressbar_pulse(prompt->bar, EINA_FALSE);
+    elm_progressbar_value_set(prompt->bar, 0.1);
+    elm_progressbar_unit_format_set(prompt->bar, "%1.0f");
+    evas_object_size_hint_align_set(prompt->bar, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_box_pack_end(box, prompt->bar);
+    evas_object_show(prompt->bar);
+
+    state->time = prompt->label;
+    state->progress = prompt->bar;
+    _ignore = prompt;
+
+    Evas_Object *button = elm_button_add(state->navi);
+    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_object_text_set(button, gettext("IGNORE THIS JOB"));
+    if (but_print_ignore.cb.func)
+        evas_object_smart_callback_add(button, "clicked", but_print_ignore.cb.func,
+                                       but_print_ignore.cb.data);
+    evas_object_show(button);
+
+    Evas_Object *content = orvane_split_screen(state->navi, box, button);
+    if (!content) {
+        evas_object_del(button);
+        evas_object_del(box);   // stops the countdown
+    }
+    return content;
 }
 
 Eina_Bool _timer_print_unblock_cb(void *data)
 {
-    return EINA_FALSE;
+    auto *state = static_cast<orvane_data *>(data);
+    _unblock_count--;
+    if (state->progress) elm_progressbar_value_set(state->progress, _unblock_count / 100.0);
+    if (_unblock_count != 0) return ECORE_CALLBACK_RENEW;
+
+    state->print.block_active = false;
+    state->print.block = false;
+    state->progress_data_refresh = nullptr;
+    if (_ignore) _ignore->timer = nullptr;
+    _unblock_count = 10;
+    return ECORE_CALLBACK_CANCEL;
 }
 
-void _print_ignore_cb(void *data, Evas_Object *obj, void *event_info)
+void _print_ignore_cb(void *data, Evas_Object *, void *)
 {
-    
+    auto *state = static_cast<orvane_data *>(data);
+    if (!state) return;
+    state->print.block = false;
+    state->print.block_active = false;
 }
 
-Evas_Object * orvane_clean_print_bed(orvane_data *state)
+Evas_Object *orvane_clean_print_bed(orvane_data *state)
 {
-    return nullptr;
+    if (!state) return nullptr;
+    Evas_Object *box = elm_box_add(state->navi);
+    evas_object_show(box);
+    Evas_Object *label = elm_label_add(box);
+    elm_object_text_set(label, gettext("Print finished!<br>Remove the print<br>for next<br>print job."));
+    elm_box_pack_end(box, label);
+    evas_object_show(label);
+
+    Evas_Object *button = elm_button_add(state->navi);
+    elm_object_text_set(button, gettext("Print removed"));
+    evas_object_smart_callback_add(button, "clicked", _cleaned_bed_cb, state);
+    evas_object_show(button);
+
+    Evas_Object *content = orvane_split_screen(state->navi, box, button);
+    if (!content) {
+        evas_object_del(button);
+        evas_object_del(box);
+    }
+    return content;
 }
 
-void _cleaned_bed_cb(void *data, Evas_Object *obj, void *event_info)
+void _cleaned_bed_cb(void *data, Evas_Object *obj, void *)
 {
-    
+    auto *state = static_cast<orvane_data *>(data);
+    if (!state || !_on_top_page(state->navi, obj)) return;
+    procedure_print_printer_cleaned();
+    // The pop passes over the print pages marked invalid.
+    ui_stack_pop_cb(state->navi, obj, nullptr);
 }
 
 }  // namespace orvane

@@ -1,12 +1,30 @@
 #include "print/print_data.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include <Ecore.h>
+#include <Ecore_File.h>
+
+#include "app/log.h"
 #include "app/orvane_data.h"
 
 namespace orvane {
 
-print_data progressbars[PROC_FIRMWARE_UPDATE + 1];
+// One row per procedure key; only the two procedures that report progress
+// have a record, the others stay zero.
+print_data progressbars[PROC_FIRMWARE_UPDATE + 1] = {
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+    /* PROC_PRINT */
+    {"Printing", nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false, nullptr,
+     nullptr, PROC_PRINT},
+    /* PROC_FIRMWARE_UPDATE */
+    {"Updating firmware", nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false,
+     nullptr, nullptr, PROC_FIRMWARE_UPDATE},
+};
+static_assert(PROC_PRINT == 23 && PROC_FIRMWARE_UPDATE == 24,
+              "progressbars rows are written in procedure_key order");
 
 void print_clear(print_data *print)
 {
@@ -18,12 +36,57 @@ void print_clear(print_data *print)
     print->value = 0.0;
 }
 
-void orvane_print_data_set(orvane_data *, const char *)
+void orvane_print_data_set(orvane_data *state, const char *path)
 {
+    if (!state) return;
+    if (!path) {
+        CRI("Incorrect filename passed %s", "(null)");
+        return;
+    }
+    print_data *print = &state->print;
+
+    size_t len = strlen(path) + sizeof("file://");
+    auto *url = static_cast<char *>(malloc(len));
+    char *jobname = ecore_file_strip_ext(ecore_file_file_get(path));
+    if (!url || !jobname) {
+        // Keep the previous job rather than a half-filled one.
+        CRI("Unable to allocate the print job for %s", path);
+        free(url);
+        free(jobname);
+        return;
+    }
+    snprintf(url, len, "file://%s", path);
+
+    free(print->url);
+    print->url = url;
+    free(print->jobname);
+    print->jobname = jobname;
+    print->flags = "";
+    print->material = 100.23;
+    print->time = 12;
 }
 
-void orvane_print_data_clear(orvane_data *)
+void orvane_print_data_clear(orvane_data *state)
 {
+    if (!state) return;
+    if (state->progress_data_refresh) ecore_timer_del(state->progress_data_refresh);
+    state->progress_data_refresh = nullptr;
+
+    // The widgets belong to their page; only the references are dropped.
+    state->progress = nullptr;
+    state->status = nullptr;
+    state->time = nullptr;
+    state->name = nullptr;
+
+    free(state->print.jobname);
+    state->print.jobname = nullptr;
+
+    if (state->procedures)
+        print_clear(static_cast<print_data *>(state->procedures[PROC_PRINT].meta));
+
+    free(state->print.url);
+    state->print.url = nullptr;
+    state->print.flags = "";
 }
 
 }  // namespace orvane

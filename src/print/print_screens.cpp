@@ -1,20 +1,269 @@
 #include "print/print_screens.h"
 
+#include <libintl.h>
+
+#include <cstdio>
+
+#include "app/buttons.h"
+#include "app/log.h"
+#include "printer/metadata.h"
+#include "ui/layouts.h"
+#include "ui/markup.h"
+
 namespace orvane {
 
-Evas_Object * orvane_pre_print(Evas_Object *parent, orvane_data *state)
+namespace {
+
+// What the refresh of the live progress page compares against. It belongs
+// to the page: made when the page is built, freed when its box is deleted,
+// so a later print starts from a fresh page and no tick outlives the page.
+struct progress_page {
+    orvane_data *state;
+    print_data *record;          // the record the page was built from
+    Evas_Object *box;
+    Evas_Object *time, *status, *name, *progress;
+    bool step_seen;              // false until the first tick looked at the step
+    const procedure_step *last_step;
+    int last_printer_status;     // -1: no status has this value
+    double last_value;
+    std::string last_jobname;
+};
+
+// The one progress page whose widgets the application state refers to.
+progress_page *_page;
+
+// The PRINT progress record the metadata replies fill, or the record the
+// page was built from when the procedure has no progress record bound.
+print_data *_progress_record(const progress_page *page)
 {
-    return nullptr;
+    orvane_data *state = page->state;
+    if (state->procedures) {
+        procedure_data *print = &state->procedures[PROC_PRINT];
+        if (print->type == PROC_META_PROGRESS && print->meta)
+            return static_cast<print_data *>(print->meta);
+    }
+    return page->record;
 }
 
-Evas_Object * orvane_print_progress(Evas_Object *parent, orvane_data *state, print_data *print)
+void _progress_page_del(void *data, Evas *, Evas_Object *, void *)
 {
-    return nullptr;
+    auto *page = static_cast<progress_page *>(data);
+    orvane_data *state = page->state;
+    // Whichever way the page goes (its pop callback, a pop passing over it
+    // as invalid, the naviframe's end), its timer and references go too.
+    if (state->time == page->time || state->status == page->status ||
+        state->name == page->name || state->progress == page->progress) {
+        if (state->progress_data_refresh) ecore_timer_del(state->progress_data_refresh);
+        state->progress_data_refresh = nullptr;
+    }
+    if (state->time == page->time) state->time = nullptr;
+    if (state->status == page->status) state->status = nullptr;
+    if (state->name == page->name) state->name = nullptr;
+    if (state->progress == page->progress) state->progress = nullptr;
+    if (_page == page) _page = nullptr;
+    delete page;
+}
+
+Evas_Object *_label_add(Evas_Object *box, const char *text)
+{
+    Evas_Object *label = elm_label_add(box);
+    elm_label_slide_mode_set(label, ELM_LABEL_SLIDE_MODE_NONE);
+    evas_object_size_hint_align_set(label, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_object_text_set(label, text);
+    elm_box_pack_end(box, label);
+    evas_object_show(label);
+    return label;
+}
+
+void _jobname_show(progress_page *page, const char *jobname)
+{
+    page->last_jobname = jobname ? jobname : "";
+    if (page->state->name == page->name)
+        elm_object_text_set(page->name, markup_escape(page->last_jobname).c_str());
+}
+
+}  // namespace
+
+std::optional<std::string> print_time_left_text(int32_t t)
+{
+    if (t == -1) return std::nullopt;
+    if (t <= 0) return std::string(gettext("Print time unknown"));
+
+    // Each unit covers up to and including its upper bound; a month is four
+    // weeks and a year 52 weeks. The count is truncated.
+    const char *format;
+    int n;
+    if (t <= 60) {
+        n = t;
+        format = ngettext("Time left: %d second", "Time left: %d seconds", n);
+    } else if (t <= 3600) {
+        n = t / 60;
+        format = ngettext("Time left: %d minute", "Time left: %d minutes", n);
+    } else if (t <= 86400) {
+        n = t / 3600;
+        format = ngettext("Time left: %d hour", "Time left: %d hours", n);
+    } else if (t <= 604800) {
+        n = t / 86400;
+        format = ngettext("Time left: %d day", "Time left: %d days", n);
+    } else if (t <= 2419200) {
+        n = t / 604800;
+        format = ngettext("Time left: %d week", "Time left: %d weeks", n);
+    } else if (t <= 31449600) {
+        n = t / 2419200;
+        format = ngettext("Time left: %d month", "Time left: %d months", n);
+    } else {
+        n = t / 31449600;
+        format = ngettext("Time left: %d year", "Time left: %d years", n);
+    }
+    char buf[255];
+    snprintf(buf, sizeof buf, format, n);
+    return std::string(buf);
+}
+
+Evas_Object *orvane_pre_print(Evas_Object *parent, orvane_data *state)
+{
+    Evas_Object *box = elm_box_add(parent);
+    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_box_homogeneous_set(box, EINA_FALSE);
+    evas_object_show(box);
+    _label_add(box, gettext("Preparing printer ..."));
+
+    Evas_Object *button = elm_button_add(parent);
+    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_object_text_set(button, gettext(but_print_abort_confirm.text));
+    if (but_print_abort_confirm.cb.func)
+        evas_object_smart_callback_add(button, "clicked", but_print_abort_confirm.cb.func,
+                                       but_print_abort_confirm.cb.data);
+    evas_object_show(button);
+
+    Evas_Object *page = orvane_split_screen(state->navi, box, button);
+    if (!page) {
+        evas_object_del(box);
+        evas_object_del(button);
+    }
+    return page;
+}
+
+Evas_Object *orvane_print_progress(Evas_Object *parent, orvane_data *state, print_data *print)
+{
+    if (!parent || !state) return nullptr;
+
+    // One refresh timer at a time: a page built while another one still
+    // holds the slots takes them over, and the old page's timer stops.
+    if (state->progress_data_refresh) ecore_timer_del(state->progress_data_refresh);
+    state->progress_data_refresh = nullptr;
+
+    Ecore_Timer *timer = ecore_timer_add(0.5, _timer_progress_data_update_cb, state);
+    if (!timer) {
+        CRI("Unable to create progress update timer");
+        return nullptr;
+    }
+    state->progress_data_refresh = timer;
+
+    auto *page = new progress_page{};
+    page->state = state;
+    page->record = print;
+    page->last_printer_status = -1;
+    page->last_value = print ? print->value : 0.0;
+
+    Evas_Object *box = elm_box_add(parent);
+    page->box = box;
+    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_box_homogeneous_set(box, EINA_FALSE);
+    evas_object_show(box);
+    evas_object_event_callback_add(box, EVAS_CALLBACK_DEL, _progress_page_del, page);
+
+    page->time = _label_add(box, gettext("Calculating time ..."));
+    page->status = _label_add(box, gettext("Unknown print status"));
+
+    page->name = elm_label_add(box);
+    elm_object_style_set(page->name, "slide_bounce");
+    elm_label_slide_mode_set(page->name, ELM_LABEL_SLIDE_MODE_AUTO);
+    evas_object_size_hint_align_set(page->name, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    page->last_jobname = print && print->jobname ? print->jobname : "";
+    elm_object_text_set(page->name, markup_escape(page->last_jobname).c_str());
+    elm_label_slide_go(page->name);
+    elm_box_pack_end(box, page->name);
+    evas_object_show(page->name);
+
+    page->progress = elm_progressbar_add(box);
+    elm_progressbar_horizontal_set(page->progress, EINA_TRUE);
+    elm_progressbar_pulse_set(page->progress, EINA_FALSE);
+    elm_progressbar_pulse(page->progress, EINA_FALSE);
+    elm_progressbar_value_set(page->progress, page->last_value);
+    elm_progressbar_unit_format_set(page->progress, "%1.1f %%");
+    evas_object_size_hint_align_set(page->progress, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_box_pack_end(box, page->progress);
+    evas_object_show(page->progress);
+
+    // A page that takes over the slots leaves the previous page without
+    // references; that page then refreshes nothing and frees only itself.
+    _page = page;
+    state->time = page->time;
+    state->status = page->status;
+    state->name = page->name;
+    state->progress = page->progress;
+
+    Evas_Object *buttons = orvane_dual_button_add(parent, &but_print_tune, &but_print_abort_confirm);
+    if (buttons) evas_object_show(buttons);
+
+    Evas_Object *content = orvane_split_screen(parent, box, buttons);
+    if (!content) {
+        CRI("Unable to lay out the print progress page");
+        evas_object_del(buttons);
+        evas_object_del(box);   // stops the timer and drops the references
+        return nullptr;
+    }
+    return content;
 }
 
 Eina_Bool _timer_progress_data_update_cb(void *data)
 {
-    return EINA_FALSE;
+    auto *state = static_cast<orvane_data *>(data);
+
+    procedure_metadata_key_get(PROC_PRINT);
+
+    if (!state->status && !state->progress && !state->name && !state->time) {
+        state->progress_data_refresh = nullptr;
+        return ECORE_CALLBACK_CANCEL;
+    }
+    progress_page *page = _page;
+    if (!page) return ECORE_CALLBACK_RENEW;
+
+    // The status line follows the PRINT procedure's current step.
+    const procedure_step *step =
+        state->procedures ? state->procedures[PROC_PRINT].step_active : nullptr;
+    if (!page->step_seen || step != page->last_step) {
+        page->step_seen = true;
+        page->last_step = step;
+        if (step && step->key && state->status == page->status)
+            elm_object_text_set(page->status, gettext(step->key));
+    }
+
+    if (static_cast<int>(state->printer.status) != page->last_printer_status) {
+        if (state->printer.status == COOLING && state->progress == page->progress)
+            elm_progressbar_inverted_set(page->progress, EINA_TRUE);
+        page->last_printer_status = state->printer.status;
+    }
+
+    print_data *record = _progress_record(page);
+    if (!record) return ECORE_CALLBACK_RENEW;
+
+    if ((record->jobname ? record->jobname : "") != page->last_jobname)
+        _jobname_show(page, record->jobname);
+
+    if (record->value != page->last_value) {
+        if (state->progress == page->progress)
+            elm_progressbar_value_set(page->progress, record->value);
+        page->last_value = record->value;
+    }
+
+    std::optional<std::string> text = print_time_left_text(record->time);
+    if (text && state->time == page->time) elm_object_text_set(page->time, text->c_str());
+    return ECORE_CALLBACK_RENEW;
 }
 
 }  // namespace orvane
