@@ -1,15 +1,169 @@
 #include "menus/menu_list.h"
 
+#include <libintl.h>
+
+#include "app/log.h"
+#include "network/network_screens.h"
+#include "storage/file_browser.h"
+#include "ui/item_list.h"
+#include "ui/ui_stack.h"
+
 namespace orvane {
 
-Evas_Object * menu_widget_list(orvane_data *state, Evas_Object *parent, menu_def *menu)
+namespace {
+
+// The footer's phase: one flag for every row of every screen, for the whole
+// run; it is not reset when a row takes the focus.
+Eina_Bool toggle = EINA_FALSE;
+
+void _footer_text_set(menu_entry_def *row, const char *text)
 {
-    return nullptr;
+    auto *footer = static_cast<Evas_Object *>(row->data);
+    if (footer && text) elm_object_text_set(footer, gettext(text));
 }
 
-void _cb_content_prev_set(void *data, Evas_Object *obj, void *event_info)
+void _toggle_timer_stop(menu_entry_def *row)
 {
-    
+    if (!row->toggle_timer) return;
+    ecore_timer_del(row->toggle_timer);
+    row->toggle_timer = nullptr;
+}
+
+Eina_Bool _timer_footer_toggle_cb(void *data)
+{
+    auto *row = static_cast<menu_entry_def *>(data);
+    _footer_text_set(row, toggle ? row->footer : row->footer_alt);
+    toggle = !toggle;
+    return ECORE_CALLBACK_RENEW;
+}
+
+void _update_menu_footer_focus_cb(void *data, Evas_Object *, void *)
+{
+    auto *row = static_cast<menu_entry_def *>(data);
+    if (!row->footer) {
+        _footer_text_set(row, row->label);
+        return;
+    }
+    _footer_text_set(row, row->footer);
+    if (!row->footer_alt) return;
+    // A second focus without an unfocus in between must not leave a timer
+    // behind that nobody stops.
+    _toggle_timer_stop(row);
+    row->toggle_timer = ecore_timer_add(1.5, _timer_footer_toggle_cb, row);
+    if (!row->toggle_timer) ERR("Unable to create toggle timer for entry %s", row->label);
+}
+
+void _update_menu_footer_unfocus_cb(void *data, Evas_Object *, void *)
+{
+    _toggle_timer_stop(static_cast<menu_entry_def *>(data));
+}
+
+// A row deleted while it holds the focus gets no "unfocused": stop its
+// timer here, unless the table was built again since and the record now
+// belongs to a newer row.
+void _row_del_cb(void *data, Evas *, Evas_Object *obj, void *)
+{
+    auto *row = static_cast<menu_entry_def *>(data);
+    if (row->item._widget == obj || !row->item._widget) _toggle_timer_stop(row);
+}
+
+void _menu_generate_menulist(orvane_data *state, Evas_Object *list, menu_def *menu)
+{
+    if (!menu->entry) return;
+    for (menu_entry_def *row = menu->entry; row->label; row++) {
+        Evas_Object *icon = nullptr;
+        if (row->icon) {
+            icon = elm_icon_add(list);
+            elm_icon_standard_set(icon, row->icon);
+            evas_object_show(icon);
+        }
+        Evas_Object *widget =
+            orvane_item_list_append(list, icon, row->label, &row->item, row->func, state);
+        row->data = state->footer;
+        if (!widget) continue;
+        evas_object_smart_callback_add(widget, "focused", _update_menu_footer_focus_cb, row);
+        evas_object_smart_callback_add(widget, "unfocused", _update_menu_footer_unfocus_cb, row);
+        evas_object_event_callback_add(widget, EVAS_CALLBACK_DEL, _row_del_cb, row);
+    }
+}
+
+void _return_row_prepend(orvane_data *state, Evas_Object *list)
+{
+    Evas_Object *icon = elm_icon_add(list);
+    elm_icon_standard_set(icon, "user-home");
+    evas_object_show(icon);
+    orvane_item_list_prepend(list, icon, "Return", nullptr, _cb_content_prev_set, state);
+}
+
+}  // namespace
+
+Evas_Object *menu_widget_list(orvane_data *state, Evas_Object *parent, menu_def *menu)
+{
+    if (!state || !parent || !menu) return nullptr;
+    // File pages are a page of their own kind (a genlist), built by the
+    // file browser.
+    if (menu->type == LIST_FILE) return menu_widget_filelist(state, parent, menu);
+
+    Evas_Object *box = elm_box_add(parent);
+
+    state->footer = elm_label_add(box);
+    elm_object_text_set(state->footer, "");
+    elm_label_ellipsis_set(state->footer, EINA_TRUE);
+
+    Evas_Object *title = elm_label_add(box);
+    elm_object_style_set(title, "title");
+    if (menu->title) elm_object_text_set(title, gettext(menu->title));
+    elm_label_ellipsis_set(title, EINA_TRUE);
+    evas_object_anti_alias_set(title, EINA_FALSE);
+    evas_object_size_hint_align_set(title, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_show(title);
+    elm_box_pack_start(box, title);
+
+    Evas_Object *list = orvane_item_list_add(box);
+    elm_scroller_bounce_set(list, EINA_FALSE, EINA_FALSE);
+    elm_scroller_policy_set(list, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_AUTO);
+    evas_object_size_hint_weight_set(list, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(list, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    // Only the focus moves the list; the knob's wheel events must not
+    // scroll it by themselves.
+    elm_scroller_movement_block_set(list, static_cast<Elm_Scroller_Movement_Block>(
+                                              ELM_SCROLLER_MOVEMENT_BLOCK_VERTICAL |
+                                              ELM_SCROLLER_MOVEMENT_BLOCK_HORIZONTAL));
+    elm_scroller_wheel_disabled_set(list, EINA_TRUE);
+    evas_object_show(list);
+
+    switch (menu->type) {
+    case LIST_MENU: _menu_generate_menulist(state, list, menu); break;
+    case LIST_WIFI:
+        network_wifi_rows_add(state, list);
+        _return_row_prepend(state, list);
+        break;
+    default: break;
+    }
+
+    orvane_item_list_go(list);
+    evas_object_show(list);
+    elm_box_pack_end(box, list);
+
+    Evas_Object *rule = elm_separator_add(box);
+    elm_separator_horizontal_set(rule, EINA_TRUE);
+    evas_object_size_hint_weight_set(rule, EVAS_HINT_EXPAND, 0);
+    evas_object_show(rule);
+    elm_box_pack_end(box, rule);
+
+    evas_object_size_hint_align_set(state->footer, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_show(state->footer);
+    elm_box_pack_end(box, state->footer);
+
+    evas_object_show(box);
+    return box;
+}
+
+void _cb_content_prev_set(void *data, Evas_Object *, void *)
+{
+    auto *state = static_cast<orvane_data *>(data);
+    if (!state) return;
+    ui_stack_pop(state->navi);
 }
 
 }  // namespace orvane

@@ -1,25 +1,120 @@
 #include "ui/layouts.h"
 
+#include <libintl.h>
+
 namespace orvane {
 
-Evas_Object * orvane_split_screen(Evas_Object *parent, Evas_Object *top, Evas_Object *bottom)
+namespace {
+
+// A button built from a definition: caption through the catalogue, and one
+// "clicked" callback with the definition's data.
+Evas_Object *_button_from_def(Evas_Object *parent, const button_def *def)
 {
-    return nullptr;
+    Evas_Object *button = elm_button_add(parent);
+    if (!def) return button;
+    if (def->text) elm_object_text_set(button, gettext(def->text));
+    if (def->cb.func) evas_object_smart_callback_add(button, "clicked", def->cb.func, def->cb.data);
+    return button;
 }
 
-Evas_Object * orvane_dual_button_add(Evas_Object *parent, button_def *left, button_def *right)
+Evas_Object *_half_add(Evas_Object *box, const button_def *def, bool rule_shown)
 {
-    return nullptr;
+    Evas_Object *half = elm_box_add(box);
+    evas_object_size_hint_weight_set(half, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(half, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_show(half);
+    elm_box_horizontal_set(half, EINA_TRUE);
+    elm_box_pack_end(box, half);
+
+    Evas_Object *rule = elm_separator_add(half);
+    evas_object_size_hint_weight_set(rule, 0, 0);
+    if (rule_shown) evas_object_show(rule);
+    elm_box_pack_end(half, rule);
+
+    Evas_Object *button = _button_from_def(half, def);
+    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_show(button);
+    elm_box_pack_end(half, button);
+    return half;
 }
 
-Evas_Object * orvane_tripple_button_menu(Evas_Object *parent, button_def *left, button_def *right, button_def *bottom)
+}  // namespace
+
+Evas_Object *orvane_split_screen(Evas_Object *parent, Evas_Object *top, Evas_Object *bottom)
 {
-    return nullptr;
+    Evas_Object *table = elm_table_add(parent);
+    evas_object_size_hint_weight_set(table, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(table, EVAS_HINT_FILL, EVAS_HINT_FILL);
+
+    evas_object_size_hint_weight_set(top, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(top, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_table_pack(table, top, 0, 0, 1, 4);
+
+    Evas_Object *rule = elm_separator_add(table);
+    elm_separator_horizontal_set(rule, EINA_TRUE);
+    evas_object_size_hint_weight_set(rule, EVAS_HINT_EXPAND, 0);
+    evas_object_show(rule);
+    elm_table_pack(table, rule, 0, 4, 1, 1);
+
+    elm_table_pack(table, bottom, 0, 5, 1, 1);
+    evas_object_size_hint_weight_set(bottom, EVAS_HINT_EXPAND, 0);
+    evas_object_size_hint_align_set(bottom, EVAS_HINT_FILL, 0.0);
+
+    evas_object_show(table);
+    return table;
 }
 
-Evas_Object * orvane_menu_confirm(Evas_Object *parent, const char *msg, const char *prev, button_def *next)
+Evas_Object *orvane_dual_button_add(Evas_Object *parent, button_def *left, button_def *right)
 {
-    return nullptr;
+    Evas_Object *box = elm_box_add(parent);
+    elm_box_homogeneous_set(box, EINA_TRUE);
+    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_box_horizontal_set(box, EINA_TRUE);
+    // Only the right half shows its rule: the one line between the buttons.
+    _half_add(box, left, false);
+    _half_add(box, right, true);
+    return box;
+}
+
+Evas_Object *orvane_tripple_button_menu(Evas_Object *parent, button_def *left, button_def *right,
+                                        button_def *bottom)
+{
+    Evas_Object *top = orvane_dual_button_add(parent, left, right);
+    evas_object_show(top);
+    Evas_Object *button = _button_from_def(parent, bottom);
+    evas_object_show(button);
+    return orvane_split_screen(parent, top, button);
+}
+
+Evas_Object *orvane_menu_confirm(Evas_Object *parent, const char *msg, const char *prev,
+                                 button_def *next)
+{
+    Evas_Object *label = elm_label_add(parent);
+    if (msg) elm_object_text_set(label, gettext(msg));
+    evas_object_show(label);
+
+    Evas_Object *box = elm_box_add(parent);
+    elm_box_horizontal_set(box, EINA_TRUE);
+    evas_object_show(box);
+
+    Evas_Object *yes = _button_from_def(box, next);
+    evas_object_size_hint_align_set(yes, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_size_hint_weight_set(yes, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_show(yes);
+    elm_box_pack_start(box, yes);
+
+    Evas_Object *no = elm_button_add(box);
+    evas_object_size_hint_align_set(no, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_size_hint_weight_set(no, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    if (but_return.cb.func)
+        evas_object_smart_callback_add(no, "clicked", but_return.cb.func, but_return.cb.data);
+    if (prev) elm_object_text_set(no, gettext(prev));
+    evas_object_show(no);
+    elm_box_pack_end(box, no);
+
+    return orvane_split_screen(parent, label, box);
 }
 
 }  // namespace orvane

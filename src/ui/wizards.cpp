@@ -1,9 +1,213 @@
 #include "ui/wizards.h"
 
+#include <cstdio>
+
+#include "app/log.h"
+#include "ui/layouts.h"
+#include "ui/ui_stack.h"
+
 namespace orvane {
+
+namespace {
+
+int records_alive = 0;
+
+constexpr button_def wizard_button(const char *label, Evas_Smart_Cb func, uint_fast32_t nr = 0)
+{
+    button_def b{label, nullptr, button_cb{func, {nullptr}, nullptr}, nullptr};
+    b.cb.nr = nr;
+    return b;
+}
+
+constexpr button_def NO_BUTTON{};
+
+constexpr wizard_screen screen(wizard_type type, const char *text, button_def prev,
+                               button_def next)
+{
+    return wizard_screen{type, text, prev, next, nullptr, {nullptr}};
+}
+
+wizard_screen unload_screens[] = {
+    screen(WIZARD_NONE, "To remove material<br>we need to do stuff",
+           wizard_button("Skip Wiz.", _wizard_skip_cb),
+           wizard_button("Continue", _wizard_next_cb)),
+    screen(WIZARD_NONE, "Choose a nozzle<br>to remove<br>material from",
+           wizard_button("Left", _wizard_next_cb, 0), wizard_button("Right", _wizard_next_cb, 1)),
+    screen(WIZARD_PROGRESS, "Heating nozzle<br>for removal.",
+           wizard_button("Skip Wiz.", _wizard_skip_cb), NO_BUTTON),
+    screen(WIZARD_NONE, "Material has<br>been removed.", NO_BUTTON,
+           wizard_button("Continue", _wizard_next_cb)),
+    screen(WIZARD_END, nullptr, NO_BUTTON, NO_BUTTON),
+};
+
+// The insert wizard mirrors the removal wizard: "Right" stands for the
+// second nozzle (1) as it does there, and the wizard names its procedure.
+wizard_screen load_screens[] = {
+    screen(WIZARD_NONE, "To insert material<br>we need to do stuff",
+           wizard_button("Skip Wiz.", _wizard_skip_cb),
+           wizard_button("Continue", _wizard_next_cb)),
+    screen(WIZARD_NONE, "Choose a nozzle<br>to insert<br>material into",
+           wizard_button("Left", _wizard_next_cb, 0), wizard_button("Right", _wizard_next_cb, 1)),
+    screen(WIZARD_PROGRESS, "Heating nozzle<br>for insertion.",
+           wizard_button("Abort Wiz.", _wizard_skip_cb), NO_BUTTON),
+    screen(WIZARD_NONE, "Material has<br>been inserted.", NO_BUTTON,
+           wizard_button("Continue", _wizard_next_cb)),
+    screen(WIZARD_END, nullptr, NO_BUTTON, NO_BUTTON),
+};
+
+Evas_Object *_title_label_add(Evas_Object *parent, const char *text)
+{
+    Evas_Object *label = elm_label_add(parent);
+    elm_object_style_set(label, "title");
+    elm_object_text_set(label, text);
+    evas_object_show(label);
+    evas_object_size_hint_weight_set(label, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(label, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    return label;
+}
+
+void _wizard_button_add(Evas_Object *navi, Evas_Object *box, wizard_data *wizard,
+                        uint_fast8_t page, const button_def &def)
+{
+    auto *record = new _wizard_next_cb_data{navi, wizard, static_cast<uint_fast8_t>(page + 1),
+                                            true, def.cb.nr};
+    records_alive++;
+    Evas_Object *button = elm_button_add(box);
+    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    elm_object_text_set(button, def.label);
+    if (def.cb.func) evas_object_smart_callback_add(button, "clicked", def.cb.func, record);
+    evas_object_show(button);
+    elm_box_pack_end(box, button);
+    evas_object_event_callback_add(button, EVAS_CALLBACK_DEL, _wizard_next_del, record);
+}
+
+}  // namespace
+
+wizard_data material_unload = {0, "Remove Material", PROC_MATERIAL_UNLOAD, unload_screens};
+wizard_data material_load = {0, "Insert Material", PROC_MATERIAL_LOAD, load_screens};
+
+void _wizard_count(wizard_data *wizard)
+{
+    if (!wizard || !wizard->screens) return;
+    uint_fast8_t i = wizard->count;
+    // The table must end within 255 screens; stop there whatever it holds.
+    while (i < UINT8_MAX && wizard->screens[i].type != WIZARD_END) i++;
+    wizard->count = i;
+}
+
+void wizard_init(wizard_data *wizard)
+{
+    _wizard_count(wizard);
+}
+
+void wizard_init_all()
+{
+    wizard_init(&material_load);
+    wizard_init(&material_unload);
+}
 
 void ui_init()
 {
+    wizard_init_all();
+}
+
+Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pagenum,
+                        bool pageindex)
+{
+    if (!wizard || wizard->count == 0) {
+        WRN("Tut tut, we can't have 0 wizard screens!\n");
+        return nullptr;
+    }
+    uint_fast8_t page = pagenum >= wizard->count ? wizard->count - 1 : pagenum;
+    wizard_screen *screen = &wizard->screens[page];
+
+    Evas_Object *top = elm_box_add(navi);
+    evas_object_show(top);
+
+    if (pageindex || wizard->title) {
+        Evas_Object *header = elm_box_add(top);
+        elm_box_horizontal_set(header, EINA_TRUE);
+        evas_object_size_hint_weight_set(header, 0, EVAS_HINT_EXPAND);
+        evas_object_size_hint_align_set(header, EVAS_HINT_FILL, 0);
+        evas_object_show(header);
+        if (wizard->title) elm_box_pack_start(header, _title_label_add(header, wizard->title));
+        if (pageindex) {
+            char buf[30];
+            snprintf(buf, sizeof buf, "<align=right>%d/%d</align>", static_cast<int>(page) + 1,
+                     static_cast<int>(wizard->count));
+            elm_box_pack_end(header, _title_label_add(header, buf));
+        }
+        elm_box_pack_end(top, header);
+    }
+
+    if (screen->text) {
+        Evas_Object *text = elm_label_add(top);
+        elm_object_text_set(text, screen->text);
+        evas_object_size_hint_weight_set(text, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        evas_object_size_hint_align_set(text, 0.5, 0.5);
+        evas_object_show(text);
+        elm_box_pack_end(top, text);
+    }
+
+    if (screen->type == WIZARD_PROGRESS) {
+        Evas_Object *progress = elm_progressbar_add(top);
+        elm_progressbar_pulse_set(progress, EINA_TRUE);
+        elm_progressbar_pulse(progress, EINA_TRUE);
+        elm_progressbar_horizontal_set(progress, EINA_TRUE);
+        elm_progressbar_unit_format_set(progress, "%1.0f%%");
+        evas_object_size_hint_align_set(progress, EVAS_HINT_FILL, EVAS_HINT_FILL);
+        evas_object_show(progress);
+        elm_box_pack_end(top, progress);
+        evas_object_data_set(progress, "handler", nullptr);
+    }
+
+    if (screen->func) screen->func(screen->nr);
+
+    Evas_Object *bottom = elm_box_add(navi);
+    elm_box_horizontal_set(bottom, EINA_TRUE);
+    evas_object_show(bottom);
+    if (screen->prev_button.label)
+        _wizard_button_add(navi, bottom, wizard, page, screen->prev_button);
+    if (screen->next_button.label)
+        _wizard_button_add(navi, bottom, wizard, page, screen->next_button);
+    if (!screen->prev_button.label && !screen->next_button.label)
+        ERR("Both buttons empty, need to add an empty button here");
+
+    return orvane_split_screen(navi, top, bottom);
+}
+
+void _wizard_next_cb(void *data, Evas_Object *, void *)
+{
+    auto *record = static_cast<_wizard_next_cb_data *>(data);
+    wizard_data *wizard = record->wizard;
+    if (wizard->count > record->pagenum) {
+        wizard->screens[record->pagenum].nr = record->nr;
+        ui_stack_push(record->navi,
+                      wizard_add(record->navi, wizard, record->pagenum, record->pageindex),
+                      PAGE_WIZARD);
+        return;
+    }
+    if (Elm_Object_Item *bottom = elm_naviframe_bottom_item_get(record->navi))
+        elm_naviframe_item_pop_to(bottom);
+}
+
+void _wizard_skip_cb(void *data, Evas_Object *, void *)
+{
+    auto *record = static_cast<_wizard_next_cb_data *>(data);
+    ui_stack_page_invalidate(record->navi, PAGE_WIZARD);
+    ui_stack_pop(record->navi);
+}
+
+void _wizard_next_del(void *data, Evas *, Evas_Object *, void *)
+{
+    delete static_cast<_wizard_next_cb_data *>(data);
+    records_alive--;
+}
+
+int _wizard_records_alive()
+{
+    return records_alive;
 }
 
 }  // namespace orvane

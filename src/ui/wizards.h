@@ -1,11 +1,65 @@
-// Wizards: fixed sequences of pages described by static tables.
+// Wizards: fixed sequences of pages described by static tables. Each page
+// is pushed on top of the previous one; leaving the wizard removes them all.
 #pragma once
+
+#include <cstdint>
 
 #include <Elementary.h>
 
+#include "app/buttons.h"
+#include "printer/procedures.h"
+
 namespace orvane {
 
+enum wizard_type { WIZARD_NONE = 0, WIZARD_PROGRESS = 1, WIZARD_END = 2 };
+
+struct wizard_screen {
+    enum wizard_type type;
+    const char *text;          // markup, "<br>" breaks lines
+    button_def prev_button;    // left; label null: no button
+    button_def next_button;    // right; label null: no button
+    void (*func)(uint_fast32_t nr);   // called each time the page is built
+    union {
+        void *data;
+        uint_fast32_t nr;      // set from the pressed button before the page is built
+    };
+};
+
+struct wizard_data {
+    uint_fast8_t count;        // computed by wizard_init
+    const char *title;
+    enum procedure_key proc_key;
+    wizard_screen *screens;    // ended by a WIZARD_END screen
+};
+
+// The callback record of one wizard button; released with the button.
+struct _wizard_next_cb_data {
+    Evas_Object *navi;
+    wizard_data *wizard;
+    uint_fast8_t pagenum;      // page to open, 0-based
+    bool pageindex;
+    uint_fast32_t nr;
+};
+
+extern wizard_data material_load;
+extern wizard_data material_unload;
+
+void _wizard_count(wizard_data *wizard);
+void wizard_init(wizard_data *wizard);
+void wizard_init_all();
 // The screen toolkit's one-time start-up hook.
 void ui_init();
+
+// Builds page pagenum of wizard (the last page when beyond it); the caller
+// pushes it as PAGE_WIZARD. Null for a wizard without pages.
+Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pagenum,
+                        bool pageindex);
+
+void _wizard_next_cb(void *data, Evas_Object *obj, void *event_info);
+void _wizard_skip_cb(void *data, Evas_Object *obj, void *event_info);
+void _wizard_next_del(void *data, Evas *e, Evas_Object *obj, void *event_info);
+
+// Button records currently alive (made and not yet released).
+int _wizard_records_alive();
 
 }  // namespace orvane
