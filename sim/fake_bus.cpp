@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
 
 namespace orvane::sim {
 
@@ -19,6 +21,98 @@ std::string quote(const char *s)
 }
 
 void iter_to_text(Eldbus_Message_Iter *it, std::string &out);
+void element_to_text(Eldbus_Message_Iter *it, std::string &out);
+
+// One basic value as dbus_message_iter_get_basic() stores it.
+union basic_value {
+    uint32_t b;   // dbus_bool_t
+    uint8_t y;
+    int16_t n;
+    uint16_t q;
+    int32_t i;
+    uint32_t u;
+    int64_t x;
+    uint64_t t;
+    double d;
+    const char *s;
+};
+
+std::string basic_to_text(char t, const basic_value &v)
+{
+    char buf[64];
+    switch (t) {
+    case 'b': return v.b ? "b:true" : "b:false";
+    case 'y': snprintf(buf, sizeof buf, "y:%u", v.y); break;
+    case 'n': snprintf(buf, sizeof buf, "n:%d", v.n); break;
+    case 'q': snprintf(buf, sizeof buf, "q:%u", v.q); break;
+    case 'i': snprintf(buf, sizeof buf, "i:%d", v.i); break;
+    case 'u': snprintf(buf, sizeof buf, "u:%u", v.u); break;
+    case 'x': snprintf(buf, sizeof buf, "x:%lld", static_cast<long long>(v.x)); break;
+    case 't': snprintf(buf, sizeof buf, "t:%llu", static_cast<unsigned long long>(v.t)); break;
+    case 'd': snprintf(buf, sizeof buf, "d:%g", v.d); break;
+    default: return std::string(1, t) + ":" + quote(v.s);
+    }
+    return buf;
+}
+
+// Writes the elements of an array, space separated; elem is the element
+// signature. Taken one by one with get_and_next, which stops at the end
+// (an empty array has no element to look at).
+void array_items_to_text(Eldbus_Message_Iter *sub, const char *elem, std::string &out)
+{
+    bool first = true;
+    auto sep = [&] {
+        if (!first) out += " ";
+        first = false;
+    };
+    char t = elem[0];
+    if (strchr("bynqiuxtdsog", t)) {
+        basic_value v{};
+        while (eldbus_message_iter_get_and_next(sub, t, &v)) {
+            sep();
+            out += basic_to_text(t, v);
+            v = basic_value{};
+        }
+        return;
+    }
+    Eldbus_Message_Iter *child = nullptr;
+    char code = t == '(' ? 'r' : t == '{' ? 'e' : t;
+    while (eldbus_message_iter_get_and_next(sub, code, &child)) {
+        sep();
+        if (t == '(') {
+            out += "(";
+            iter_to_text(child, out);
+            out += ")";
+        } else if (t == 'v') {
+            out += "v:";
+            iter_to_text(child, out);
+        } else if (t == 'a') {
+            out += std::string(elem) + ":[";
+            array_items_to_text(child, elem + 1, out);
+            out += "]";
+        } else {
+            iter_to_text(child, out);
+        }
+    }
+}
+
+// Writes one dict entry as key:value; a text key is written quoted alone
+// ("name":v:s:"cube"), any other key with its type (i:3:s:"x").
+void dict_entry_to_text(Eldbus_Message_Iter *entry, std::string &out)
+{
+    char *sig = eldbus_message_iter_signature_get(entry);
+    bool text_key = sig && (sig[0] == 's' || sig[0] == 'o' || sig[0] == 'g');
+    free(sig);
+    if (text_key) {
+        const char *key = nullptr;
+        eldbus_message_iter_basic_get(entry, &key);
+        out += quote(key);
+    } else {
+        element_to_text(entry, out);
+    }
+    out += ":";
+    if (eldbus_message_iter_next(entry)) element_to_text(entry, out);
+}
 
 // Writes the element the iterator is on.
 void element_to_text(Eldbus_Message_Iter *it, std::string &out)
@@ -62,16 +156,13 @@ void element_to_text(Eldbus_Message_Iter *it, std::string &out)
             while (eldbus_message_iter_get_and_next(sub, 'e', &entry)) {
                 if (!first) out += ",";
                 first = false;
-                std::string e;
-                iter_to_text(entry, e);
-                out += e;
+                dict_entry_to_text(entry, out);
             }
             out += "}";
         } else if (t == 'a') {
             out += std::string(sig) + ":[";
-            std::string inner;
-            iter_to_text(sub, inner);
-            out += inner + "]";
+            array_items_to_text(sub, sig + 1, out);
+            out += "]";
         } else {
             out += "(";
             std::string inner;
@@ -87,7 +178,7 @@ void element_to_text(Eldbus_Message_Iter *it, std::string &out)
 }
 
 // Writes every element from the iterator's position on, separated by
-// spaces (a dict entry's key and value by ':').
+// spaces.
 void iter_to_text(Eldbus_Message_Iter *it, std::string &out)
 {
     if (!it) return;
