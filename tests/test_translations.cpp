@@ -1,0 +1,293 @@
+// Dutch on screen: the start-up's locale steps with LANGUAGE=nl find the
+// catalogue the build compiled, the screens show its captions, titles and
+// footers, and list-row labels stay as written.
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <libintl.h>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <Elementary.h>
+#include <gtest/gtest.h>
+
+#include "app/buttons.h"
+#include "app/orvane_data.h"
+#include "harness.h"
+#include "menus/dials.h"
+#include "menus/menu_list.h"
+#include "menus/menu_tables.h"
+#include "ui/layouts.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+std::string build_dir()
+{
+    const char *dir = getenv("ORVANE_BUILD_DIR");
+    return dir ? dir : "";
+}
+
+// The msgids of a catalogue template (singular forms and plain texts).
+std::set<std::string> template_msgids(const std::string &path)
+{
+    std::set<std::string> ids;
+    std::ifstream in(path);
+    std::string line, current;
+    bool in_msgid = false;
+    auto unquote = [](const std::string &s) {
+        std::string out;
+        size_t b = s.find('"'), e = s.rfind('"');
+        for (size_t i = b + 1; i < e; i++) {
+            if (s[i] == '\\' && i + 1 < e) {
+                char c = s[++i];
+                out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+            } else {
+                out += s[i];
+            }
+        }
+        return out;
+    };
+    auto flush = [&] {
+        if (in_msgid && !current.empty()) ids.insert(current);
+        in_msgid = false;
+        current.clear();
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind("msgid \"", 0) == 0) {
+            flush();
+            in_msgid = true;
+            current = unquote(line);
+        } else if (in_msgid && !line.empty() && line[0] == '"') {
+            current += unquote(line);
+        } else {
+            flush();
+        }
+    }
+    flush();
+    return ids;
+}
+
+std::vector<std::string> button_texts(Evas_Object *root)
+{
+    std::vector<std::string> out;
+    for (Evas_Object *b : find_widgets(root, "Elm_Button")) out.push_back(text_of(b));
+    return out;
+}
+
+bool has(const std::vector<std::string> &v, const std::string &s)
+{
+    for (const auto &x : v)
+        if (x == s) return true;
+    return false;
+}
+
+class Dutch : public ::testing::Test {
+protected:
+    std::string locale_dir;
+
+    // As start-up does it, with the build tree's locale folder. The
+    // environment is what a Dutch user without a generated nl_NL locale
+    // gives: glibc honours LANGUAGE for any locale but C and POSIX, and
+    // C.UTF-8 is always present.
+    void SetUp() override
+    {
+        ASSERT_FALSE(build_dir().empty()) << "ORVANE_BUILD_DIR is not set";
+        locale_dir = build_dir() + "/share/locale";
+        std::string mo = locale_dir + "/nl/LC_MESSAGES/orvane.mo";
+        ASSERT_EQ(access(mo.c_str(), R_OK), 0) << "no Dutch catalogue at " << mo;
+
+        setenv("LANGUAGE", "nl", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        ASSERT_NE(setlocale(LC_ALL, ""), nullptr) << "locale C.UTF-8 is not available";
+        ASSERT_NE(bindtextdomain("orvane", locale_dir.c_str()), nullptr) << strerror(errno);
+        ASSERT_NE(bind_textdomain_codeset("orvane", "UTF-8"), nullptr);
+        ASSERT_STREQ(textdomain("orvane"), "orvane");
+        // Without this nothing below could tell a Dutch screen from an
+        // English one: fail here, loudly, rather than pass on English.
+        ASSERT_STREQ(gettext("RETURN"), "TERUG")
+            << "LANGUAGE=nl had no effect under locale " << setlocale(LC_MESSAGES, nullptr);
+    }
+
+    void TearDown() override
+    {
+        unsetenv("LANGUAGE");
+        setlocale(LC_ALL, "");
+    }
+};
+
+TEST_F(Dutch, CatalogueKeepsMarkupEntitiesAndConversions)
+{
+    struct row {
+        const char *name;
+        const char *msgid;
+        const char *nl;
+    };
+    const row rows[] = {
+        {"caption", "PRINT", "PRINTEN"},
+        {"line break kept", "MAINTE-<br>NANCE", "ONDER-<br>HOUD"},
+        {"line break kept", "MATERIAL<br>/HOT END", "MATERIAAL<br>/PRINTKOP"},
+        {"entity kept", "WiFi &amp; Ethernet", "WiFi &amp; Ethernet"},
+        {"conversions kept", "Printer error %u.<br>%s", "Printerfout %u.<br>%s"},
+        {"not in the catalogue", "model_42.gcode", "model_42.gcode"},
+    };
+    for (const row &r : rows) EXPECT_STREQ(gettext(r.msgid), r.nl) << r.name << ": " << r.msgid;
+
+    char buf[64];
+    snprintf(buf, sizeof buf, gettext("Printer error %u.<br>%s"), 12u, "x");
+    EXPECT_STREQ(buf, "Printerfout 12.<br>x");
+}
+
+TEST_F(Dutch, TimeLeftUsesDutchPluralForms)
+{
+    struct row {
+        const char *one;
+        const char *many;
+        unsigned long n;
+        const char *nl;
+    };
+    // Dutch takes the plural for every number but 1, zero included.
+    const row rows[] = {
+        {"Time left: %d second", "Time left: %d seconds", 1, "Nog 1 seconde"},
+        {"Time left: %d second", "Time left: %d seconds", 2, "Nog 2 seconden"},
+        {"Time left: %d second", "Time left: %d seconds", 0, "Nog 0 seconden"},
+        {"Time left: %d minute", "Time left: %d minutes", 59, "Nog 59 minuten"},
+        {"Time left: %d hour", "Time left: %d hours", 1, "Nog 1 uur"},
+        {"Time left: %d hour", "Time left: %d hours", 23, "Nog 23 uur"},
+        {"Time left: %d week", "Time left: %d weeks", 3, "Nog 3 weken"},
+        {"Time left: %d year", "Time left: %d years", 1, "Nog 1 jaar"},
+    };
+    for (const row &r : rows) {
+        char buf[64];
+        snprintf(buf, sizeof buf, ngettext(r.one, r.many, r.n), static_cast<int>(r.n));
+        EXPECT_STREQ(buf, r.nl) << r.many << " with " << r.n;
+    }
+}
+
+TEST_F(Dutch, WithoutLanguageTheProgramSpeaksEnglish)
+{
+    unsetenv("LANGUAGE");
+    ASSERT_NE(setlocale(LC_ALL, ""), nullptr);
+    EXPECT_STREQ(gettext("RETURN"), "RETURN");
+    EXPECT_STREQ(gettext("MAINTE-<br>NANCE"), "MAINTE-<br>NANCE");
+}
+
+TEST_F(Dutch, MainMenuCaptionsAreDutch)
+{
+    TestWindow w;
+    Evas_Object *page =
+        orvane_tripple_button_menu(w.win, &but_main_print, &but_main_mathot, &but_main_system);
+    ASSERT_NE(page, nullptr);
+    elm_win_resize_object_add(w.win, page);
+    evas_object_show(page);
+    run_for(0.1);
+
+    std::vector<std::string> captions = button_texts(page);
+    EXPECT_EQ(captions.size(), 3u);
+    for (const char *nl : {"PRINTEN", "MATERIAAL<br>/PRINTKOP", "SYSTEEM"})
+        EXPECT_TRUE(has(captions, nl)) << "no button " << nl;
+    for (const char *en : {"PRINT", "MATERIAL<br>/HOT END", "SYSTEM"})
+        EXPECT_FALSE(has(captions, en)) << "button still reads " << en;
+    // The tables keep the English text; only what is shown is translated.
+    EXPECT_STREQ(but_main_print.text, "PRINT");
+}
+
+TEST_F(Dutch, SystemScreenBreaksDutchCaptionOntoTwoLines)
+{
+    TestWindow w;
+    Evas_Object *page = orvane_tripple_button_menu(w.win, &but_system_settings,
+                                                   &but_system_maintenance, &but_return);
+    ASSERT_NE(page, nullptr);
+    elm_win_resize_object_add(w.win, page);
+    evas_object_show(page);
+    run_for(0.1);
+
+    std::vector<std::string> captions = button_texts(page);
+    EXPECT_TRUE(has(captions, "ONDER-<br>HOUD"));
+    EXPECT_TRUE(has(captions, "INSTELLEN"));
+    EXPECT_TRUE(has(captions, "TERUG"));
+}
+
+TEST_F(Dutch, ListPageTitleAndFootersDutchRowLabelsAsWritten)
+{
+    TestWindow w;
+    orvane_data state{};
+    Evas_Object *page = menu_widget_list(&state, w.win, &menu_system_settings);
+    ASSERT_NE(page, nullptr);
+    elm_win_resize_object_add(w.win, page);
+    evas_object_show(page);
+    run_for(0.1);
+
+    EXPECT_NE(find_by_text(page, "INSTELLEN"), nullptr) << "title not in Dutch";
+    EXPECT_EQ(find_by_text(page, "SETTINGS"), nullptr);
+
+    // The rows read as the table writes them.
+    for (const char *label : {"Return", "Language", "Network"})
+        EXPECT_NE(find_by_text(page, label), nullptr) << "no row " << label;
+
+    // A focused row's footer comes through the catalogue.
+    struct row {
+        const char *label;
+        const char *footer;
+    };
+    const row rows[] = {
+        {"Language", "Taal wijzigen"},
+        {"Network", "Verbindingen beheren"},
+        {"Return", "Terug naar hoofdmenu"},
+    };
+    ASSERT_NE(state.footer, nullptr);
+    for (const row &r : rows) {
+        Evas_Object *widget = find_by_text(page, r.label);
+        ASSERT_NE(widget, nullptr) << r.label;
+        elm_object_focus_set(widget, EINA_TRUE);
+        EXPECT_TRUE(run_until([&] { return text_of(state.footer) == r.footer; }, 1.0))
+            << r.label << ": footer reads \"" << text_of(state.footer) << "\"";
+    }
+}
+
+// Every caption, title, footer and dial label the static tables hand to
+// gettext is in the template the build extracts, so that a translation
+// covering the template covers the screens.
+TEST_F(Dutch, TemplateHoldsEveryTableText)
+{
+    std::string pot = build_dir() + "/po/orvane.pot";
+    std::set<std::string> ids = template_msgids(pot);
+    ASSERT_FALSE(ids.empty()) << "no template at " << pot;
+
+    std::vector<std::string> missing;
+    auto need = [&](const char *where, const char *text) {
+        if (text && *text && !ids.count(text)) missing.push_back(std::string(where) + ": " + text);
+    };
+    for (button_def *b : all_buttons) need("button", b->text);
+
+    menu_def *menus[] = {
+        &menu_system_settings,   &menu_system_maintenance,       &menu_settings_network,
+        &menu_motion,            &menu_retraction,               &menu_settings_led,
+        &menu_print_tune,        &menu_settings_language,        &menu_settings_hotend_1_offset,
+        &menu_settings_hotend_2_offset, &menu_material_1,        &menu_material_2,
+        &menu_material_customize,
+    };
+    for (menu_def *m : menus) {
+        need("title", m->title);
+        for (menu_entry_def *e = m->entry; e && e->label; e++) {
+            need("footer", e->footer);
+            need("footer", e->footer_alt);
+        }
+    }
+    for (const settings_dial_data &d : dials) need("dial", d.label);
+    for (const settings_dial_data *d : {&dial_led_hue, &dial_led_saturation, &dial_led_brightness})
+        need("dial", d->label);
+
+    std::string list;
+    for (const auto &m : missing) list += "\n  " + m;
+    EXPECT_TRUE(missing.empty()) << "texts not marked for extraction:" << list;
+}
+
+}  // namespace
