@@ -1,40 +1,274 @@
 #include "storage/mounts.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/dbus_util.h"
+#include "app/log.h"
+#include "storage/disk.h"
+
 namespace orvane {
 
-void _on_list_units_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
+namespace {
+
+constexpr const char *SYSTEMD_BUS = "org.freedesktop.systemd1";
+constexpr const char *MOUNT_IFACE = "org.freedesktop.systemd1.Mount";
+
+// Records waiting for their "Result" or "Where" reply. They are in no list
+// the application state can see, so they are kept here to be released at
+// exit; a reply for a record no longer here (cancelled at exit) is ignored.
+std::vector<mount_data *> in_flight;
+
+bool in_flight_take(mount_data *mount)
 {
-    
+    auto it = std::find(in_flight.begin(), in_flight.end(), mount);
+    if (it == in_flight.end()) return false;
+    in_flight.erase(it);
+    return true;
 }
+
+enum class admission_kind { DETECTED, INSERTED };
+
+void _on_result_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
+void _on_where_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
+
+void property_read(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
+{
+    in_flight.push_back(mount);
+    mount->pending = eldbus_proxy_property_get(mount->proxy, name, cb, mount);
+    if (!mount->pending) {
+        ERR("Could not read %s of %s", name, mount->id);
+        in_flight_take(mount);
+        orvane_disk_free(mount);
+    }
+}
+
+// Unit admission, shared by the start-up reply and "UnitNew". Returns false
+// when the unit could not be taken in (logged).
+bool unit_admit(orvane_data *state, const char *name, const char *path, admission_kind kind)
+{
+    Eldbus_Object *obj = state->dbus.conn ? eldbus_object_get(state->dbus.conn, SYSTEMD_BUS, path) : nullptr;
+    if (!obj) {
+        WRN("Could not get org.freedesktop.systemd1-mount object. (%s)", path);
+        return false;
+    }
+    auto *mount = static_cast<mount_data *>(calloc(1, sizeof(mount_data)));
+    if (!mount) {
+        ERR("Unable to allocate memory for mountpoint %s", name);
+        eldbus_object_unref(obj);
+        return false;
+    }
+    mount->object = obj;
+    mount->id = strdup(name);
+    if (!mount->id) {
+        ERR("Unable to allocate memory for id %s", name);
+        orvane_disk_free(mount);
+        return false;
+    }
+    mount->proxy = eldbus_proxy_get(obj, MOUNT_IFACE);
+    if (!mount->proxy) {
+        WRN("Could not get dbus proxy for (%s).", name);
+        orvane_disk_free(mount);
+        return false;
+    }
+    mount->mounts = &state->mounts;
+    if (kind == admission_kind::DETECTED)
+        ERR("Medium detected (%s)", name);
+    else
+        ERR("Medium inserted (%s)", name);
+    property_read(mount, "Result", _on_result_ret);
+    return true;
+}
+
+// The string inside a property reply ("v" holding "s"), or null after
+// logging why not. A null result means the record is to be dropped.
+const char *property_string(const Eldbus_Message *msg)
+{
+    if (dbus_msg_is_error(msg)) return nullptr;
+    Eldbus_Message_Iter *variant = nullptr;
+    if (!dbus_msg_signature_is(msg, "v") || !eldbus_message_arguments_get(msg, "v", &variant)) {
+        ERR("Message content does not match expected \"v\" signature. (%s)", dbus_msg_signature(msg));
+        return nullptr;
+    }
+    char *inner = eldbus_message_iter_signature_get(variant);
+    bool is_string = inner && strcmp(inner, "s") == 0;
+    const char *value = nullptr;
+    if (!is_string || !eldbus_message_iter_arguments_get(variant, "s", &value)) {
+        ERR("Message content does not match expected \"s\" signature. (%s)", inner ? inner : "");
+        free(inner);
+        return nullptr;
+    }
+    free(inner);
+    return value;
+}
+
+void _on_result_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    auto *mount = static_cast<mount_data *>(data);
+    if (!in_flight_take(mount)) return;
+    mount->pending = nullptr;
+    const char *result = property_string(msg);
+    if (!result || strncmp(result, "success", 7) != 0) {
+        orvane_disk_free(mount);
+        return;
+    }
+    property_read(mount, "Where", _on_where_ret);
+}
+
+bool system_path(const char *where)
+{
+    for (const char *prefix : {"/dev/", "/proc/", "/run/", "/sys/"})
+        if (strncmp(where, prefix, strlen(prefix)) == 0) return true;
+    return false;
+}
+
+void _on_where_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    auto *mount = static_cast<mount_data *>(data);
+    if (!in_flight_take(mount)) return;
+    mount->pending = nullptr;
+    const char *where = property_string(msg);
+    if (!where || system_path(where)) {
+        orvane_disk_free(mount);
+        return;
+    }
+    mount->disk = disk().new_from_mount(where);
+    if (!mount->disk) {
+        ERR("No disk behind %s", where);
+        orvane_disk_free(mount);
+        return;
+    }
+    disk().scan(mount->disk);
+    Eeze_Disk_Type type = disk().type_get(mount->disk);
+    ERR("Medium mounted at %s of type %d", where, type);
+    const char *devpath = disk().devpath_get(mount->disk);
+    bool removable = type == EEZE_DISK_TYPE_USB || type == EEZE_DISK_TYPE_FLASH;
+    if (removable && !(devpath && strstr(devpath, "mmcblk0")))
+        *mount->mounts = eina_list_append(*mount->mounts, mount);
+    else
+        orvane_disk_free(mount);
+}
+
+}  // namespace
+
+void _on_list_units_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    auto *state = static_cast<orvane_data *>(data);
+    if (dbus_msg_is_error(msg)) return;
+    Eldbus_Message_Iter *array = nullptr;
+    if (!dbus_msg_signature_is(msg, "a(ssssssouso)") || !eldbus_message_arguments_get(msg, "a(ssssssouso)", &array)) {
+        ERR("Message content does not match expected \"a(ssssssouso)\" signature. (%s)", dbus_msg_signature(msg));
+        return;
+    }
+    Eldbus_Message_Iter *rec = nullptr;
+    while (eldbus_message_iter_get_and_next(array, 'r', &rec)) {
+        const char *name, *description, *load, *active, *sub, *following, *path, *job_type, *job_path;
+        unsigned int job_id;
+        if (!eldbus_message_iter_arguments_get(rec, "ssssssouso", &name, &description, &load, &active, &sub,
+                                               &following, &path, &job_id, &job_type, &job_path)) {
+            ERR("Unable to decode dbus-struct\n");
+            continue;
+        }
+        // A unit that cannot be taken in is logged; the others still are.
+        unit_admit(state, name, path, admission_kind::DETECTED);
+    }
+}
+
+namespace {
+// The unit name and path of a "UnitNew"/"UnitRemoved" signal of a mount
+// unit; false (logged when malformed) otherwise.
+bool mount_signal_read(const Eldbus_Message *msg, const char **name, const char **path)
+{
+    if (dbus_msg_is_error(msg)) return false;
+    if (!dbus_msg_signature_is(msg, "so") || !eldbus_message_arguments_get(msg, "so", name, path)) {
+        ERR("Message content does not match expected \"so\" signature.");
+        return false;
+    }
+    char *ext = ecore_file_ext_get(*name);
+    bool is_mount = ext && strcmp(ext, "mount") == 0;
+    free(ext);
+    return is_mount;
+}
+}  // namespace
 
 void _on_unit_new_ret(void *data, const Eldbus_Message *msg)
 {
-    
+    auto *state = static_cast<orvane_data *>(data);
+    const char *name, *path;
+    if (!mount_signal_read(msg, &name, &path)) return;
+    unit_admit(state, name, path, admission_kind::INSERTED);
 }
 
 void _on_unit_removed_ret(void *data, const Eldbus_Message *msg)
 {
-    
+    auto *state = static_cast<orvane_data *>(data);
+    const char *name, *path;
+    if (!mount_signal_read(msg, &name, &path)) return;
+    // Only a check that the path names an object.
+    Eldbus_Object *obj = state->dbus.conn ? eldbus_object_get(state->dbus.conn, SYSTEMD_BUS, path) : nullptr;
+    if (!obj) {
+        WRN("Could not get org.freedesktop.systemd1-mount object (%s).", path);
+        return;
+    }
+    eldbus_object_unref(obj);
+    ERR("Medium remove request (%s)", name);
+    Eina_List *node = eina_list_search_unsorted_list(state->mounts, _mount_find_cb, name);
+    if (!node) {
+        CRI("Mount %s is NULL, this should not happen!", name);
+        return;
+    }
+    auto *mount = static_cast<mount_data *>(eina_list_data_get(node));
+    state->mounts = eina_list_remove_list(state->mounts, node);
+    orvane_disk_free(mount);
 }
 
 void orvane_disk_free(mount_data *mount)
 {
-    
+    if (!mount) return;
+    if (mount->disk) disk().free(mount->disk);
+    free(mount->id);
+    if (mount->proxy) eldbus_proxy_unref(mount->proxy);
+    if (mount->object) eldbus_object_unref(mount->object);
+    free(mount);
 }
 
 int _mount_find_cb(const void *record, const void *name)
 {
-    return 0;
+    const auto *mount = static_cast<const mount_data *>(record);
+    const auto *text = static_cast<const char *>(name);
+    if (!mount || !mount->id || !text) return 1;
+    return strncmp(text, mount->id, strlen(text));
 }
 
-char * ecore_file_ext_get(const char *path)
+char *ecore_file_ext_get(const char *path)
 {
-    return nullptr;
+    if (!path) return nullptr;
+    const char *dot = strrchr(path, '.');
+    if (!dot || dot == path || dot[1] == '\0') return nullptr;
+    return strdup(dot + 1);
+}
+
+unsigned int mounts_in_flight()
+{
+    return static_cast<unsigned int>(in_flight.size());
 }
 
 void mounts_shutdown(orvane_data *state)
 {
-    
+    // A cancelled read calls its handler, which finds its record gone from
+    // the in-flight list and leaves it alone.
+    while (!in_flight.empty()) {
+        mount_data *mount = in_flight.back();
+        in_flight.pop_back();
+        Eldbus_Pending *pending = mount->pending;
+        mount->pending = nullptr;
+        if (pending) eldbus_pending_cancel(pending);
+        orvane_disk_free(mount);
+    }
+    void *mount;
+    EINA_LIST_FREE(state->mounts, mount) orvane_disk_free(static_cast<mount_data *>(mount));
 }
 
 }  // namespace orvane

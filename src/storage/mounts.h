@@ -11,9 +11,11 @@ namespace orvane {
 
 struct mount_data {
     char *id;
-    Eldbus_Proxy *proxy;
+    Eldbus_Proxy *proxy;      // holds the reference eldbus_proxy_get gave
     Eeze_Disk *disk;
     Eina_List **mounts;
+    Eldbus_Object *object;    // the unit's object, one reference held
+    Eldbus_Pending *pending;  // the property read in flight, if any
 };
 
 void _on_list_units_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
@@ -23,7 +25,10 @@ void orvane_disk_free(mount_data *mount);
 int _mount_find_cb(const void *record, const void *name);
 // Newly allocated copy of the text after the last "." of path, or null.
 char *ecore_file_ext_get(const char *path);
-// Releases every listed record (at exit).
+// Releases every listed record and every record still waiting for a
+// property reply (at exit, before the bus connection goes).
 void mounts_shutdown(orvane_data *state);
+// Records admitted but not yet listed or released (their checks run).
+unsigned int mounts_in_flight();
 
 }  // namespace orvane
