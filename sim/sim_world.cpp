@@ -1,0 +1,537 @@
+#include "sim_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+
+#include "fake_led.h"
+
+namespace orvane::sim {
+
+namespace {
+
+// Procedures whose value follows a "target": starting value and how far
+// the current value moves per second towards the target.
+struct dial_proc {
+    const char *key;
+    const char *step;
+    double current;
+    double rate;   // 0: reaches the target at the next tick
+};
+
+constexpr dial_proc dial_procs[] = {
+    {"HEATUP_BED", "BED_HEATING", 21.0, 1.5},
+    {"HEATUP_HOTEND_0", "HOTEND_HEATING", 21.0, 6.0},
+    {"HEATUP_HOTEND_1", "HOTEND_HEATING", 21.0, 6.0},
+    {"PRINT_SPEED", "PRINT_SPEEDING", 100.0, 0},
+    {"FAN_SPEED", "FAN_SPEEDING", 0.0, 0},
+    {"MATERIAL_FLOW", "MATERIAL_FLOWING", 100.0, 0},
+    {"RETRACTION_LENGTH", "RETRACTION_LENGTHENING", 6.5, 0},
+    {"RETRACTION_SPEED", "RETRACTION_SPEEDING", 25.0, 0},
+    {"RETRACTION_ZHOP", "RETRACTION_HOPPING", 0.5, 0},
+    {"JERK_XY", "JERKING", 20.0, 0},
+    {"JERK_Z", "JERKING", 1.0, 0},
+    {"XY_MAX_CURRENT", "CURRENTING", 80.0, 0},
+    {"Z_MAX_CURRENT", "CURRENTING", 60.0, 0},
+    {"E_CURRENT", "CURRENTING", 70.0, 0},
+};
+
+// Procedures that run through fixed steps and finish by themselves.
+struct step_proc {
+    const char *key;
+    std::vector<const char *> steps;
+};
+
+const step_proc step_procs[] = {
+    {"HOME_BED", {"HOMEING", "WAITING"}},
+    {"HOME_HEAD", {"HOMEING", "WAITING"}},
+    {"RAISE_BED", {"HOMEING", "RAISING", "WAITING"}},
+    {"AUTO_LEVEL_BED", {"HOMEING", "AUTOMATIC_BED_LEVELING", "WAITING"}},
+    {"SWITCH_ACTIVE_HOTEND", {"SWITCHING"}},
+    {"MOVE_BED", {"MOVING"}},
+    {"MOVE_MATERIAL_0", {"MOVING"}},
+    {"MOVE_MATERIAL_1", {"MOVING"}},
+};
+
+struct running_steps {
+    std::string key;
+    std::vector<const char *> steps;
+    size_t index = 0;
+    double left = 0;   // seconds until the next step
+};
+
+enum class print_phase { IDLE, PRE, PRINTING, POST, WAIT_FOR_CLEANUP };
+enum class fw_phase { IDLE, CHECKING, WRITING, VERIFYING };
+
+struct medium {
+    const char *unit;
+    const char *dir;
+    const char *type;
+    const char *devpath;
+    bool inserted = false;
+};
+
+}  // namespace
+
+struct sim_world {
+    sim_options opt;
+    fake_printer *printer = nullptr;
+    fake_network *network = nullptr;
+    fake_systemd *systemd = nullptr;
+    fake_led *led = nullptr;
+    Ecore_Timer *timer = nullptr;
+    size_t calls_seen = 0;
+
+    std::map<std::string, std::pair<double, double>> dials;   // key -> (target, current)
+    std::vector<running_steps> running;
+
+    print_phase print = print_phase::IDLE;
+    double phase_left = 0;
+    double progress = 0;
+
+    fw_phase fw = fw_phase::IDLE;
+    double fw_left = 0;
+    double fw_progress = 0;
+
+    medium media[2] = {{"media-usb.mount", "usb", "usb", "/dev/sda1"},
+                       {"media-sd.mount", "sd", "flash", "/dev/mmcblk1p1"}};
+};
+
+namespace {
+
+void set_active(sim_world *w, const std::string &key, const std::string &step)
+{
+    auto &active = w->printer->active;
+    auto it = std::find_if(active.begin(), active.end(), [&](auto &a) { return a.first == key; });
+    if (step.empty()) {
+        if (it != active.end()) active.erase(it);
+    } else if (it != active.end()) {
+        it->second = step;
+    } else {
+        active.emplace_back(key, step);
+    }
+}
+
+void enter_step(sim_world *w, const std::string &key, const char *step, bool first)
+{
+    set_active(w, key, step);
+    if (first) fake_printer_emit_start(w->printer, key.c_str(), step);
+    else fake_printer_emit_next_step(w->printer, key.c_str(), step);
+}
+
+void finish(sim_world *w, const std::string &key)
+{
+    set_active(w, key, "");
+    fake_printer_emit_finished(w->printer, key.c_str());
+}
+
+void print_meta(sim_world *w)
+{
+    // One simulated minute passes per real second, so a one-minute print
+    // shows an hour of time left at its start.
+    int total = static_cast<int>(w->opt.print_seconds * 60);
+    int left = static_cast<int>(std::lround(total * (1.0 - w->progress)));
+    fake_printer_meta_set(w->printer, "PRINT", "jobname", fake_meta_value::text(w->printer->print_name));
+    fake_printer_meta_set(w->printer, "PRINT", "time", fake_meta_value::integer(left));
+    fake_printer_meta_set(w->printer, "PRINT", "time_total", fake_meta_value::integer(total));
+    fake_printer_meta_set(w->printer, "PRINT", "progress", fake_meta_value::dbl(w->progress));
+}
+
+void print_start(sim_world *w)
+{
+    w->print = print_phase::PRE;
+    w->phase_left = 3.0;
+    w->progress = 0;
+    print_meta(w);
+    enter_step(w, "PRINT", "RUN_PRE_PRINT_SETUP", true);
+}
+
+void print_end(sim_world *w)
+{
+    w->print = print_phase::IDLE;
+    finish(w, "PRINT");
+}
+
+void print_tick(sim_world *w, double dt)
+{
+    switch (w->print) {
+    case print_phase::IDLE:
+    case print_phase::WAIT_FOR_CLEANUP:
+        return;
+    case print_phase::PRE:
+        if ((w->phase_left -= dt) > 0) return;
+        w->print = print_phase::PRINTING;
+        enter_step(w, "PRINT", "PRINTING", false);
+        return;
+    case print_phase::PRINTING:
+        w->progress = std::min(1.0, w->progress + dt / w->opt.print_seconds);
+        print_meta(w);
+        if (w->progress < 1.0) return;
+        w->print = print_phase::POST;
+        w->phase_left = 2.0;
+        enter_step(w, "PRINT", "POST_PRINT", false);
+        return;
+    case print_phase::POST:
+        if ((w->phase_left -= dt) > 0) return;
+        w->print = print_phase::WAIT_FOR_CLEANUP;
+        enter_step(w, "PRINT", "WAIT_FOR_CLEANUP", false);
+        return;
+    }
+}
+
+void firmware_meta(sim_world *w)
+{
+    fake_printer_meta_set(w->printer, "FIRMWARE_UPDATE", "jobname", fake_meta_value::text("firmware 2.1.0"));
+    fake_printer_meta_set(w->printer, "FIRMWARE_UPDATE", "progress", fake_meta_value::dbl(w->fw_progress));
+}
+
+void firmware_tick(sim_world *w, double dt)
+{
+    switch (w->fw) {
+    case fw_phase::IDLE:
+        return;
+    case fw_phase::CHECKING:
+        if ((w->fw_left -= dt) > 0) return;
+        w->fw = fw_phase::WRITING;
+        enter_step(w, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_WRITING", false);
+        return;
+    case fw_phase::WRITING:
+        w->fw_progress = std::min(1.0, w->fw_progress + dt / 10.0);
+        firmware_meta(w);
+        if (w->fw_progress < 1.0) return;
+        w->fw = fw_phase::VERIFYING;
+        w->fw_left = 2.0;
+        enter_step(w, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_VERIFYING", false);
+        return;
+    case fw_phase::VERIFYING:
+        if ((w->fw_left -= dt) > 0) return;
+        w->fw = fw_phase::IDLE;
+        finish(w, "FIRMWARE_UPDATE");
+        return;
+    }
+}
+
+void dial_meta(sim_world *w, const std::string &key)
+{
+    auto &[target, current] = w->dials[key];
+    fake_printer_meta_set(w->printer, key, "target", fake_meta_value::dbl(target));
+    fake_printer_meta_set(w->printer, key, "current", fake_meta_value::dbl(current));
+}
+
+void dials_tick(sim_world *w, double dt)
+{
+    for (const dial_proc &d : dial_procs) {
+        auto &[target, current] = w->dials[d.key];
+        if (current == target) continue;
+        double step = d.rate > 0 ? d.rate * dt : std::fabs(target - current);
+        current = current < target ? std::min(target, current + step) : std::max(target, current - step);
+        dial_meta(w, d.key);
+    }
+}
+
+void steps_tick(sim_world *w, double dt)
+{
+    for (auto it = w->running.begin(); it != w->running.end();) {
+        if ((it->left -= dt) > 0) {
+            ++it;
+            continue;
+        }
+        if (++it->index < it->steps.size()) {
+            enter_step(w, it->key, it->steps[it->index], false);
+            it->left = 1.0;
+            ++it;
+        } else {
+            finish(w, it->key);
+            it = w->running.erase(it);
+        }
+    }
+}
+
+// The value of "target" in a recorded "startProcedure" body.
+bool target_of(const std::string &args, double &value)
+{
+    size_t at = args.find("\"target\":v:d:");
+    if (at == std::string::npos) return false;
+    value = strtod(args.c_str() + at + 13, nullptr);
+    return true;
+}
+
+// The n-th quoted text of a recorded body.
+std::string quoted(const std::string &args, int n)
+{
+    size_t pos = 0;
+    for (int i = 0; i <= n; i++) {
+        size_t open = args.find('"', pos);
+        if (open == std::string::npos) return "";
+        size_t close = args.find('"', open + 1);
+        if (close == std::string::npos) return "";
+        if (i == n) return args.substr(open + 1, close - open - 1);
+        pos = close + 1;
+    }
+    return "";
+}
+
+void handle_start(sim_world *w, const recorded_call &c)
+{
+    std::string key = quoted(c.args, 0);
+    if (key == "PRINT") {
+        if (w->print == print_phase::IDLE) print_start(w);
+        return;
+    }
+    for (const dial_proc &d : dial_procs) {
+        if (key != d.key) continue;
+        double target;
+        if (target_of(c.args, target)) {
+            w->dials[key].first = target;
+            dial_meta(w, key);
+            fake_printer_emit_start(w->printer, d.key, d.step);
+        }
+        return;
+    }
+    for (const step_proc &p : step_procs) {
+        if (key != p.key) continue;
+        running_steps r{key, p.steps, 0, 1.0};
+        enter_step(w, key, p.steps[0], true);
+        w->running.push_back(r);
+        return;
+    }
+}
+
+void handle_message(sim_world *w, const recorded_call &c)
+{
+    std::string key = quoted(c.args, 0), message = quoted(c.args, 1);
+    if (key != "PRINT") return;
+    if (message == "ABORT" && w->print != print_phase::IDLE) print_end(w);
+    if (message == "PRINTER_CLEANED" && w->print == print_phase::WAIT_FOR_CLEANUP) print_end(w);
+}
+
+Eina_Bool tick_cb(void *data)
+{
+    auto *w = static_cast<sim_world *>(data);
+    auto &calls = w->printer->svc.calls;
+    for (; w->calls_seen < calls.size(); w->calls_seen++) {
+        const recorded_call &c = calls[w->calls_seen];
+        if (c.member == "startProcedure") handle_start(w, c);
+        else if (c.member == "messageProcedure") handle_message(w, c);
+    }
+    double dt = w->opt.tick;
+    print_tick(w, dt);
+    firmware_tick(w, dt);
+    dials_tick(w, dt);
+    steps_tick(w, dt);
+    return ECORE_CALLBACK_RENEW;
+}
+
+void write_disks(sim_world *w)
+{
+    if (w->opt.disks_file.empty()) return;
+    FILE *f = fopen(w->opt.disks_file.c_str(), "w");
+    if (!f) return;
+    for (const medium &m : w->media)
+        if (m.inserted) fprintf(f, "%s/%s %s %s\n", w->opt.media_dir.c_str(), m.dir, m.type, m.devpath);
+    fclose(f);
+}
+
+void make_sample_files(const std::string &dir, const char *label)
+{
+    mkdir(dir.c_str(), 0755);
+    const char *names[] = {"calibration_cube.gcode", "phone_stand.gcode", "gear_set.gcode", "notes.txt"};
+    for (const char *n : names) {
+        std::string path = dir + "/" + label + "_" + n;
+        if (FILE *f = fopen(path.c_str(), "w")) {
+            fputs("; simulated print file\nG28\n", f);
+            fclose(f);
+        }
+    }
+    mkdir((dir + "/models").c_str(), 0755);
+    if (FILE *f = fopen((dir + "/models/vase.gcode").c_str(), "w")) {
+        fputs("G28\n", f);
+        fclose(f);
+    }
+}
+
+std::string medium_command(sim_world *w, medium &m, const std::string &action)
+{
+    std::string where = w->opt.media_dir + "/" + m.dir;
+    if (action == "insert") {
+        if (m.inserted) return std::string(m.dir) + " already inserted";
+        mkdir(w->opt.media_dir.c_str(), 0755);
+        make_sample_files(where, m.dir);
+        m.inserted = true;
+        write_disks(w);
+        fake_systemd_unit_add(w->systemd, m.unit, where);
+        return std::string(m.dir) + " inserted at " + where;
+    }
+    if (action == "remove") {
+        if (!m.inserted) return std::string(m.dir) + " not inserted";
+        m.inserted = false;
+        fake_systemd_unit_remove(w->systemd, m.unit);
+        write_disks(w);
+        return std::string(m.dir) + " removed";
+    }
+    return "usage: usb|sd insert|remove";
+}
+
+std::string switch_command(sim_world *w, const std::string &what, const std::string &state)
+{
+    if (state != "on" && state != "off") return "usage: " + what + " on|off";
+    bool on = state == "on";
+    if (what == "ethernet") {
+        w->network->ethernet_powered = on;
+        fake_network_emit_ethernet_power(w->network, on);
+    } else if (what == "wifi") {
+        w->network->wifi_powered = on;
+        fake_network_emit_wifi_power(w->network, on);
+    } else {
+        w->network->hotspot_enabled = on;
+        fake_network_emit_hotspot(w->network, on);
+    }
+    return what + " " + state;
+}
+
+std::string bad_command(sim_world *w, const std::string &what)
+{
+    if (what == "error") {
+        fake_emit_args(w->printer->svc, "onError", "ys", 1, "no code");
+        return "sent onError with body \"ys\"";
+    }
+    if (what == "step") {
+        fake_emit_args(w->printer->svc, "onProcedureNextStep", "s", "PRINT");
+        return "sent onProcedureNextStep with body \"s\"";
+    }
+    if (what == "power") {
+        fake_emit_args(w->network->svc, "WifiPowerChanged", "s", "yes");
+        return "sent WifiPowerChanged with body \"s\"";
+    }
+    if (what == "unit") {
+        fake_emit_args(w->systemd->svc, "UnitNew", "s", "media-bad.mount");
+        return "sent UnitNew with body \"s\"";
+    }
+    if (what == "markup") {
+        fake_printer_emit_error(w->printer, 0, 7, "<b>bold</b> & <br>broken");
+        return "sent onError with markup in its text";
+    }
+    return "usage: bad error|step|power|unit|markup";
+}
+
+}  // namespace
+
+const char *sim_world_help()
+{
+    return "Commands (one per line on standard input):\n"
+           "  help                      this text\n"
+           "  usb insert|remove         insert or remove the simulated USB stick\n"
+           "  sd insert|remove          insert or remove the simulated SD card\n"
+           "  error LEVEL CODE [TEXT]   raise a printer error (level 255: nothing to show)\n"
+           "  ethernet|wifi|hotspot on|off\n"
+           "                            switch a network power state (and signal it)\n"
+           "  network changed           signal that the network list changed\n"
+           "  firmware                  start a firmware update (checking, writing, verifying)\n"
+           "  print finish              jump a running print to its end\n"
+           "  print abort               end a running print as if aborted\n"
+           "  bad error|step|power|unit send a signal with a malformed body\n"
+           "  bad markup                send a printer error whose text holds markup\n"
+           "  quit                      leave\n";
+}
+
+sim_world *sim_world_start(const sim_options &options)
+{
+    auto *w = new sim_world;
+    w->opt = options;
+    w->printer = fake_printer_start();
+    w->network = fake_network_start();
+    w->systemd = fake_systemd_start();
+    w->led = fake_led_start();
+    if (!w->printer || !w->network || !w->systemd) {
+        sim_world_stop(w);
+        return nullptr;
+    }
+    w->network->services = fake_network_default_services();
+    for (const dial_proc &d : dial_procs) {
+        w->dials[d.key] = {d.current, d.current};
+        dial_meta(w, d.key);
+    }
+    const char *all[] = {"PRINT", "FIRMWARE_UPDATE", "HEATUP_BED", "HEATUP_HOTEND_0", "HEATUP_HOTEND_1",
+                         "PRINT_SPEED", "FAN_SPEED", "MATERIAL_FLOW", "RETRACTION_LENGTH",
+                         "RETRACTION_SPEED", "RETRACTION_ZHOP", "JERK_XY", "JERK_Z", "XY_MAX_CURRENT",
+                         "Z_MAX_CURRENT", "E_CURRENT", "HOME_BED", "HOME_HEAD", "RAISE_BED",
+                         "AUTO_LEVEL_BED", "SWITCH_ACTIVE_HOTEND", "MOVE_BED", "MOVE_MATERIAL_0",
+                         "MOVE_MATERIAL_1"};
+    for (const char *k : all) w->printer->available.emplace_back(k, true);
+    write_disks(w);
+    w->timer = ecore_timer_add(w->opt.tick, tick_cb, w);
+    return w;
+}
+
+void sim_world_stop(sim_world *w)
+{
+    if (!w) return;
+    if (w->timer) ecore_timer_del(w->timer);
+    fake_printer_stop(w->printer);
+    fake_network_stop(w->network);
+    fake_systemd_stop(w->systemd);
+    fake_led_stop(w->led);
+    delete w;
+}
+
+std::string sim_world_command(sim_world *w, const std::string &line, bool &quit)
+{
+    std::istringstream in(line);
+    std::string cmd, a, b;
+    in >> cmd >> a;
+    if (cmd.empty()) return "";
+    if (cmd == "help") return sim_world_help();
+    if (cmd == "quit" || cmd == "exit") {
+        quit = true;
+        return "bye";
+    }
+    if (cmd == "usb") return medium_command(w, w->media[0], a);
+    if (cmd == "sd") return medium_command(w, w->media[1], a);
+    if (cmd == "ethernet" || cmd == "wifi" || cmd == "hotspot") return switch_command(w, cmd, a);
+    if (cmd == "network" && a == "changed") {
+        fake_network_emit_info_changed(w->network);
+        return "network list changed";
+    }
+    if (cmd == "error") {
+        int level = atoi(a.c_str());
+        in >> b;
+        std::string text;
+        std::getline(in, text);
+        if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+        w->printer->error = {static_cast<uint8_t>(level), static_cast<uint16_t>(atoi(b.c_str())), text};
+        fake_printer_emit_error(w->printer, w->printer->error.level, w->printer->error.code, text.c_str());
+        return "error raised";
+    }
+    if (cmd == "firmware") {
+        if (w->fw != fw_phase::IDLE) return "firmware update already running";
+        w->fw = fw_phase::CHECKING;
+        w->fw_left = 2.0;
+        w->fw_progress = 0;
+        firmware_meta(w);
+        enter_step(w, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_CHECKING", true);
+        return "firmware update started";
+    }
+    if (cmd == "print" && a == "finish") {
+        if (w->print != print_phase::PRINTING) return "no print is printing";
+        w->progress = 1.0;
+        return "print finishing";
+    }
+    if (cmd == "print" && a == "abort") {
+        if (w->print == print_phase::IDLE) return "no print running";
+        print_end(w);
+        return "print aborted";
+    }
+    if (cmd == "bad") return bad_command(w, a);
+    return "unknown command (try help)";
+}
+
+fake_printer *sim_world_printer(sim_world *w) { return w->printer; }
+fake_network *sim_world_network(sim_world *w) { return w->network; }
+fake_systemd *sim_world_systemd(sim_world *w) { return w->systemd; }
+
+}  // namespace orvane::sim
