@@ -436,6 +436,7 @@ const char *sim_world_help()
            "  print abort               end a running print as if aborted\n"
            "  bad error|step|power|unit send a signal with a malformed body\n"
            "  bad markup                send a printer error whose text holds markup\n"
+           "  calls [MEMBER]            list the calls received (of one member)\n"
            "  quit                      leave\n";
 }
 
@@ -527,6 +528,15 @@ std::string sim_world_command(sim_world *w, const std::string &line, bool &quit)
         return "print aborted";
     }
     if (cmd == "bad") return bad_command(w, a);
+    if (cmd == "calls") {
+        // Every call received so far by the printer and network services
+        // (optionally of one member), one per line.
+        std::string out;
+        for (fake_service *svc : {&w->printer->svc, &w->network->svc, &w->systemd->svc})
+            for (const recorded_call &c : svc->calls)
+                if (a.empty() || c.member == a) out += "call " + c.member + " " + c.args + "\n";
+        return out.empty() ? "no calls" : out;
+    }
     return "unknown command (try help)";
 }
 
