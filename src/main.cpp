@@ -64,6 +64,9 @@ extern "C" int elm_main(int argc, char **argv)
         ECORE_GETOPT_VALUE_BOOL(quit_option),
         ECORE_GETOPT_VALUE_NONE,
     };
+    // Debug lines go to a log collector on the printer: one line at a time.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
     orvane_data state{};
     state.printer.status = DISCONNECTED;
 
