@@ -1,40 +1,200 @@
 #include "network/network.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "app/dbus_util.h"
+#include "app/log.h"
+#include "app/orvane_data.h"
+#include "printer/requests.h"
+#include "ui/item_list.h"
+#include "ui/markup.h"
+
 namespace orvane {
+
+namespace {
+
+constexpr const char *LIST_SIGNATURE = "a(ossssybbbssas)";
+constexpr const char *RECORD_SIGNATURE = "ossssybbbssas";
+
+Eldbus_Proxy *_proxy = nullptr;
+// The array orvane_data.networks points into.
+std::shared_ptr<network_list> _current;
+size_t _alive = 0;
+
+// Copies text into a fixed field, cut to the field without splitting a
+// UTF-8 sequence, always terminated.
+template <size_t N>
+void field_copy(char (&field)[N], const char *text)
+{
+    std::string cut = utf8_truncate(text ? text : "", N - 1);
+    memcpy(field, cut.c_str(), cut.size() + 1);
+}
+
+network_tech tech_from_text(const char *text)
+{
+    if (!text) return TECH_UNKNOWN;
+    if (strcmp(text, "ethernet") == 0) return TECH_ETHERNET;
+    if (strcmp(text, "wifi") == 0) return TECH_WIFI;
+    return TECH_UNKNOWN;
+}
+
+// Makes room for one more entry and the end marker; false (and the list
+// untouched) when the array cannot grow.
+bool list_grow(network_list &list)
+{
+    void *grown = realloc(list.entries, (list.count + 2) * sizeof(network_data));
+    if (!grown) return false;
+    list.entries = static_cast<network_data *>(grown);
+    memset(&list.entries[list.count], 0, 2 * sizeof(network_data));
+    return true;
+}
+
+// A syntactically valid D-Bus object path ("/", or "/" separated non-empty
+// elements of [A-Za-z0-9_]); libdbus aborts on anything else.
+bool object_path_valid(const char *path)
+{
+    if (!path || path[0] != '/') return false;
+    if (path[1] == '\0') return true;
+    bool element_empty = true;
+    for (const char *p = path + 1; *p; p++) {
+        if (*p == '/') {
+            if (element_empty) return false;
+            element_empty = true;
+            continue;
+        }
+        bool ok = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
+                  *p == '_';
+        if (!ok) return false;
+        element_empty = false;
+    }
+    return !element_empty;
+}
+
+}  // namespace
+
+network_list::network_list()
+{
+    _alive++;
+}
+
+network_list::~network_list()
+{
+    for (size_t i = 0; i < count; i++) free(entries[i].obj_path);
+    free(entries);
+    _alive--;
+}
+
+std::shared_ptr<const network_list> network_list_ref(const network_data *networks)
+{
+    if (!networks || !_current || networks != _current->entries) return nullptr;
+    return _current;
+}
+
+size_t network_list_alive()
+{
+    return _alive;
+}
 
 void network_init(Eldbus_Proxy *proxy)
 {
-    
+    _proxy = proxy;
 }
 
 void network_shutdown()
 {
-    
+    _current.reset();
+    _proxy = nullptr;
 }
 
-Eldbus_Pending * network_connect_wifi(const network_data *network)
+Eldbus_Pending *network_connect_wifi(const network_data *network)
 {
-    return nullptr;
+    if (!network || !network->obj_path) return nullptr;
+    if (!object_path_valid(network->obj_path)) {
+        ERR("Not a D-Bus object path, not connecting.");
+        return nullptr;
+    }
+    return eldbus_proxy_call(_proxy, "connectWifiNetwork", on_method_generic_bool_ret,
+                             const_cast<char *>("connectWifiNetwork"), -1, "os", network->obj_path, "");
 }
 
-void on_method_get_network_info_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
+void on_method_get_network_info_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 {
-    
+    auto *state = static_cast<orvane_data *>(data);
+    if (dbus_msg_is_error(msg)) return;
+    Eldbus_Message_Iter *array = nullptr;
+    if (!dbus_msg_signature_is(msg, LIST_SIGNATURE) || !eldbus_message_arguments_get(msg, LIST_SIGNATURE, &array)) {
+        ERR("Message content does not match expected \"a(ossssybbbssas)\" signature. (%s)", dbus_msg_signature(msg));
+        return;
+    }
+
+    auto list = std::make_shared<network_list>();
+    Eldbus_Message_Iter *record = nullptr;
+    while (eldbus_message_iter_get_and_next(array, 'r', &record)) {
+        const char *path = nullptr, *service_state = nullptr, *error = nullptr, *ssid = nullptr;
+        const char *tech = nullptr, *ipv4 = nullptr, *ipv6 = nullptr;
+        unsigned char strength = 0;
+        Eina_Bool favorite = EINA_FALSE, immutable = EINA_FALSE, autoconnect = EINA_FALSE;
+        Eldbus_Message_Iter *security = nullptr;
+        if (!eldbus_message_iter_arguments_get(record, RECORD_SIGNATURE, &path, &service_state, &error, &ssid,
+                                               &tech, &strength, &favorite, &immutable, &autoconnect, &ipv4,
+                                               &ipv6, &security)) {
+            ERR("Message content does not match expected \"ossssybbbssas\" signature. (%s)",
+                dbus_msg_signature(msg));
+            break;
+        }
+        if (!list_grow(*list)) {
+            // The records read so far stay, still terminated.
+            ERR("Unable to allocate memory.");
+            break;
+        }
+        network_data &entry = list->entries[list->count];
+        entry.obj_path = strdup(path ? path : "");
+        if (!entry.obj_path) ERR("Unable to allocate memory.");
+        entry.tech = tech_from_text(tech);
+        field_copy(entry.ipv4, ipv4);
+        field_copy(entry.ipv6, ipv6);
+        field_copy(entry.ssid, ssid);
+        const char *sec = nullptr;
+        while (security && eldbus_message_iter_get_and_next(security, 's', &sec)) {
+        }
+        list->count++;
+    }
+
+    if (list->count == 0) return;
+    // The entry after the last is already zeroed: the end marker.
+    _current = std::move(list);
+    state->networks = _current->entries;
 }
 
 void on_signal_network_info_changed_ret(void *data, const Eldbus_Message *msg)
 {
-    
+    auto *state = static_cast<orvane_data *>(data);
+    if (dbus_msg_is_error(msg)) return;
+    eldbus_proxy_call(state->dbus.proxy[NETWORK], "getNetworkServicesInfo", on_method_get_network_info_ret, state,
+                      -1, "b", EINA_TRUE);
 }
 
 void on_method_is_network_powered_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
-    
+    auto *item = static_cast<list_item *>(data);
+    if (dbus_msg_is_error(msg)) return;
+    Eina_Bool on = EINA_FALSE;
+    if (!dbus_msg_signature_is(msg, "b") || !eldbus_message_arguments_get(msg, "b", &on)) {
+        ERR("Failed to get networking state.");
+        return;
+    }
+    item->state = on;
+    if (item->_widget) elm_check_state_set(item->_widget, on);
+    // A signal names itself; a reply is named after the getter it answers.
+    const char *member = eldbus_message_member_get(msg);
+    if (!member && pending) member = eldbus_pending_method_get(pending);
+    INF("%s is now %d", member ? member : "", on ? 1 : 0);
 }
 
 void on_signal_network_power_changed_ret(void *data, const Eldbus_Message *msg)
 {
-    
+    on_method_is_network_powered_ret(data, msg, nullptr);
 }
 
 }  // namespace orvane
