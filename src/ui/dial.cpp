@@ -41,27 +41,33 @@ struct knob_handlers {
     Ecore_Event_Handler *dec;
 };
 
+// Deletes the page's handlers when the naviframe still holds them. They are
+// ours only while the naviframe names this page as owner: a pop has deleted
+// them otherwise, or a later page has replaced them.
+void knob_handlers_release(knob_handlers *k);
+
 void _cb_knob_navi_del(void *data, Evas *, Evas_Object *, void *)
 {
-    static_cast<knob_handlers *>(data)->navi = nullptr;
+    knob_handlers_release(static_cast<knob_handlers *>(data));
 }
 
 void _cb_knob_owner_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *k = static_cast<knob_handlers *>(data);
-    if (Evas_Object *navi = k->navi) {
-        evas_object_event_callback_del_full(navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, k);
-        // Still ours only while the naviframe names this page as owner: a pop
-        // has deleted them otherwise, or a later page has replaced them.
-        if (evas_object_data_get(navi, "event_owner") == k) {
-            if (evas_object_data_get(navi, "event_inc") == k->inc)
-                _event_handler_from_navi_del(navi, "event_inc");
-            if (evas_object_data_get(navi, "event_dec") == k->dec)
-                _event_handler_from_navi_del(navi, "event_dec");
-            evas_object_data_del(navi, "event_owner");
-        }
-    }
+    knob_handlers_release(k);
     delete k;
+}
+
+void knob_handlers_release(knob_handlers *k)
+{
+    Evas_Object *navi = k->navi;
+    if (!navi) return;
+    k->navi = nullptr;
+    evas_object_event_callback_del_full(navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, k);
+    if (evas_object_data_get(navi, "event_owner") != k) return;
+    if (evas_object_data_get(navi, "event_inc") == k->inc) _event_handler_from_navi_del(navi, "event_inc");
+    if (evas_object_data_get(navi, "event_dec") == k->dec) _event_handler_from_navi_del(navi, "event_dec");
+    evas_object_data_del(navi, "event_owner");
 }
 
 }  // namespace
@@ -185,9 +191,6 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, orvane_data *orvane, settings
 
     Evas_Object *slider = elm_slider_add(parent);
     elm_object_text_set(slider, dial_text_tr(dial_data->label));
-    // The knob moves the focus among the other widgets; the slider follows
-    // the knob through its handlers.
-    elm_object_focus_allow_set(slider, EINA_FALSE);
     elm_slider_units_format_function_set_full(slider, _dial_units_format, _dial_units_format_free,
                                               dial_data);
     elm_slider_min_max_set(slider, dial_data->min, dial_data->max);
@@ -205,6 +208,10 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, orvane_data *orvane, settings
     _dial_units_end_object_text_set(end, dial_data);
     elm_object_part_content_set(slider, "end", end);
     evas_object_show(end);
+    // The knob moves the focus among the other widgets; the slider follows
+    // the knob through its handlers. (Setting the end content allows focus
+    // again, so this comes after it.)
+    elm_object_focus_allow_set(slider, EINA_FALSE);
 
     Ecore_Timer *refresh = ecore_timer_add(DIAL_REFRESH, _timer_dial_units_update, end);
     evas_object_event_callback_add(end, EVAS_CALLBACK_DEL, _timer_del, refresh);

@@ -1,0 +1,92 @@
+// A window as start-up builds it for the knob pages: a naviframe with a
+// bottom page, the invisible knob catcher over everything, and an
+// application state that names the naviframe.
+#pragma once
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/orvane_data.h"
+#include "harness.h"
+#include "ui/ui_input.h"
+#include "ui/ui_stack.h"
+
+namespace orvane::test {
+
+struct KnobWindow {
+    TestWindow w;
+    orvane_data state{};
+    Evas_Object *navi = nullptr;
+    Evas_Object *catcher = nullptr;
+
+    KnobWindow()
+    {
+        navi = elm_naviframe_add(w.win);
+        elm_naviframe_prev_btn_auto_pushed_set(navi, EINA_FALSE);
+        elm_naviframe_content_preserve_on_pop_set(navi, EINA_FALSE);
+        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
+        elm_win_resize_object_add(w.win, navi);
+        evas_object_show(navi);
+        state.navi = navi;
+
+        Evas_Object *menu = elm_button_add(navi);
+        elm_object_text_set(menu, "menu");
+        evas_object_show(menu);
+        ui_stack_push(navi, menu, PAGE_BOTTOM);
+
+        catcher = evas_object_rectangle_add(w.evas());
+        evas_object_size_hint_weight_set(catcher, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        evas_object_color_set(catcher, 0, 0, 0, 0);
+        evas_object_repeat_events_set(catcher, EINA_TRUE);
+        evas_object_event_callback_add(catcher, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb,
+                                       w.win);
+        evas_object_show(catcher);
+        elm_win_resize_object_add(w.win, catcher);
+        run_for(0.1);
+    }
+
+    // Pushes page and waits for the naviframe's transition to end.
+    Elm_Object_Item *push(Evas_Object *page, navi_page_state page_state = PAGE_NORMAL)
+    {
+        Elm_Object_Item *item = ui_stack_push(navi, page, page_state);
+        run_for(0.6);
+        return item;
+    }
+
+    // One knob detent; z > 0 turns clockwise (INPUT_MOUSE_WHEEL_DOWN). The
+    // posted event is handled within the next iterations.
+    void knob(int z)
+    {
+        feed_wheel(w.win, z);
+        ecore_main_loop_iterate();
+    }
+
+    Evas_Object *top_content()
+    {
+        Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
+        return top ? elm_object_item_content_get(top) : nullptr;
+    }
+
+    int page_count()
+    {
+        Eina_List *items = elm_naviframe_items_get(navi);
+        int n = static_cast<int>(eina_list_count(items));
+        eina_list_free(items);
+        return n;
+    }
+
+    // A plain page of the given kind over whatever is on top (an error page).
+    void push_plain(const char *text, navi_page_state page_state)
+    {
+        Evas_Object *label = elm_label_add(navi);
+        elm_object_text_set(label, text);
+        evas_object_show(label);
+        push(label, page_state);
+    }
+};
+
+struct KnobPageFixture : ::testing::Test, KnobWindow {};
+
+}  // namespace orvane::test

@@ -1,0 +1,357 @@
+// The dial page on its own: texts, knob steps, the resend after the knob
+// stops, the end-text refresh and the life of its handlers and timers. The
+// record's send function is a recorder here; the bus side is in
+// test_setting_dials.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "harness.h"
+#include "knob_page_fixture.h"
+#include "ui/dial.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+settings_dial_data *g_record;
+std::vector<std::pair<procedure_key, double>> g_sent;
+
+// Stands in for the printer request: keeps what would be sent.
+Eldbus_Pending *record_send(procedure_key key)
+{
+    g_sent.emplace_back(key, g_record->value);
+    return nullptr;
+}
+
+settings_dial_data test_record()
+{
+    return {"Fan speed", nullptr, 1, 0, 100, 40, -1, nullptr, nullptr, "%1.0f", " | %1.0f%s",
+            "%", record_send, nullptr, PROC_FAN_SPEED};
+}
+
+struct DialPage : KnobPageFixture {
+    settings_dial_data record = test_record();
+    Evas_Object *page = nullptr;
+
+    void SetUp() override
+    {
+        g_record = &record;
+        g_sent.clear();
+    }
+
+    void open()
+    {
+        page = ui_widget_slider(navi, &state, &record);
+        ASSERT_NE(page, nullptr);
+        push(page);
+    }
+
+    Evas_Object *slider()
+    {
+        auto found = find_widgets(page, "Elm_Slider");
+        return found.empty() ? nullptr : found.front();
+    }
+
+    Evas_Object *end_label() { return elm_object_part_content_get(slider(), "end"); }
+
+    std::vector<double> sent_values()
+    {
+        std::vector<double> out;
+        for (auto &[key, value] : g_sent) out.push_back(value);
+        return out;
+    }
+};
+
+}  // namespace
+
+// The formats of the tables give whole texts, however long the unit.
+struct TextCase {
+    const char *name;
+    const char *format;
+    const char *format_end;
+    const char *unit;
+    double value;
+    double value_end;
+    const char *value_text;
+    const char *end_text;
+};
+
+class DialTexts : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(DialTexts, WholeValueAndEndText)
+{
+    const TextCase &c = GetParam();
+    settings_dial_data r{"x", nullptr, 1, 0, 1000, c.value, c.value_end, nullptr, nullptr,
+                         c.format, c.format_end, c.unit, nullptr, nullptr, PROC_NONE};
+    EXPECT_EQ(dial_value_text(&r, c.value), c.value_text);
+    EXPECT_EQ(dial_end_text(&r), c.end_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DialTexts,
+    ::testing::Values(
+        TextCase{"retraction_speed", "%1.0f", " | %1.0f%s", " mm / s", 150, 150, "150",
+                 " | 150 mm / s"},
+        TextCase{"hotend_temperature", "%1.0f", " | %1.0f%s", " °C", 210, 209.6, "210",
+                 " | 210 °C"},
+        TextCase{"print_speed_wide", "%1.0f", " | %1.0f%s", "%", 1000, 1000, "1000", " | 1000%"},
+        TextCase{"one_decimal", "%1.1f", " | %1.1f%s", " mm", 4.5, 4.46, "4.5", " | 4.5 mm"},
+        TextCase{"none_known", "%1.0f", " | %1.0f%s", " mA", 10, -1, "10", " mA"},
+        TextCase{"zero_is_known", "%1.0f", " | %1.0f%s", "%", 0, 0, "0", " | 0%"},
+        TextCase{"led_hue", "%1.0f", " | %1.0f%s", "%", 12.3, 25, "12", " | 25%"}),
+    [](const ::testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
+
+TEST_F(DialPage, BuildsSliderEndTextAndButton)
+{
+    record.value_end = 38;
+    open();
+    Evas_Object *s = slider();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(text_of(s), "Fan speed");
+    // Refuses the focus even when asked for it (focus_allow_get still says
+    // yes: the slider counts its end content).
+    elm_object_focus_set(s, EINA_TRUE);
+    run_for(0.05);
+    EXPECT_FALSE(elm_object_focus_get(s));
+    EXPECT_NE(elm_object_focused_object_get(w.win), s);
+    double min = -1, max = -1;
+    elm_slider_min_max_get(s, &min, &max);
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, 100);
+    EXPECT_EQ(elm_slider_step_get(s), 1);
+    EXPECT_EQ(elm_slider_value_get(s), 40);
+    EXPECT_TRUE(run_until([&] { return text_of(s, "elm.units") == "40"; }, 1.0))
+        << text_of(s, "elm.units");
+    ASSERT_NE(end_label(), nullptr);
+    EXPECT_EQ(text_of(end_label()), " | 38%");
+    EXPECT_EQ(evas_object_data_get(end_label(), "dial_data"), &record);
+    EXPECT_NE(find_by_text(page, "Click when done"), nullptr);
+    EXPECT_NE(evas_object_data_get(navi, "event_inc"), nullptr);
+    EXPECT_NE(evas_object_data_get(navi, "event_dec"), nullptr);
+    EXPECT_TRUE(g_sent.empty());
+}
+
+// A long unit fits whole on the page too, not only in the formatter.
+TEST_F(DialPage, LongUnitShownWhole)
+{
+    record.unit = " mm / s";
+    record.value = 150;
+    record.min = 1;
+    record.max = 150;
+    record.value_end = 150;
+    open();
+    EXPECT_EQ(text_of(end_label()), " | 150 mm / s");
+    EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "150"; }, 1.0));
+}
+
+TEST_F(DialPage, EachStepSendsOneValue)
+{
+    open();
+    knob(1);
+    EXPECT_EQ(sent_values(), std::vector<double>{41});
+    EXPECT_EQ(record.value, 41);
+    knob(1);
+    knob(-1);
+    knob(-1);
+    knob(-1);
+    EXPECT_EQ(sent_values(), (std::vector<double>{41, 42, 41, 40, 39}));
+    EXPECT_EQ(g_sent.front().first, PROC_FAN_SPEED);
+    // The knob walks the focus, never onto the slider.
+    EXPECT_NE(elm_object_focused_object_get(w.win), slider());
+    EXPECT_EQ(elm_object_focused_object_get(w.win), find_by_text(page, "Click when done"));
+    EXPECT_EQ(elm_slider_value_get(slider()), 39);
+    EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "39"; }, 1.0));
+}
+
+// A step past a limit leaves the slider there but still sends the limit and
+// restarts the resend.
+TEST_F(DialPage, StepPastLimitStillSendsLimit)
+{
+    record.value = 99;
+    open();
+    knob(1);
+    knob(1);
+    EXPECT_EQ(sent_values(), (std::vector<double>{100, 100}));
+    Ecore_Timer *delay = static_cast<Ecore_Timer *>(evas_object_data_get(slider(), "delay"));
+    EXPECT_NE(delay, nullptr);
+    run_for(0.3);
+    knob(1);   // restarts the delay: no resend 0.5 s after the first steps
+    run_for(0.35);
+    EXPECT_EQ(sent_values(), (std::vector<double>{100, 100, 100}));
+    run_for(0.3);
+    EXPECT_EQ(sent_values(), (std::vector<double>{100, 100, 100, 100}));
+
+    record.value = 1;
+    g_sent.clear();
+    elm_slider_value_set(slider(), 1);
+    knob(-1);
+    knob(-1);
+    EXPECT_EQ(sent_values(), (std::vector<double>{0, 0}));
+}
+
+TEST_F(DialPage, ThreeStepsThenTheLastOnceMore)
+{
+    open();
+    double first = ecore_time_get();
+    knob(1);
+    run_for(0.1);
+    knob(1);
+    run_for(0.1);
+    knob(1);
+    double third = ecore_time_get();
+    EXPECT_EQ(sent_values(), (std::vector<double>{41, 42, 43}));
+    ASSERT_TRUE(run_until([&] { return g_sent.size() == 4; }, 1.0));
+    double resent = ecore_time_get();
+    EXPECT_EQ(sent_values(), (std::vector<double>{41, 42, 43, 43}));
+    EXPECT_GE(resent - third, 0.45);
+    EXPECT_LT(resent - third, 0.7);
+    EXPECT_GT(resent - first, 0.65);
+    EXPECT_EQ(evas_object_data_get(slider(), "delay"), nullptr);
+    run_for(1.0);
+    EXPECT_EQ(g_sent.size(), 4u);
+}
+
+// One decimal steps: the slider moves by 0.1 and sends the moved value.
+TEST_F(DialPage, TenthSteps)
+{
+    record = {"Retraction length", nullptr, 0.1, 3, 20, 4.5, -1, nullptr, nullptr, "%1.1f",
+              " | %1.1f%s", " mm", record_send, nullptr, PROC_RETRACTION_LENGTH};
+    open();
+    knob(1);
+    knob(1);
+    knob(-1);
+    ASSERT_EQ(g_sent.size(), 3u);
+    EXPECT_NEAR(g_sent[0].second, 4.6, 1e-9);
+    EXPECT_NEAR(g_sent[1].second, 4.7, 1e-9);
+    EXPECT_NEAR(g_sent[2].second, 4.6, 1e-9);
+    EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "4.6"; }, 1.0))
+        << text_of(slider(), "elm.units");
+}
+
+// "Click when done" pressed with the knob's click 0.2 s after a step: the
+// page goes and the pending resend goes with it.
+TEST_F(DialPage, DoneBeforeResendDropsIt)
+{
+    open();
+    knob(1);
+    run_for(0.2);
+    Evas_Object *done = find_by_text(page, "Click when done");
+    ASSERT_NE(done, nullptr);
+    elm_object_focus_set(done, EINA_TRUE);
+    feed_key(w.win, "Return");
+    EXPECT_TRUE(run_until([&] { return page_count() == 1; }, 1.5));
+    run_for(0.8);
+    EXPECT_EQ(sent_values(), std::vector<double>{41});
+    EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
+    knob(1);
+    knob(-1);
+    run_for(0.6);
+    EXPECT_EQ(sent_values(), std::vector<double>{41});
+}
+
+// The end text follows the record twice a second; with no procedure the
+// page asks nothing, and a record without send function sends nothing.
+TEST_F(DialPage, EndTextFollowsRecordAndNothingSentWithoutSend)
+{
+    record.method_set = nullptr;
+    record.proc_key = PROC_NONE;
+    open();
+    EXPECT_EQ(text_of(end_label()), "%");
+    record.value_end = 57;
+    EXPECT_TRUE(run_until([&] { return text_of(end_label()) == " | 57%"; }, 0.7));
+    record.value_end = -1;
+    EXPECT_TRUE(run_until([&] { return text_of(end_label()) == "%"; }, 0.7));
+    knob(1);
+    EXPECT_EQ(record.value, 41);
+    run_for(0.6);
+    EXPECT_TRUE(g_sent.empty());
+    EXPECT_EQ(elm_slider_value_get(slider()), 41);
+}
+
+// Metadata replies change the record, not the slider's position.
+TEST_F(DialPage, LaterRecordValueDoesNotMoveSlider)
+{
+    open();
+    record.value = 77;
+    run_for(0.6);
+    EXPECT_EQ(elm_slider_value_get(slider()), 40);
+    knob(1);
+    EXPECT_EQ(sent_values(), std::vector<double>{41});
+}
+
+TEST_F(DialPage, UnderErrorPageStopsFollowingKnobAfterItsPop)
+{
+    open();
+    push_plain("error", PAGE_ERROR);
+    knob(1);   // still listening while the error page is on top
+    EXPECT_EQ(sent_values(), std::vector<double>{41});
+    run_for(0.6);
+    g_sent.clear();
+    ASSERT_TRUE(ui_stack_pop(navi));
+    run_for(0.6);
+    EXPECT_EQ(top_content(), page);
+    knob(1);
+    knob(-1);
+    run_for(0.6);
+    EXPECT_TRUE(g_sent.empty());
+    EXPECT_EQ(elm_slider_value_get(slider()), 41);
+}
+
+// A page deleted without a pop of the stack takes its handlers along.
+TEST_F(DialPage, PageDeletedWithoutPopTakesHandlers)
+{
+    open();
+    elm_naviframe_item_pop(navi);
+    EXPECT_TRUE(run_until([&] { return page_count() == 1 && find_widgets(navi, "Elm_Slider").empty(); },
+                          1.5));
+    run_for(0.2);
+    EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
+    EXPECT_EQ(evas_object_data_get(navi, "event_dec"), nullptr);
+    knob(1);
+    run_for(0.6);
+    EXPECT_TRUE(g_sent.empty());
+}
+
+// A dial opened right after another was left keeps its handlers when the
+// old page's widgets are deleted later.
+TEST_F(DialPage, NextPageKeepsHandlersWhenOldPageDies)
+{
+    open();
+    Evas_Object *old_page = page;
+    ASSERT_TRUE(ui_stack_pop(navi));
+    page = ui_widget_slider(navi, &state, &record);   // value is 40 still
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page, old_page);
+    push(page);
+    run_for(0.6);
+    ASSERT_EQ(page_count(), 2);
+    knob(1);
+    EXPECT_EQ(sent_values(), std::vector<double>{41});
+}
+
+// Every page of the test left its timers and handlers with it: a window
+// closed under an open dial page leaves nothing that fires later.
+TEST(DialWindow, ClosingWindowEndsPage)
+{
+    g_sent.clear();
+    settings_dial_data record = test_record();
+    g_record = &record;
+    LogCapture log;
+    {
+        KnobWindow f;
+        f.push(ui_widget_slider(f.navi, &f.state, &record));
+        f.knob(1);
+        EXPECT_EQ(g_sent.size(), 1u);
+    }
+    log.clear();
+    ecore_event_add(INPUT_MOUSE_WHEEL_DOWN, nullptr, nullptr, nullptr);
+    ecore_event_add(INPUT_MOUSE_WHEEL_UP, nullptr, nullptr, nullptr);
+    run_for(1.0);
+    EXPECT_EQ(g_sent.size(), 1u);
+    // A handler left behind would reach the deleted slider.
+    EXPECT_FALSE(log.contains("is not a valid object")) << log.dump();
+}
