@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dbus/dbus.h>
+
 
 namespace orvane::sim {
 
@@ -20,178 +22,117 @@ std::string quote(const char *s)
     return out + "\"";
 }
 
-void iter_to_text(Eldbus_Message_Iter *it, std::string &out);
-void element_to_text(Eldbus_Message_Iter *it, std::string &out);
-
-// One basic value as dbus_message_iter_get_basic() stores it.
-union basic_value {
-    uint32_t b;   // dbus_bool_t
-    uint8_t y;
-    int16_t n;
-    uint16_t q;
-    int32_t i;
-    uint32_t u;
-    int64_t x;
-    uint64_t t;
-    double d;
-    const char *s;
-};
-
-std::string basic_to_text(char t, const basic_value &v)
+// The body is read with a libdbus iterator of its own: Eldbus keeps one
+// iterator per message, and walking that one would leave nothing for the
+// service's handler to read afterwards.
+DBusMessage *dbus_message_of(const Eldbus_Message *msg)
 {
-    char buf[64];
-    switch (t) {
-    case 'b': return v.b ? "b:true" : "b:false";
-    case 'y': snprintf(buf, sizeof buf, "y:%u", v.y); break;
-    case 'n': snprintf(buf, sizeof buf, "n:%d", v.n); break;
-    case 'q': snprintf(buf, sizeof buf, "q:%u", v.q); break;
-    case 'i': snprintf(buf, sizeof buf, "i:%d", v.i); break;
-    case 'u': snprintf(buf, sizeof buf, "u:%u", v.u); break;
-    case 'x': snprintf(buf, sizeof buf, "x:%lld", static_cast<long long>(v.x)); break;
-    case 't': snprintf(buf, sizeof buf, "t:%llu", static_cast<unsigned long long>(v.t)); break;
-    case 'd': snprintf(buf, sizeof buf, "d:%g", v.d); break;
-    default: return std::string(1, t) + ":" + quote(v.s);
-    }
-    return buf;
+    // Eldbus_Message starts with its magic and reference count, then the
+    // libdbus message (the same offset whether magic checks are built in
+    // or not). Checked against Eldbus's own view before use.
+    DBusMessage *dm = *reinterpret_cast<DBusMessage *const *>(reinterpret_cast<const char *>(msg) + 8);
+    const char *a = dm ? dbus_message_get_signature(dm) : nullptr;
+    const char *b = eldbus_message_signature_get(msg);
+    if (!a || !b || strcmp(a, b) != 0) return nullptr;
+    return dm;
 }
 
-// Writes the elements of an array, space separated; elem is the element
-// signature. Taken one by one with get_and_next, which stops at the end
-// (an empty array has no element to look at).
-void array_items_to_text(Eldbus_Message_Iter *sub, const char *elem, std::string &out)
+void element_to_text(DBusMessageIter *it, std::string &out);
+
+// Writes every element from the iterator's position on, separated by sep.
+void elements_to_text(DBusMessageIter *it, std::string &out, const char *sep = " ")
 {
     bool first = true;
-    auto sep = [&] {
-        if (!first) out += " ";
+    while (dbus_message_iter_get_arg_type(it) != DBUS_TYPE_INVALID) {
+        if (!first) out += sep;
         first = false;
-    };
-    char t = elem[0];
-    if (strchr("bynqiuxtdsog", t)) {
-        basic_value v{};
-        while (eldbus_message_iter_get_and_next(sub, t, &v)) {
-            sep();
-            out += basic_to_text(t, v);
-            v = basic_value{};
-        }
-        return;
-    }
-    Eldbus_Message_Iter *child = nullptr;
-    char code = t == '(' ? 'r' : t == '{' ? 'e' : t;
-    while (eldbus_message_iter_get_and_next(sub, code, &child)) {
-        sep();
-        if (t == '(') {
-            out += "(";
-            iter_to_text(child, out);
-            out += ")";
-        } else if (t == 'v') {
-            out += "v:";
-            iter_to_text(child, out);
-        } else if (t == 'a') {
-            out += std::string(elem) + ":[";
-            array_items_to_text(child, elem + 1, out);
-            out += "]";
-        } else {
-            iter_to_text(child, out);
-        }
+        element_to_text(it, out);
+        dbus_message_iter_next(it);
     }
 }
 
 // Writes one dict entry as key:value; a text key is written quoted alone
 // ("name":v:s:"cube"), any other key with its type (i:3:s:"x").
-void dict_entry_to_text(Eldbus_Message_Iter *entry, std::string &out)
+void dict_entry_to_text(DBusMessageIter *entry, std::string &out)
 {
-    char *sig = eldbus_message_iter_signature_get(entry);
-    bool text_key = sig && (sig[0] == 's' || sig[0] == 'o' || sig[0] == 'g');
-    free(sig);
-    if (text_key) {
+    int t = dbus_message_iter_get_arg_type(entry);
+    if (t == DBUS_TYPE_STRING || t == DBUS_TYPE_OBJECT_PATH || t == DBUS_TYPE_SIGNATURE) {
         const char *key = nullptr;
-        eldbus_message_iter_basic_get(entry, &key);
+        dbus_message_iter_get_basic(entry, &key);
         out += quote(key);
     } else {
         element_to_text(entry, out);
     }
     out += ":";
-    if (eldbus_message_iter_next(entry)) element_to_text(entry, out);
+    if (dbus_message_iter_next(entry)) element_to_text(entry, out);
 }
 
 // Writes the element the iterator is on.
-void element_to_text(Eldbus_Message_Iter *it, std::string &out)
+void element_to_text(DBusMessageIter *it, std::string &out)
 {
-    char *sig = eldbus_message_iter_signature_get(it);
-    if (!sig || !*sig) {
-        free(sig);
+    int t = dbus_message_iter_get_arg_type(it);
+    char buf[64];
+    DBusBasicValue v{};
+    if (dbus_type_is_basic(t)) dbus_message_iter_get_basic(it, &v);
+    switch (t) {
+    case DBUS_TYPE_BOOLEAN: out += v.bool_val ? "b:true" : "b:false"; return;
+    case DBUS_TYPE_BYTE: snprintf(buf, sizeof buf, "y:%u", v.byt); break;
+    case DBUS_TYPE_INT16: snprintf(buf, sizeof buf, "n:%d", v.i16); break;
+    case DBUS_TYPE_UINT16: snprintf(buf, sizeof buf, "q:%u", v.u16); break;
+    case DBUS_TYPE_INT32: snprintf(buf, sizeof buf, "i:%d", v.i32); break;
+    case DBUS_TYPE_UINT32: snprintf(buf, sizeof buf, "u:%u", v.u32); break;
+    case DBUS_TYPE_INT64: snprintf(buf, sizeof buf, "x:%lld", static_cast<long long>(v.i64)); break;
+    case DBUS_TYPE_UINT64: snprintf(buf, sizeof buf, "t:%llu", static_cast<unsigned long long>(v.u64)); break;
+    case DBUS_TYPE_DOUBLE: snprintf(buf, sizeof buf, "d:%g", v.dbl); break;
+    case DBUS_TYPE_STRING: case DBUS_TYPE_OBJECT_PATH: case DBUS_TYPE_SIGNATURE:
+        out += static_cast<char>(t);
+        out += ':';
+        out += quote(v.str);
+        return;
+    case DBUS_TYPE_VARIANT: {
+        DBusMessageIter sub;
+        dbus_message_iter_recurse(it, &sub);
+        out += "v:";
+        elements_to_text(&sub, out);
         return;
     }
-    char t = sig[0];
-    char buf[64];
-    switch (t) {
-    case 'b': { Eina_Bool v; eldbus_message_iter_basic_get(it, &v); out += v ? "b:true" : "b:false"; break; }
-    case 'y': { unsigned char v; eldbus_message_iter_basic_get(it, &v); snprintf(buf, sizeof buf, "y:%u", v); out += buf; break; }
-    case 'n': { int16_t v; eldbus_message_iter_basic_get(it, &v); snprintf(buf, sizeof buf, "n:%d", v); out += buf; break; }
-    case 'q': { uint16_t v; eldbus_message_iter_basic_get(it, &v); snprintf(buf, sizeof buf, "q:%u", v); out += buf; break; }
-    case 'i': { int32_t v; eldbus_message_iter_basic_get(it, &v); snprintf(buf, sizeof buf, "i:%d", v); out += buf; break; }
-    case 'u': { uint32_t v; eldbus_message_iter_basic_get(it, &v); snprintf(buf, sizeof buf, "u:%u", v); out += buf; break; }
-    case 'x': { int64_t v; eldbus_message_iter_basic_get(it, &v); snprintf(buf, sizeof buf, "x:%lld", (long long)v); out += buf; break; }
-    case 't': { uint64_t v; eldbus_message_iter_basic_get(it, &v); snprintf(buf, sizeof buf, "t:%llu", (unsigned long long)v); out += buf; break; }
-    case 'd': { double v; eldbus_message_iter_basic_get(it, &v); snprintf(buf, sizeof buf, "d:%g", v); out += buf; break; }
-    case 's': case 'o': case 'g': {
-        const char *v = nullptr;
-        eldbus_message_iter_basic_get(it, &v);
-        out += t;
-        out += ':';
-        out += quote(v);
-        break;
-    }
-    case 'v': case 'a': case '(': case '{': case 'r': case 'e': {
-        Eldbus_Message_Iter *sub = nullptr;
-        // The container's own iterator walks its elements.
-        eldbus_message_iter_arguments_get(it, sig, &sub);
-        if (t == 'v') {
-            out += "v:";
-            iter_to_text(sub, out);
-        } else if (t == 'a' && sig[1] == '{') {
-            out += std::string(sig) + ":{";
+    case DBUS_TYPE_ARRAY: {
+        char *sig = dbus_message_iter_get_signature(it);
+        bool dict = sig && sig[1] == '{';
+        out += std::string(sig ? sig : "a") + (dict ? ":{" : ":[");
+        dbus_free(sig);
+        DBusMessageIter sub;
+        dbus_message_iter_recurse(it, &sub);
+        if (dict) {
             bool first = true;
-            Eldbus_Message_Iter *entry;
-            while (eldbus_message_iter_get_and_next(sub, 'e', &entry)) {
+            while (dbus_message_iter_get_arg_type(&sub) == DBUS_TYPE_DICT_ENTRY) {
                 if (!first) out += ",";
                 first = false;
-                dict_entry_to_text(entry, out);
+                DBusMessageIter entry;
+                dbus_message_iter_recurse(&sub, &entry);
+                dict_entry_to_text(&entry, out);
+                dbus_message_iter_next(&sub);
             }
             out += "}";
-        } else if (t == 'a') {
-            out += std::string(sig) + ":[";
-            array_items_to_text(sub, sig + 1, out);
-            out += "]";
         } else {
-            out += "(";
-            std::string inner;
-            iter_to_text(sub, inner);
-            out += inner + ")";
+            elements_to_text(&sub, out);
+            out += "]";
         }
-        break;
+        return;
+    }
+    case DBUS_TYPE_STRUCT: case DBUS_TYPE_DICT_ENTRY: {
+        DBusMessageIter sub;
+        dbus_message_iter_recurse(it, &sub);
+        out += "(";
+        elements_to_text(&sub, out);
+        out += ")";
+        return;
     }
     default:
-        out += std::string("?") + t;
+        out += std::string("?") + static_cast<char>(t);
+        return;
     }
-    free(sig);
-}
-
-// Writes every element from the iterator's position on, separated by
-// spaces.
-void iter_to_text(Eldbus_Message_Iter *it, std::string &out)
-{
-    if (!it) return;
-    bool first = true;
-    do {
-        char *sig = eldbus_message_iter_signature_get(it);
-        bool empty = !sig || !*sig;
-        free(sig);
-        if (empty) break;
-        if (!first) out += " ";
-        first = false;
-        element_to_text(it, out);
-    } while (eldbus_message_iter_next(it));
+    out += buf;
 }
 
 }  // namespace
@@ -199,9 +140,10 @@ void iter_to_text(Eldbus_Message_Iter *it, std::string &out)
 std::string message_to_text(const Eldbus_Message *msg)
 {
     std::string out;
-    if (!msg) return out;
-    Eldbus_Message_Iter *it = eldbus_message_iter_get(msg);
-    iter_to_text(it, out);
+    DBusMessage *dm = msg ? dbus_message_of(msg) : nullptr;
+    if (!dm) return out;
+    DBusMessageIter it;
+    if (dbus_message_iter_init(dm, &it)) elements_to_text(&it, out);
     return out;
 }
 
