@@ -13,6 +13,11 @@
 #include "network/network_screens.h"
 #include "ui/ui_stack.h"
 
+// Marks a text for the catalogue template: titles and footers, and the labels
+// of rows without a footer, which the footer shows in their place. The list
+// builder translates them when it shows them; row labels stay as written.
+#define N_(text) text
+
 namespace orvane {
 
 namespace {
@@ -38,7 +43,7 @@ constexpr menu_entry_def check(const char *label, const char *footer, Evas_Smart
 }
 
 // Row 0 of every table: back to the page below.
-constexpr menu_entry_def return_row(const char *footer = "Return to Main menu")
+constexpr menu_entry_def return_row(const char *footer = N_("Return to Main menu"))
 {
     menu_entry_def r = row("Return", footer, nullptr, _cb_content_prev_set);
     r.icon = "user-home";
@@ -60,121 +65,122 @@ constexpr menu_def table(const char *title, menu_entry_def *entries)
 
 menu_entry_def rows_system_settings[] = {
     return_row(),
-    button("Language", "Change language", _but_settings_language_cb),
-    button("Network", "Manage connectivity", _but_settings_network_cb, "WiFi &amp; Ethernet"),
-    button("Hot end 1 offset", "Adjust offset", _but_settings_hotend_1_offset_cb),
-    button("Hot end 2 offset", "Adjust offset", _but_settings_hotend_2_offset_cb),
-    button("Camera"),
-    button("LED settings", nullptr, _but_settings_led_cb),
-    button("Retraction", nullptr, _but_retraction_cb),
-    button("Motion settings", nullptr, _but_motion_cb),
-    button("Software version", nullptr, _but_software_version_cb),
-    button("Factory reset"),
+    button("Language", N_("Change language"), _but_settings_language_cb),
+    button("Network", N_("Manage connectivity"), _but_settings_network_cb,
+           N_("WiFi &amp; Ethernet")),
+    button("Hot end 1 offset", N_("Adjust offset"), _but_settings_hotend_1_offset_cb),
+    button("Hot end 2 offset", N_("Adjust offset"), _but_settings_hotend_2_offset_cb),
+    button(N_("Camera")),
+    button(N_("LED settings"), nullptr, _but_settings_led_cb),
+    button(N_("Retraction"), nullptr, _but_retraction_cb),
+    button(N_("Motion settings"), nullptr, _but_motion_cb),
+    button(N_("Software version"), nullptr, _but_software_version_cb),
+    button(N_("Factory reset")),
     END,
 };
 
 menu_entry_def rows_system_maintenance[] = {
     return_row(),
-    button("Run network wizard", "Connect to WiFi"),
-    button("Speed", "100 %", _but_print_speed_cb),
-    button("Auto Level buildplate", nullptr, _but_bed_level_auto_cb),
-    button("Heatup buildplate", nullptr, _but_bed_heatup_cb),
-    button("Lower buildplate", nullptr, _but_bed_home_cb),
-    button("Raise buildplate", nullptr, _but_bed_raise_cb),
-    button("Move buildplate", nullptr, _but_bed_move_cb),
-    button("Home head", nullptr, _but_head_home_cb),
-    button("Heatup hotend 1", nullptr, _but_hotend_heatup_0_cb),
-    button("Heatup hotend 2", nullptr, _but_hotend_heatup_1_cb),
-    button("Switch active hotend", "Hotend 1 active", _but_hotend_active_set_cb),
-    button("Fan speed", nullptr, _but_fan_speed_cb),
-    button("Material flow", nullptr, _but_flow_rate_cb),
-    button("Retraction material", "Length/Speed/ZHop", _but_retraction_cb),
-    button("Motion settings", nullptr, _but_motion_cb),
-    button("Move material left feeder", nullptr, _but_material_move_0_cb),
-    button("Move material right feeder", nullptr, _but_material_move_1_cb),
-    button("Runtime stats"),
-    button("Factory reset", "Reset all settings", nullptr, "to their defaults"),
+    button("Run network wizard", N_("Connect to WiFi")),
+    button("Speed", N_("100 %"), _but_print_speed_cb),
+    button(N_("Auto Level buildplate"), nullptr, _but_bed_level_auto_cb),
+    button(N_("Heatup buildplate"), nullptr, _but_bed_heatup_cb),
+    button(N_("Lower buildplate"), nullptr, _but_bed_home_cb),
+    button(N_("Raise buildplate"), nullptr, _but_bed_raise_cb),
+    button(N_("Move buildplate"), nullptr, _but_bed_move_cb),
+    button(N_("Home head"), nullptr, _but_head_home_cb),
+    button(N_("Heatup hotend 1"), nullptr, _but_hotend_heatup_0_cb),
+    button(N_("Heatup hotend 2"), nullptr, _but_hotend_heatup_1_cb),
+    button("Switch active hotend", N_("Hotend 1 active"), _but_hotend_active_set_cb),
+    button(N_("Fan speed"), nullptr, _but_fan_speed_cb),
+    button(N_("Material flow"), nullptr, _but_flow_rate_cb),
+    button("Retraction material", N_("Length/Speed/ZHop"), _but_retraction_cb),
+    button(N_("Motion settings"), nullptr, _but_motion_cb),
+    button(N_("Move material left feeder"), nullptr, _but_material_move_0_cb),
+    button(N_("Move material right feeder"), nullptr, _but_material_move_1_cb),
+    button(N_("Runtime stats")),
+    button("Factory reset", N_("Reset all settings"), nullptr, N_("to their defaults")),
     END,
 };
 
 menu_entry_def rows_settings_network[] = {
     return_row(),
-    button("Network info", nullptr, _but_network_info_cb),
-    button("Manage WiFi", "Connect or forget", _network_wifi_manage_cb),
-    check("Ethernet", nullptr, _set_ethernet_power_cb,
+    button(N_("Network info"), nullptr, _but_network_info_cb),
+    button("Manage WiFi", N_("Connect or forget"), _network_wifi_manage_cb),
+    check(N_("Ethernet"), nullptr, _set_ethernet_power_cb,
           power("EthernetPowerChanged", "isEthernetPowered")),
-    check("WiFi", nullptr, _set_wifi_power_cb, power("WifiPowerChanged", "isWifiPowered")),
-    check("Hotspot", nullptr, _set_hotspot_power_cb,
+    check(N_("WiFi"), nullptr, _set_wifi_power_cb, power("WifiPowerChanged", "isWifiPowered")),
+    check(N_("Hotspot"), nullptr, _set_hotspot_power_cb,
           power("HotspotEnabledChanged", "isHotspotEnabled")),
     END,
 };
 
 menu_entry_def rows_motion[] = {
     return_row(),
-    button("X/Y Jerk", " mm", _but_jerk_xy_cb),
-    button("Z Jerk", " mm", _but_jerk_z_cb),
-    button("X/Y axis current", " mA", _but_current_xy_cb),
-    button("Z axis current", " mA", _but_current_z_cb),
-    button("Extruder current", " mA", _but_current_e_cb),
+    button("X/Y Jerk", N_(" mm"), _but_jerk_xy_cb),
+    button("Z Jerk", N_(" mm"), _but_jerk_z_cb),
+    button("X/Y axis current", N_(" mA"), _but_current_xy_cb),
+    button("Z axis current", N_(" mA"), _but_current_z_cb),
+    button("Extruder current", N_(" mA"), _but_current_e_cb),
     END,
 };
 
 menu_entry_def rows_retraction[] = {
     return_row(),
-    button("Retraction length", " mm", _but_retraction_length_cb),
-    button("Retraction speed", " mm / sec", _but_retraction_speed_cb),
-    button("Retraction Z-hop", " mm", _but_retraction_zhop_cb),
+    button("Retraction length", N_(" mm"), _but_retraction_length_cb),
+    button("Retraction speed", N_(" mm / sec"), _but_retraction_speed_cb),
+    button("Retraction Z-hop", N_(" mm"), _but_retraction_zhop_cb),
     END,
 };
 
 menu_entry_def rows_settings_led[] = {
     return_row(),
-    button("Hue", "100%", _but_led_hue_cb),
-    button("Saturation", "100%", _but_led_saturation_cb),
-    button("Brightness", "100%", _but_led_brightness_cb),
-    check("Always On", "Always On", nullptr),
-    check("Always Off", "Always Off", nullptr),
-    check("Glow on completion", "Glow on completion", nullptr),
+    button("Hue", N_("100%"), _but_led_hue_cb),
+    button("Saturation", N_("100%"), _but_led_saturation_cb),
+    button("Brightness", N_("100%"), _but_led_brightness_cb),
+    check("Always On", N_("Always On"), nullptr),
+    check("Always Off", N_("Always Off"), nullptr),
+    check("Glow on completion", N_("Glow on completion"), nullptr),
     END,
 };
 
 menu_entry_def rows_print_tune[] = {
-    return_row("Return to print"),
-    button("Networking", "IP: ", _but_settings_network_cb),
-    button("Speed", "100 %", _but_print_speed_cb),
-    button("Hotend 1 temperature", "210 °C", _but_hotend_heatup_0_cb),
-    button("Hotend 2 temperature", "210 °C", _but_hotend_heatup_1_cb),
-    button("Buildplate temperature", "60 °C", _but_bed_heatup_cb),
-    button("Fan speed", "100 %", _but_fan_speed_cb),
-    button("Material flow", "100 %", _but_flow_rate_cb),
-    button("Retraction material", "Length/Speed", _but_retraction_cb),
-    button("LED Settings", "Change led settings", _but_settings_led_cb),
+    return_row(N_("Return to print")),
+    button("Networking", N_("IP: "), _but_settings_network_cb),
+    button("Speed", N_("100 %"), _but_print_speed_cb),
+    button("Hotend 1 temperature", N_("210 °C"), _but_hotend_heatup_0_cb),
+    button("Hotend 2 temperature", N_("210 °C"), _but_hotend_heatup_1_cb),
+    button("Buildplate temperature", N_("60 °C"), _but_bed_heatup_cb),
+    button("Fan speed", N_("100 %"), _but_fan_speed_cb),
+    button("Material flow", N_("100 %"), _but_flow_rate_cb),
+    button("Retraction material", N_("Length/Speed"), _but_retraction_cb),
+    button("LED Settings", N_("Change led settings"), _but_settings_led_cb),
     END,
 };
 
 menu_entry_def rows_settings_language[] = {
     return_row(),
-    button("English", "Welcome"),
-    button("Nederlands", "Welkom"),
-    button("Turkish", "Hoşgeldin"),
-    button("Croatian", "dobrodošli"),
-    button("Hungarian", "Üdvözöljük"),
-    button("Russian", "добро пожаловать"),
-    button("Greek", "καλωσόρισμα"),
-    button("Hebrew", "ברוכים הבאים"),
-    button("Arabic", "أهلا بك"),
-    button("Hindi", "स्वागत"),
-    button("Chinese (traditional)", "歡迎"),
-    button("Thai", "ยินดีต้อนรับ"),
-    button("Georgian", "კეთილი"),
+    button("English", N_("Welcome")),
+    button("Nederlands", N_("Welkom")),
+    button("Turkish", N_("Hoşgeldin")),
+    button("Croatian", N_("dobrodošli")),
+    button("Hungarian", N_("Üdvözöljük")),
+    button("Russian", N_("добро пожаловать")),
+    button("Greek", N_("καλωσόρισμα")),
+    button("Hebrew", N_("ברוכים הבאים")),
+    button("Arabic", N_("أهلا بك")),
+    button("Hindi", N_("स्वागत")),
+    button("Chinese (traditional)", N_("歡迎")),
+    button("Thai", N_("ยินดีต้อนรับ")),
+    button("Georgian", N_("კეთილი")),
     END,
 };
 
-#define HOTEND_OFFSET_ROWS                                                                    \
-    {                                                                                         \
-        return_row(), button("Calibrate"), button("X Offset - 0.02"),                       \
-            button("Y Offset - 0.02"), button("Z Offset - 0.02"), button("Load from Hotend"), \
-            button("Reset"), END,                                                             \
+#define HOTEND_OFFSET_ROWS                                                           \
+    {                                                                                \
+        return_row(), button(N_("Calibrate")), button(N_("X Offset - 0.02")),        \
+            button(N_("Y Offset - 0.02")), button(N_("Z Offset - 0.02")),            \
+            button(N_("Load from Hotend")), button(N_("Reset")), END,                \
     }
 menu_entry_def rows_settings_hotend_1_offset[] = HOTEND_OFFSET_ROWS;
 menu_entry_def rows_settings_hotend_2_offset[] = HOTEND_OFFSET_ROWS;
@@ -182,11 +188,12 @@ menu_entry_def rows_settings_hotend_2_offset[] = HOTEND_OFFSET_ROWS;
 
 // MATERIAL 2's CUSTOMIZE row opens the same menu as MATERIAL 1's: both
 // screens offer the row, and one that does nothing only looks broken.
-#define MATERIAL_ROWS                                                                      \
-    {                                                                                      \
-        return_row(), button("PLA"), button("ABS"), button("KOLTRA"), button("CUSTOM"),    \
-            button("CUSTOM3"), button("CUSTOMIZE", nullptr, _but_material_customize_cb),   \
-            button("EXPORT"), button("IMPORT"), END,                                       \
+#define MATERIAL_ROWS                                                                \
+    {                                                                                \
+        return_row(), button(N_("PLA")), button(N_("ABS")), button(N_("KOLTRA")),    \
+            button(N_("CUSTOM")), button(N_("CUSTOM3")),                             \
+            button(N_("CUSTOMIZE"), nullptr, _but_material_customize_cb),            \
+            button(N_("EXPORT")), button(N_("IMPORT")), END,                         \
     }
 menu_entry_def rows_material_1[] = MATERIAL_ROWS;
 menu_entry_def rows_material_2[] = MATERIAL_ROWS;
@@ -194,14 +201,14 @@ menu_entry_def rows_material_2[] = MATERIAL_ROWS;
 
 menu_entry_def rows_material_customize[] = {
     return_row(),
-    button("Temperature"),
-    button("Heated buildplate"),
-    button("Diameter"),
-    button("Cooling fan"),
-    button("Flow rate"),
-    button("Color"),
-    button("Brand"),
-    button("Save as preset"),
+    button(N_("Temperature")),
+    button(N_("Heated buildplate")),
+    button(N_("Diameter")),
+    button(N_("Cooling fan")),
+    button(N_("Flow rate")),
+    button(N_("Color")),
+    button(N_("Brand")),
+    button(N_("Save as preset")),
     END,
 };
 
@@ -215,19 +222,21 @@ void _menu_open(void *data, const char *debug, menu_def *menu, navi_page_state p
 
 }  // namespace
 
-menu_def menu_system_settings = table("SETTINGS", rows_system_settings);
-menu_def menu_system_maintenance = table("MAINTENANCE", rows_system_maintenance);
-menu_def menu_settings_network = table("NETWORK", rows_settings_network);
-menu_def menu_motion = table("MOTION", rows_motion);
-menu_def menu_retraction = table("RETRACTION", rows_retraction);
-menu_def menu_settings_led = table("LED SETTINGS", rows_settings_led);
-menu_def menu_print_tune = table("TUNE", rows_print_tune);
-menu_def menu_settings_language = table("LANGUAGE", rows_settings_language);
-menu_def menu_settings_hotend_1_offset = table("HOTEND 1 OFFSET", rows_settings_hotend_1_offset);
-menu_def menu_settings_hotend_2_offset = table("HOTEND 2 OFFSET", rows_settings_hotend_2_offset);
-menu_def menu_material_1 = table("MATERIAL 1", rows_material_1);
-menu_def menu_material_2 = table("MATERIAL 2", rows_material_2);
-menu_def menu_material_customize = table("CUSTOM MATERIALS", rows_material_customize);
+menu_def menu_system_settings = table(N_("SETTINGS"), rows_system_settings);
+menu_def menu_system_maintenance = table(N_("MAINTENANCE"), rows_system_maintenance);
+menu_def menu_settings_network = table(N_("NETWORK"), rows_settings_network);
+menu_def menu_motion = table(N_("MOTION"), rows_motion);
+menu_def menu_retraction = table(N_("RETRACTION"), rows_retraction);
+menu_def menu_settings_led = table(N_("LED SETTINGS"), rows_settings_led);
+menu_def menu_print_tune = table(N_("TUNE"), rows_print_tune);
+menu_def menu_settings_language = table(N_("LANGUAGE"), rows_settings_language);
+menu_def menu_settings_hotend_1_offset =
+    table(N_("HOTEND 1 OFFSET"), rows_settings_hotend_1_offset);
+menu_def menu_settings_hotend_2_offset =
+    table(N_("HOTEND 2 OFFSET"), rows_settings_hotend_2_offset);
+menu_def menu_material_1 = table(N_("MATERIAL 1"), rows_material_1);
+menu_def menu_material_2 = table(N_("MATERIAL 2"), rows_material_2);
+menu_def menu_material_customize = table(N_("CUSTOM MATERIALS"), rows_material_customize);
 
 void _but_print_tune_cb(void *data, Evas_Object *, void *)
 {
