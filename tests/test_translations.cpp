@@ -3,11 +3,13 @@
 // footers, and list-row labels stay as written.
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <libintl.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -19,10 +21,14 @@
 #include "app/buttons.h"
 #include "app/orvane_data.h"
 #include "harness.h"
+#include "knob_page_fixture.h"
 #include "menus/dials.h"
 #include "menus/menu_list.h"
 #include "menus/menu_tables.h"
+#include "print/print_screens.h"
+#include "ui/dial.h"
 #include "ui/layouts.h"
+#include "ui/ui_stack.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -148,27 +154,34 @@ TEST_F(Dutch, CatalogueKeepsMarkupEntitiesAndConversions)
 TEST_F(Dutch, TimeLeftUsesDutchPluralForms)
 {
     struct row {
-        const char *one;
-        const char *many;
-        unsigned long n;
+        int32_t t;
         const char *nl;
     };
-    // Dutch takes the plural for every number but 1, zero included.
     const row rows[] = {
-        {"Time left: %d second", "Time left: %d seconds", 1, "Nog 1 seconde"},
-        {"Time left: %d second", "Time left: %d seconds", 2, "Nog 2 seconden"},
-        {"Time left: %d second", "Time left: %d seconds", 0, "Nog 0 seconden"},
-        {"Time left: %d minute", "Time left: %d minutes", 59, "Nog 59 minuten"},
-        {"Time left: %d hour", "Time left: %d hours", 1, "Nog 1 uur"},
-        {"Time left: %d hour", "Time left: %d hours", 23, "Nog 23 uur"},
-        {"Time left: %d week", "Time left: %d weeks", 3, "Nog 3 weken"},
-        {"Time left: %d year", "Time left: %d years", 1, "Nog 1 jaar"},
+        {0, "Printtijd onbekend"},
+        {1, "Nog 1 seconde"},
+        {60, "Nog 60 seconden"},
+        {61, "Nog 1 minuut"},
+        {3600, "Nog 60 minuten"},
+        {3601, "Nog 1 uur"},
+        {7200, "Nog 2 uur"},
+        {86401, "Nog 1 dag"},
+        {172800, "Nog 2 dagen"},
+        {1209600, "Nog 2 weken"},
+        {2419201, "Nog 1 maand"},
+        {31449601, "Nog 1 jaar"},
+        {2 * 31449600 + 1, "Nog 2 jaar"},
     };
     for (const row &r : rows) {
-        char buf[64];
-        snprintf(buf, sizeof buf, ngettext(r.one, r.many, r.n), static_cast<int>(r.n));
-        EXPECT_STREQ(buf, r.nl) << r.many << " with " << r.n;
+        std::optional<std::string> text = print_time_left_text(r.t);
+        ASSERT_TRUE(text.has_value()) << r.t;
+        EXPECT_EQ(*text, r.nl) << "t = " << r.t;
     }
+
+    // Dutch takes the plural for every number but 1, zero included.
+    char buf[64];
+    snprintf(buf, sizeof buf, ngettext("Time left: %d second", "Time left: %d seconds", 0), 0);
+    EXPECT_STREQ(buf, "Nog 0 seconden");
 }
 
 TEST_F(Dutch, WithoutLanguageTheProgramSpeaksEnglish)
@@ -229,7 +242,7 @@ TEST_F(Dutch, ListPageTitleAndFootersDutchRowLabelsAsWritten)
     EXPECT_EQ(find_by_text(page, "SETTINGS"), nullptr);
 
     // The rows read as the table writes them.
-    for (const char *label : {"Return", "Language", "Network"})
+    for (const char *label : {"Return", "Language", "Network", "Software version"})
         EXPECT_NE(find_by_text(page, label), nullptr) << "no row " << label;
 
     // A focused row's footer comes through the catalogue.
@@ -241,6 +254,9 @@ TEST_F(Dutch, ListPageTitleAndFootersDutchRowLabelsAsWritten)
         {"Language", "Taal wijzigen"},
         {"Network", "Verbindingen beheren"},
         {"Return", "Terug naar hoofdmenu"},
+        // Without a footer of its own a row names itself there, translated,
+        // while the row keeps its label.
+        {"Software version", "Softwareversie"},
     };
     ASSERT_NE(state.footer, nullptr);
     for (const row &r : rows) {
@@ -250,6 +266,26 @@ TEST_F(Dutch, ListPageTitleAndFootersDutchRowLabelsAsWritten)
         EXPECT_TRUE(run_until([&] { return text_of(state.footer) == r.footer; }, 1.0))
             << r.label << ": footer reads \"" << text_of(state.footer) << "\"";
     }
+}
+
+TEST_F(Dutch, DialPageLabelAndButtonAreDutch)
+{
+    KnobWindow k;
+    settings_dial_data *dial = &dials[PROC_PRINT_SPEED];
+    Evas_Object *page = ui_widget_slider(k.navi, &k.state, dial);
+    ASSERT_NE(page, nullptr);
+    k.push(page);
+
+    std::vector<Evas_Object *> sliders = find_widgets(page, "Elm_Slider");
+    ASSERT_EQ(sliders.size(), 1u);
+    EXPECT_EQ(text_of(sliders[0]), "Printsnelheid");
+    EXPECT_NE(find_by_text(page, "Klik als klaar"), nullptr);
+    EXPECT_EQ(find_by_text(page, "Click when done"), nullptr);
+    // The record keeps its English label for the next build of the page.
+    EXPECT_STREQ(dial->label, "Print speed");
+
+    EXPECT_TRUE(ui_stack_pop(k.navi));
+    run_for(0.6);
 }
 
 // Every caption, title, footer and dial label the static tables hand to
