@@ -73,6 +73,31 @@ void _ignore_prompt_del(void *data, Evas *, Evas_Object *, void *)
     delete prompt;
 }
 
+// The naviframe hands the focus to the new page when its slide-in ends; the
+// "No" button takes it back then. The callback goes with the button.
+void _focus_after_push_cb(void *data, Evas_Object *navi, void *);
+
+void _focus_target_del_cb(void *data, Evas *, Evas_Object *target, void *)
+{
+    evas_object_smart_callback_del_full(static_cast<Evas_Object *>(data), "transition,finished",
+                                        _focus_after_push_cb, target);
+}
+
+void _focus_after_push_cb(void *data, Evas_Object *navi, void *)
+{
+    auto *target = static_cast<Evas_Object *>(data);
+    evas_object_smart_callback_del_full(navi, "transition,finished", _focus_after_push_cb, target);
+    evas_object_event_callback_del_full(target, EVAS_CALLBACK_DEL, _focus_target_del_cb, navi);
+    elm_object_focus_set(target, EINA_TRUE);
+}
+
+void _focus_on_page_shown(Evas_Object *navi, Evas_Object *target)
+{
+    elm_object_focus_set(target, EINA_TRUE);
+    evas_object_smart_callback_add(navi, "transition,finished", _focus_after_push_cb, target);
+    evas_object_event_callback_add(target, EVAS_CALLBACK_DEL, _focus_target_del_cb, navi);
+}
+
 }  // namespace
 
 void _print_abort_confirm_cb(void *data, Evas_Object *, void *)
@@ -83,8 +108,7 @@ void _print_abort_confirm_cb(void *data, Evas_Object *, void *)
                                             &but_print_abort);
     if (!ui_stack_push(state->navi, page, PAGE_NORMAL)) return;
     // Start on "No": a stray double click must not abort a long print.
-    if (Evas_Object *no = _button_find(page, gettext("No")))
-        elm_object_focus_set(no, EINA_TRUE);
+    if (Evas_Object *no = _button_find(page, gettext("No"))) _focus_on_page_shown(state->navi, no);
 }
 
 void _print_abort_cb(void *data, Evas_Object *obj, void *)

@@ -1,0 +1,179 @@
+// The questions about a print job: the abort confirmation, the clean-bed
+// prompt and the ignore countdown, with the messages they send to the fake
+// printer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "print/job_prompts.h"
+#include "print/print_screens.h"
+#include "print_app.h"
+
+using namespace orvane;
+using namespace orvane::test;
+using namespace orvane::sim;
+
+namespace {
+
+struct PromptFixture : PrintFixture {
+    Evas_Object *label_page(const char *text)
+    {
+        Evas_Object *l = elm_label_add(navi);
+        elm_object_text_set(l, text);
+        evas_object_show(l);
+        return l;
+    }
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> out;
+        for (const recorded_call &c : calls("messageProcedure")) out.push_back(c.args);
+        return out;
+    }
+    static double x_of(Evas_Object *o)
+    {
+        Evas_Coord x;
+        evas_object_geometry_get(o, &x, nullptr, nullptr, nullptr);
+        return x;
+    }
+};
+
+}  // namespace
+
+TEST_F(PromptFixture, AbortAsksWithYesLeftAndNoRightFocusedOnNo)
+{
+    Evas_Object *preprint = orvane_pre_print(navi, &state);
+    push(preprint, PAGE_PRINTING);
+    click(find_by_text(preprint, "ABORT"));
+    run_for(0.6);
+
+    Evas_Object *confirm = top_content();
+    ASSERT_NE(confirm, preprint);
+    EXPECT_NE(find_by_text(confirm, "<br>Abort the print?"), nullptr);
+    EXPECT_EQ(ui_stack_page_state_get(top()), PAGE_NORMAL);
+    Evas_Object *yes = find_by_text(confirm, "Yes");
+    Evas_Object *no = find_by_text(confirm, "No");
+    ASSERT_NE(yes, nullptr);
+    ASSERT_NE(no, nullptr);
+    EXPECT_LT(x_of(yes), x_of(no));
+    EXPECT_EQ(elm_object_focused_object_get(w->win), no);
+
+    // The knob's click on the focused "No" goes back and sends nothing.
+    feed_key(w->win, "Return");
+    run_for(0.6);
+    EXPECT_EQ(top_content(), preprint);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(PromptFixture, YesSendsAbortAndReturnsToTheAskingPage)
+{
+    fake_printer_emit_start(fp, "PRINT", "PRINTING");
+    ASSERT_TRUE(run_until([&] { return state.progress_data_refresh != nullptr; }));
+    run_for(0.6);
+    Evas_Object *progress = top_content();
+    ASSERT_NE(find_by_text(progress, "TUNE"), nullptr);
+
+    click(find_by_text(progress, "ABORT"));
+    run_for(0.6);
+    Evas_Object *yes = find_by_text(top_content(), "Yes");
+    ASSERT_NE(yes, nullptr);
+    click(yes);
+    click(yes);   // a double click: the page is already going
+    run_for(0.6);
+
+    EXPECT_EQ(messages(), std::vector<std::string>{"s:\"PRINT\" s:\"ABORT\""});
+    EXPECT_EQ(top_content(), progress);
+    EXPECT_NE(state.progress_data_refresh, nullptr) << "the print page stays until the printer says";
+}
+
+TEST_F(PromptFixture, PrintRemovedSendsCleanedOnceAndPopsPastThePrintPages)
+{
+    push(label_page("file list"), PAGE_NORMAL);
+    push(orvane_pre_print(navi, &state), PAGE_PRINTING);
+    fake_printer_emit_start(fp, "PRINT", "PRINTING");
+    ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+    run_for(0.6);
+    fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
+    ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
+    run_for(0.6);
+    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_INVALID,
+                                                      PAGE_INVALID, PAGE_NORMAL}));
+    Evas_Object *prompt = top_content();
+    EXPECT_NE(find_by_text(prompt, "Print finished!<br>Remove the print<br>for next<br>print job."),
+              nullptr);
+
+    Evas_Object *removed = find_by_text(prompt, "Print removed");
+    ASSERT_NE(removed, nullptr);
+    click(removed);
+    click(removed);
+    ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
+    run_for(0.6);
+
+    EXPECT_EQ(messages(), std::vector<std::string>{"s:\"PRINT\" s:\"PRINTER_CLEANED\""});
+    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL}));
+    EXPECT_EQ(text_of(top_content()), "file list");
+    EXPECT_EQ(state.progress_data_refresh, nullptr);
+    EXPECT_EQ(state.time, nullptr);
+    EXPECT_EQ(state.progress, nullptr);
+}
+
+TEST_F(PromptFixture, IgnoreCountsDownTenSecondsThenClearsTheFlags)
+{
+    state.print.block = state.print.block_active = true;
+    Evas_Object *prompt = orvane_print_ignore(&state);
+    ASSERT_NE(prompt, nullptr);
+    ui_stack_push(navi, prompt, PAGE_NORMAL);
+    Evas_Object *bar = state.progress;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(text_of(state.time), "Receiving print file<br>10 seconds to<br>ignore this job.");
+    EXPECT_NEAR(elm_progressbar_value_get(bar), 0.10, 1e-9);
+    ASSERT_NE(find_by_text(prompt, "IGNORE THIS JOB"), nullptr);
+
+    run_for(1.05);
+    EXPECT_NEAR(elm_progressbar_value_get(bar), 0.09, 1e-9);
+    run_for(2.0);
+    EXPECT_NEAR(elm_progressbar_value_get(bar), 0.07, 1e-9);
+    // IGNORE THIS JOB clears the flags at once; the count goes on.
+    click(find_by_text(prompt, "IGNORE THIS JOB"));
+    EXPECT_FALSE(state.print.block);
+    EXPECT_FALSE(state.print.block_active);
+    state.print.block = state.print.block_active = true;
+    EXPECT_NE(state.progress_data_refresh, nullptr);
+
+    ASSERT_TRUE(run_until([&] { return state.progress_data_refresh == nullptr; }, 8.0));
+    EXPECT_NEAR(elm_progressbar_value_get(bar), 0.0, 1e-9);
+    EXPECT_FALSE(state.print.block);
+    EXPECT_FALSE(state.print.block_active);
+    run_for(1.1);
+    EXPECT_NEAR(elm_progressbar_value_get(bar), 0.0, 1e-9) << "the countdown has stopped";
+    EXPECT_EQ(top_content(), prompt) << "the prompt stays";
+
+    // A prompt built afterwards counts from 10 again.
+    ASSERT_TRUE(ui_stack_pop(navi));
+    run_for(0.6);
+    Evas_Object *again = orvane_print_ignore(&state);
+    ASSERT_NE(again, nullptr);
+    push(again, PAGE_NORMAL);
+    run_for(0.5);
+    EXPECT_NEAR(elm_progressbar_value_get(state.progress), 0.09, 1e-9);
+}
+
+TEST_F(PromptFixture, IgnorePromptTakenAwayStopsItsCountdown)
+{
+    Evas_Object *prompt = orvane_print_ignore(&state);
+    ASSERT_NE(prompt, nullptr);
+    push(prompt, PAGE_NORMAL);
+    run_for(1.5);
+    ASSERT_NE(state.progress_data_refresh, nullptr);
+    ASSERT_TRUE(ui_stack_pop(navi));
+    run_for(0.6);
+    EXPECT_EQ(state.progress_data_refresh, nullptr);
+    EXPECT_EQ(state.progress, nullptr);
+    EXPECT_EQ(state.time, nullptr);
+    run_for(1.1);   // a stray tick would touch the deleted bar
+
+    Evas_Object *again = orvane_print_ignore(&state);
+    ASSERT_NE(again, nullptr);
+    push(again, PAGE_NORMAL);
+    run_for(0.5);
+    EXPECT_NEAR(elm_progressbar_value_get(state.progress), 0.09, 1e-9) << "starts at 10 again";
+}

@@ -1,0 +1,240 @@
+// The print pages: the time-left texts, the pre-print page, and the progress
+// page refreshed from the PRINT metadata the fake printer reports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "print/print_screens.h"
+#include "print_app.h"
+
+using namespace orvane;
+using namespace orvane::test;
+using namespace orvane::sim;
+
+namespace {
+
+struct TimeCase {
+    int32_t t;
+    const char *text;   // null: nothing to show, the label keeps its text
+};
+
+const TimeCase time_cases[] = {
+    {-1, nullptr},
+    {0, "Print time unknown"},
+    {-2, "Print time unknown"},
+    {-86400, "Print time unknown"},
+    {1, "Time left: 1 second"},
+    {2, "Time left: 2 seconds"},
+    {60, "Time left: 60 seconds"},
+    {61, "Time left: 1 minute"},
+    {119, "Time left: 1 minute"},
+    {120, "Time left: 2 minutes"},
+    {3600, "Time left: 60 minutes"},
+    {3601, "Time left: 1 hour"},
+    {7199, "Time left: 1 hour"},
+    {86400, "Time left: 24 hours"},
+    {86401, "Time left: 1 day"},
+    {604800, "Time left: 7 days"},
+    {604801, "Time left: 1 week"},
+    {2419200, "Time left: 4 weeks"},
+    {2419201, "Time left: 1 month"},
+    {31449600, "Time left: 13 months"},
+    {31449601, "Time left: 1 year"},
+    {62899200, "Time left: 2 years"},
+    {INT32_MAX, "Time left: 68 years"},
+};
+
+}  // namespace
+
+TEST(TimeLeft, TableOfTexts)
+{
+    for (const TimeCase &c : time_cases) {
+        SCOPED_TRACE(c.t);
+        std::optional<std::string> text = print_time_left_text(c.t);
+        if (!c.text) {
+            EXPECT_FALSE(text.has_value());
+        } else {
+            ASSERT_TRUE(text.has_value());
+            EXPECT_EQ(*text, c.text);
+        }
+    }
+}
+
+namespace {
+
+struct ScreensFixture : PrintFixture {
+    print_data *record() { return static_cast<print_data *>(state.procedures[PROC_PRINT].meta); }
+
+    // Builds the progress page from the PRINT progress record and pushes it
+    // as the procedure handling does.
+    Elm_Object_Item *push_progress()
+    {
+        Evas_Object *page = orvane_print_progress(navi, &state, record());
+        if (!page) return nullptr;
+        return push(page, PAGE_PRINTING);
+    }
+
+    double bar_value() const { return elm_progressbar_value_get(state.progress); }
+
+    int metadata_requests() const
+    {
+        int n = 0;
+        for (const recorded_call &c : calls("getProcedureMetaData"))
+            if (c.args == "s:\"PRINT\"") n++;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreensFixture, PrePrintPageSaysPreparingAndOffersOnlyAbort)
+{
+    Evas_Object *page = orvane_pre_print(navi, &state);
+    ASSERT_NE(page, nullptr);
+    push(page, PAGE_PRINTING);
+    EXPECT_NE(find_by_text(page, "Preparing printer ..."), nullptr);
+    EXPECT_EQ(button_texts(page), std::vector<std::string>{"ABORT"});
+    EXPECT_EQ(state.progress_data_refresh, nullptr) << "the pre-print page has no refresh";
+}
+
+TEST_F(ScreensFixture, ProgressPageStartsWithPlaceholdersAndTuneLeftOfAbort)
+{
+    record()->jobname = strdup("cube <b>&");
+    record()->value = 0.25;
+    Evas_Object *page = orvane_print_progress(navi, &state, record());
+    ASSERT_NE(page, nullptr);
+    // Until the first tick, 0.5 s after the page is built.
+    ASSERT_NE(state.progress_data_refresh, nullptr);
+    EXPECT_EQ(text_of(state.time), "Calculating time ...");
+    EXPECT_EQ(text_of(state.status), "Unknown print status");
+    // The job name is outside text: shown, never read as markup.
+    EXPECT_EQ(text_of(state.name), "cube &lt;b&gt;&amp;");
+    EXPECT_DOUBLE_EQ(bar_value(), 0.25);
+    push(page, PAGE_PRINTING);
+
+    std::vector<Evas_Object *> buttons = find_widgets(page, "Elm_Button");
+    ASSERT_EQ(buttons.size(), 2u);
+    Evas_Object *tune = find_by_text(page, "TUNE");
+    Evas_Object *abort = find_by_text(page, "ABORT");
+    ASSERT_NE(tune, nullptr);
+    ASSERT_NE(abort, nullptr);
+    Evas_Coord tx, ax;
+    evas_object_geometry_get(tune, &tx, nullptr, nullptr, nullptr);
+    evas_object_geometry_get(abort, &ax, nullptr, nullptr, nullptr);
+    EXPECT_LT(tx, ax);
+}
+
+TEST_F(ScreensFixture, RefreshShowsTheMetadataAndTheStep)
+{
+    fake_printer_meta_set(fp, "PRINT", "jobname", fake_meta_value::text("benchy <v2>"));
+    fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(125));
+    fake_printer_meta_set(fp, "PRINT", "time_total", fake_meta_value::integer(900));
+    fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.42));
+    fake_printer_emit_start(fp, "PRINT", "PRINTING");
+    ASSERT_TRUE(run_until([&] { return state.progress_data_refresh != nullptr; }));
+    run_for(0.6);
+    ASSERT_NE(state.time, nullptr);
+
+    ASSERT_TRUE(run_until([&] { return text_of(state.time) == "Time left: 2 minutes"; }))
+        << text_of(state.time);
+    EXPECT_EQ(text_of(state.status), "PRINTING");
+    EXPECT_NEAR(bar_value(), 0.42, 1e-9);
+    EXPECT_EQ(text_of(state.name), "benchy &lt;v2&gt;");
+    EXPECT_GE(metadata_requests(), 1);
+
+    // The printer reports progress; the page follows at the next ticks.
+    fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(59));
+    fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.97));
+    ASSERT_TRUE(run_until([&] { return text_of(state.time) == "Time left: 59 seconds"; }));
+    EXPECT_NEAR(bar_value(), 0.97, 1e-9);
+
+    // -1: nothing to show; the label keeps its last text through ticks.
+    fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(-1));
+    ASSERT_TRUE(run_until([&] { return record()->time == -1; }));
+    run_for(1.1);
+    EXPECT_EQ(text_of(state.time), "Time left: 59 seconds");
+
+    // A later step shows up on the status line.
+    fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
+    ASSERT_TRUE(run_until([&] { return text_of(state.status) == "POST_PRINT"; }));
+}
+
+TEST_F(ScreensFixture, SameTimeShowsSameTextOnEveryTick)
+{
+    record()->time = 3601;
+    ASSERT_NE(push_progress(), nullptr);
+    for (int i = 0; i < 3; i++) {
+        run_for(0.55);
+        EXPECT_EQ(text_of(state.time), "Time left: 1 hour");
+    }
+}
+
+TEST_F(ScreensFixture, CoolingInvertsTheBar)
+{
+    ASSERT_NE(push_progress(), nullptr);
+    run_for(0.6);
+    EXPECT_FALSE(elm_progressbar_inverted_get(state.progress));
+    state.printer.status = COOLING;
+    run_for(0.6);
+    EXPECT_TRUE(elm_progressbar_inverted_get(state.progress));
+    state.printer.status = PRINTING;
+    run_for(0.6);
+    EXPECT_TRUE(elm_progressbar_inverted_get(state.progress)) << "never turned back";
+}
+
+TEST_F(ScreensFixture, PagePassedOverAsInvalidTakesItsTimerAlong)
+{
+    ASSERT_NE(push_progress(), nullptr);
+    ASSERT_NE(state.progress_data_refresh, nullptr);
+    Evas_Object *cover = elm_label_add(navi);
+    evas_object_show(cover);
+    push(cover, PAGE_NORMAL);
+    ui_stack_page_invalidate(navi, PAGE_PRINTING);
+    ASSERT_TRUE(ui_stack_pop(navi));
+    ASSERT_TRUE(run_until([&] { return states() == std::vector<navi_page_state>{PAGE_BOTTOM}; }));
+    run_for(0.1);
+    EXPECT_EQ(state.progress_data_refresh, nullptr);
+    EXPECT_EQ(state.time, nullptr);
+    EXPECT_EQ(state.status, nullptr);
+    EXPECT_EQ(state.name, nullptr);
+    EXPECT_EQ(state.progress, nullptr);
+    int before = metadata_requests();
+    run_for(1.1);
+    EXPECT_EQ(metadata_requests(), before) << "no refresh runs after the page is gone";
+}
+
+TEST_F(ScreensFixture, SecondPageTakesOverTheOneRefreshTimer)
+{
+    ASSERT_NE(push_progress(), nullptr);
+    Ecore_Timer *first = state.progress_data_refresh;
+    ASSERT_NE(push_progress(), nullptr);
+    ASSERT_NE(state.progress_data_refresh, nullptr);
+    EXPECT_NE(state.progress_data_refresh, first);
+    // One timer at 0.5 s asks about twice a second; two would ask twice as often.
+    int before = metadata_requests();
+    run_for(2.0);
+    int asked = metadata_requests() - before;
+    EXPECT_GE(asked, 3);
+    EXPECT_LE(asked, 5);
+    // The first page is gone from the slots: popping the second leaves none.
+    ASSERT_TRUE(ui_stack_pop(navi));
+    run_for(0.6);
+    EXPECT_EQ(state.progress_data_refresh, nullptr);
+    EXPECT_EQ(state.time, nullptr);
+}
+
+TEST_F(ScreensFixture, PopCallbackClearsAndDeletionFindsNothingLeft)
+{
+    record()->jobname = strdup("cube");
+    Elm_Object_Item *item = push_progress();
+    ASSERT_NE(item, nullptr);
+    orvane_print_data_clear(&state);   // what the page's pop callback runs
+    EXPECT_EQ(state.progress_data_refresh, nullptr);
+    EXPECT_EQ(record()->jobname, nullptr);
+    ASSERT_TRUE(ui_stack_pop(navi));
+    run_for(0.6);
+    EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
+    EXPECT_EQ(state.progress_data_refresh, nullptr);
+}
