@@ -1,0 +1,271 @@
+// The list builder: the screen's parts, the footer that follows the focused
+// row, its shared 1.5 s toggle, and a list that only the focus moves.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "menus/menu_list.h"
+#include "menus/menu_tables.h"
+#include "screens_fixture.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+menu_entry_def *row_of(menu_def &menu, const char *label)
+{
+    for (menu_entry_def *r = menu.entry; r->label; r++)
+        if (strcmp(r->label, label) == 0) return r;
+    return nullptr;
+}
+
+struct ListScreen : ::testing::Test {
+    Screens s{false};
+    Evas_Object *page = nullptr;
+
+    void SetUp() override
+    {
+        Evas_Object *label = elm_label_add(s.navi);
+        evas_object_show(label);
+        ui_stack_push(s.navi, label, PAGE_BOTTOM);
+    }
+
+    void open(menu_def &menu)
+    {
+        page = menu_widget_list(&s.state, s.navi, &menu);
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(ui_stack_push(s.navi, page, PAGE_NORMAL), nullptr);
+        s.settle();
+    }
+    // The footer as the user reads it (markup entities resolved).
+    std::string footer() const
+    {
+        char *plain = elm_entry_markup_to_utf8(elm_object_text_get(s.state.footer));
+        std::string out = plain ? plain : "";
+        free(plain);
+        return out;
+    }
+    Evas_Object *scroller() const
+    {
+        auto v = widgets_of(page, "Elm_Scroller");
+        return v.empty() ? nullptr : v.front();
+    }
+};
+
+}  // namespace
+
+TEST_F(ListScreen, TitleRowsRuleAndFooter)
+{
+    open(menu_settings_network);
+    std::vector<Evas_Object *> labels = widgets_of(page, "Elm_Label");
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(text_of(labels.front()), "NETWORK");
+    EXPECT_STREQ(elm_object_style_get(labels.front()), "title");
+    EXPECT_EQ(labels.back(), s.state.footer);
+
+    // Rows in table order: three buttons, then three checks.
+    EXPECT_EQ(texts_of(page, "Elm_Button"),
+              (std::vector<std::string>{"Return", "Network info", "Manage WiFi"}));
+    EXPECT_EQ(texts_of(page, "Elm_Check"), (std::vector<std::string>{"Ethernet", "WiFi", "Hotspot"}));
+    EXPECT_EQ(widgets_of(page, "Elm_Separator").size(), 1u);
+
+    // Geometry top to bottom: title, list, rule, footer.
+    Geometry title = geometry_of(labels.front()), list = geometry_of(scroller()),
+             rule = geometry_of(widgets_of(page, "Elm_Separator").front()),
+             foot = geometry_of(s.state.footer);
+    EXPECT_LE(title.y + title.h, list.y);
+    EXPECT_LE(list.y + list.h, rule.y);
+    EXPECT_LE(rule.y + rule.h, foot.y);
+    EXPECT_LE(foot.y + foot.h, 64);
+    EXPECT_GT(list.h, title.h) << "the rows take the free height";
+
+    for (menu_entry_def *r = menu_settings_network.entry; r->label; r++) {
+        EXPECT_EQ(r->data, s.state.footer) << r->label;
+        EXPECT_NE(r->item._widget, nullptr) << r->label;
+    }
+}
+
+TEST_F(ListScreen, EmptyTableGivesTheFrameOnly)
+{
+    menu_entry_def none[] = {{}};
+    menu_def empty{"EMPTY", LIST_MENU, nullptr, {nullptr, nullptr}, none};
+    open(empty);
+    EXPECT_TRUE(widgets_of(page, "Elm_Button").empty());
+    EXPECT_EQ(widgets_of(page, "Elm_Label").size(), 2u);
+    EXPECT_EQ(widgets_of(page, "Elm_Separator").size(), 1u);
+    EXPECT_NE(scroller(), nullptr);
+    EXPECT_EQ(footer(), "");
+}
+
+TEST_F(ListScreen, WifiListWithoutNetworksShowsReturnOnly)
+{
+    menu_def wifi{"WIFI", LIST_WIFI, nullptr, {nullptr, nullptr}, nullptr};
+    s.state.networks = nullptr;
+    open(wifi);
+    EXPECT_EQ(texts_of(page, "Elm_Button"), std::vector<std::string>{"Return"});
+    Evas_Object *ret = widgets_of(page, "Elm_Button").front();
+    EXPECT_NE(elm_object_part_content_get(ret, "icon"), nullptr) << "the Return row has its icon";
+    s.press();
+    EXPECT_EQ(s.depth(), 1u) << "Return pops the page";
+}
+
+// Footer text while each row has the focus: its footer, or its own label.
+TEST_F(ListScreen, FooterFollowsTheFocusedRow)
+{
+    open(menu_system_settings);
+    struct Case {
+        const char *row;
+        const char *footer;
+    };
+    const Case cases[] = {
+        {"Return", "Return to Main menu"},
+        {"Language", "Change language"},
+        {"Network", "Manage connectivity"},
+        {"Hot end 1 offset", "Adjust offset"},
+        {"Camera", "Camera"},
+        {"Software version", "Software version"},
+        {"Factory reset", "Factory reset"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(s.focus_text(c.row));
+        EXPECT_EQ(footer(), c.footer);
+    }
+    EXPECT_EQ(menu_system_settings.entry[2].toggle_timer, nullptr)
+        << "the Network row lost the focus, its timer is gone";
+}
+
+TEST_F(ListScreen, FooterTogglesEvery1500msWhileFocused)
+{
+    open(menu_system_settings);
+    menu_entry_def *network = row_of(menu_system_settings, "Network");
+    ASSERT_TRUE(s.focus_text("Network"));
+    ASSERT_NE(network->toggle_timer, nullptr);
+    EXPECT_EQ(footer(), "Manage connectivity");
+
+    // Looked at between the changes (at 1.5 s and 3 s): before the first,
+    // after the first, after the second. Which text the first change shows
+    // depends on the shared phase; the two changes always differ. The
+    // markup entity shows as an ampersand.
+    run_for(1.2);
+    EXPECT_EQ(footer(), "Manage connectivity");
+    run_for(0.8);
+    std::string first = footer();
+    run_for(1.5);
+    std::string second = footer();
+    EXPECT_NE(first, second);
+    for (const std::string &t : {first, second})
+        EXPECT_TRUE(t == "Manage connectivity" || t == "WiFi & Ethernet") << t;
+
+    // Moving the focus away stops the changes; the footer shows the next row.
+    s.wheel(1);
+    EXPECT_EQ(network->toggle_timer, nullptr);
+    EXPECT_EQ(footer(), "Adjust offset");
+    run_for(1.7);
+    EXPECT_EQ(footer(), "Adjust offset");
+}
+
+// One phase flag for all rows, never reset: the first change of each focus
+// alternates when exactly one change happened in between.
+TEST_F(ListScreen, TogglePhaseIsSharedAndNotReset)
+{
+    open(menu_system_maintenance);
+    std::vector<std::string> first_changes;
+    for (int round = 0; round < 2; round++) {
+        ASSERT_TRUE(s.focus_text("Factory reset"));
+        EXPECT_EQ(footer(), "Reset all settings") << "a focused row shows its footer at once";
+        run_for(2.0);   // one change, at 1.5 s
+        first_changes.push_back(footer());
+        s.wheel(-1);
+        ASSERT_EQ(s.focused_text(), "Runtime stats");
+    }
+    EXPECT_NE(first_changes[0], first_changes[1]);
+    for (const std::string &t : first_changes)
+        EXPECT_TRUE(t == "Reset all settings" || t == "to their defaults") << t;
+}
+
+TEST_F(ListScreen, ToggleTimerStopsWhenThePageGoes)
+{
+    open(menu_system_maintenance);
+    menu_entry_def *reset = row_of(menu_system_maintenance, "Factory reset");
+    ASSERT_TRUE(s.focus_text("Factory reset"));
+    ASSERT_NE(reset->toggle_timer, nullptr);
+
+    ASSERT_TRUE(ui_stack_pop(s.navi));
+    s.settle();
+    EXPECT_EQ(s.depth(), 1u);
+    EXPECT_EQ(reset->toggle_timer, nullptr);
+    // Nothing fires into the deleted footer afterwards (the sanitized build
+    // would report it).
+    run_for(1.7);
+    EXPECT_EQ(reset->toggle_timer, nullptr);
+}
+
+TEST_F(ListScreen, RowsWithoutActionDoNothingWhenPressed)
+{
+    open(menu_system_maintenance);
+    ASSERT_TRUE(s.focus_text("Runtime stats"));
+    StdoutCapture out;
+    s.press();
+    EXPECT_EQ(s.depth(), 2u);
+    EXPECT_EQ(s.focused_text(), "Runtime stats");
+    EXPECT_EQ(out.text(), "");
+}
+
+// The knob's wheel events reach the list beneath the catcher too: the list
+// must not scroll by itself, only follow the focused row.
+TEST_F(ListScreen, OnlyTheFocusMovesTheList)
+{
+    open(menu_system_maintenance);
+    Evas_Object *list = scroller();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(elm_scroller_wheel_disabled_get(list));
+
+    // Without the catcher a wheel over the list changes nothing.
+    evas_object_hide(s.knob);
+    int y0 = -1, y1 = -1;
+    elm_scroller_region_get(list, nullptr, &y0, nullptr, nullptr);
+    for (int i = 0; i < 5; i++) feed_wheel(s.w.win, 1);
+    run_for(0.5);
+    elm_scroller_region_get(list, nullptr, &y1, nullptr, nullptr);
+    EXPECT_EQ(y0, y1);
+    EXPECT_EQ(s.focused_text(), "Return");
+    evas_object_show(s.knob);
+
+    // With it, every row reached by the knob is brought into view.
+    Geometry view = geometry_of(list);
+    for (const char *label : {"Home head", "Material flow", "Factory reset"}) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(s.focus_text(label));
+        run_for(0.6);
+        Geometry row = geometry_of(s.focused());
+        EXPECT_GE(row.y, view.y);
+        EXPECT_LE(row.y + row.h, view.y + view.h);
+    }
+    int y2 = -1;
+    elm_scroller_region_get(list, nullptr, &y2, nullptr, nullptr);
+    EXPECT_GT(y2, y0) << "the list followed the focus down";
+}
+
+// A check row shows its record's state and a press writes it back.
+TEST_F(ListScreen, CheckRowsFollowTheirRecord)
+{
+    menu_entry_def *always_on = row_of(menu_settings_led, "Always On");
+    always_on->item.state = EINA_TRUE;
+    open(menu_settings_led);
+    Evas_Object *check = always_on->item._widget;
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(elm_check_state_get(check));
+    ASSERT_TRUE(s.focus_text("Always On"));
+    EXPECT_EQ(footer(), "Always On");
+    s.press();
+    EXPECT_FALSE(always_on->item.state);
+    EXPECT_FALSE(elm_check_state_get(check));
+    ui_stack_pop(s.navi);
+    s.settle();
+    EXPECT_EQ(always_on->item._widget, nullptr) << "the record forgets its deleted check";
+}
