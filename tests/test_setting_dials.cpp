@@ -1,0 +1,489 @@
+// The setting dials against the fake printer service: the record tables,
+// the menu-row callbacks, and what the dial and knob-move pages send on
+// fed wheel events through the knob catcher.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fake_printer.h"
+#include "harness.h"
+#include "knob_page_fixture.h"
+#include "menus/dials.h"
+#include "printer/metadata.h"
+#include "printer/requests.h"
+#include "printer_fixture.h"
+
+using namespace orvane;
+using namespace orvane::sim;
+using namespace orvane::test;
+
+namespace {
+
+// The tables' exact contents.
+struct SliderRow {
+    procedure_key key;
+    const char *label;
+    double step, min, max;
+    const char *format, *format_end, *unit;
+};
+
+const SliderRow slider_rows[] = {
+    {PROC_BED_HEATUP, "Buildplate temperature", 1, 0, 60, "%1.0f", " | %1.0f%s", " °C"},
+    {PROC_HOTEND_HEATUP_0, "Hotend 1 temperature", 1, 0, 300, "%1.0f", " | %1.0f%s", " °C"},
+    {PROC_HOTEND_HEATUP_1, "Hotend 2 temperature", 1, 0, 300, "%1.0f", " | %1.0f%s", " °C"},
+    {PROC_PRINT_SPEED, "Print speed", 15, 10, 1000, "%1.0f", " | %1.0f%s", "%"},
+    {PROC_FAN_SPEED, "Fan speed", 1, 0, 100, "%1.0f", " | %1.0f%s", "%"},
+    {PROC_FLOW_RATE, "Material flow rate", 1, 0, 100, "%1.0f", " | %1.0f%s", "%"},
+    {PROC_RETRACTION_LENGTH, "Retraction length", 0.1, 3, 20, "%1.1f", " | %1.1f%s", " mm"},
+    {PROC_RETRACTION_SPEED, "Retraction speed", 1, 1, 150, "%1.0f", " | %1.0f%s", " mm / s"},
+    {PROC_RETRACTION_ZHOP, "Retraction Z-hop", 0.1, 0, 10, "%1.1f", " | %1.1f%s", " mm"},
+    {PROC_JERK_XY, "X/Y jerk", 1, 0, 100, "%1.0f", " | %1.0f%s", " mm"},
+    {PROC_JERK_Z, "Z jerk", 1, 0, 100, "%1.0f", " | %1.0f%s", " mm"},
+    {PROC_CURRENT_XY, "X/Y axis current", 1, 0, 100, "%1.0f", " | %1.0f%s", " mA"},
+    {PROC_CURRENT_Z, "Z axis current", 1, 0, 100, "%1.0f", " | %1.0f%s", " mA"},
+    {PROC_CURRENT_E, "Extruder current", 1, 0, 100, "%1.0f", " | %1.0f%s", " mA"},
+};
+
+std::string str(const char *s)
+{
+    return s ? s : "(null)";
+}
+
+// A window with the knob catcher and the registry on the fake printer; the
+// dial records are bound as start-up binds them, and restored afterwards.
+class SettingDials : public PrinterBus, public KnobWindow {
+protected:
+    settings_dial_data saved_dials[PROC_PRINT + 1];
+    settings_dial_data saved_led[3];
+
+    void SetUp() override
+    {
+        memcpy(static_cast<void *>(saved_dials), dials, sizeof saved_dials);
+        saved_led[0] = dial_led_hue;
+        saved_led[1] = dial_led_saturation;
+        saved_led[2] = dial_led_brightness;
+        PrinterBus::SetUp();
+        for (int k = PROC_NONE; k <= PROC_PRINT; k++) {
+            if (!dials[k].method_set) continue;
+            bool knob_move = k == PROC_BED_MOVE || k == PROC_MATERIAL_MOVE_0 ||
+                             k == PROC_MATERIAL_MOVE_1;
+            procedure_meta_set(&procedures[k], knob_move ? PROC_META_SPINNER : PROC_META_SLIDER,
+                               &dials[k]);
+        }
+    }
+
+    void TearDown() override
+    {
+        // Pages first: their timers call into the registry.
+        while (page_count() > 1) {
+            ui_stack_pop(navi);
+            run_for(0.6);
+        }
+        PrinterBus::TearDown();
+        memcpy(static_cast<void *>(dials), saved_dials, sizeof saved_dials);
+        dial_led_hue = saved_led[0];
+        dial_led_saturation = saved_led[1];
+        dial_led_brightness = saved_led[2];
+    }
+
+    std::vector<std::string> starts()
+    {
+        std::vector<std::string> out;
+        for (auto &c : fake_calls_of(fp->svc, "startProcedure")) out.push_back(c.args);
+        return out;
+    }
+
+    size_t metadata_asks(const char *key)
+    {
+        size_t n = 0;
+        std::string arg = std::string("s:\"") + key + "\"";
+        for (auto &c : fake_calls_of(fp->svc, "getProcedureMetaData")) n += c.args == arg;
+        return n;
+    }
+
+    bool wait_starts(size_t n)
+    {
+        return run_until([&] { return fake_calls_of(fp->svc, "startProcedure").size() >= n; });
+    }
+
+    static std::string target(const char *key, const char *value)
+    {
+        return std::string("s:\"") + key + "\" a{sv}:{\"target\":v:d:" + value + "}";
+    }
+
+    Evas_Object *slider()
+    {
+        auto found = find_widgets(top_content(), "Elm_Slider");
+        return found.empty() ? nullptr : found.front();
+    }
+
+    Evas_Object *end_label() { return elm_object_part_content_get(slider(), "end"); }
+
+    Elm_Object_Item *open(Evas_Smart_Cb cb)
+    {
+        cb(&state, nullptr, nullptr);
+        run_for(0.6);
+        return elm_naviframe_top_item_get(navi);
+    }
+};
+
+}  // namespace
+
+TEST(DialTables, SliderRowsExact)
+{
+    for (const SliderRow &r : slider_rows) {
+        const settings_dial_data &d = dials[r.key];
+        SCOPED_TRACE(r.label);
+        EXPECT_EQ(str(d.label), r.label);
+        EXPECT_EQ(d.help, nullptr);
+        EXPECT_EQ(d.step, r.step);
+        EXPECT_EQ(d.min, r.min);
+        EXPECT_EQ(d.max, r.max);
+        EXPECT_EQ(d.value, 0);
+        EXPECT_EQ(d.value_end, 0);
+        EXPECT_EQ(str(d.format), r.format);
+        EXPECT_EQ(str(d.format_end), r.format_end);
+        EXPECT_EQ(str(d.unit), r.unit);
+        EXPECT_EQ(d.indicator_func, nullptr);
+        EXPECT_EQ(d.free_func, nullptr);
+        EXPECT_EQ(d.method_set, procedure_target_set);
+        EXPECT_EQ(d.method_get, procedure_metadata_key_get);
+        EXPECT_EQ(d.proc_key, r.key);
+    }
+}
+
+TEST(DialTables, KnobMoveEmptyAndLedRows)
+{
+    struct {
+        procedure_key key;
+        const char *label, *help;
+        double min, max;
+        bool has_get;
+    } moves[] = {
+        {PROC_BED_MOVE, "Moving buildplate", "Rotate the knob<br>CW to down<br>CCW to go up", 1, 1,
+         true},
+        {PROC_MATERIAL_MOVE_0, "Move material<br>Rotate the knob<br>CW to feed<br>CCW to retract",
+         nullptr, 0, 0, false},
+        {PROC_MATERIAL_MOVE_1, "Move material<br>Rotate the knob<br>CW to feed<br>CCW to retract",
+         nullptr, 0, 0, false},
+    };
+    for (auto &m : moves) {
+        const settings_dial_data &d = dials[m.key];
+        SCOPED_TRACE(m.label);
+        EXPECT_EQ(str(d.label), m.label);
+        EXPECT_EQ(str(d.help), str(m.help));
+        EXPECT_EQ(d.step, 1);
+        EXPECT_EQ(d.min, m.min);
+        EXPECT_EQ(d.max, m.max);
+        EXPECT_EQ(str(d.format), "");
+        EXPECT_EQ(str(d.format_end), "");
+        EXPECT_EQ(str(d.unit), "");
+        EXPECT_EQ(d.method_set, procedure_target_set);
+        EXPECT_EQ(d.method_get, m.has_get ? procedure_metadata_key_get : nullptr);
+        EXPECT_EQ(d.proc_key, m.key);
+    }
+    for (procedure_key k : {PROC_NONE, PROC_HOTEND_ACTIVE_SET, PROC_BED_LEVEL_AUTO, PROC_BED_RAISE,
+                            PROC_BED_HOME, PROC_HEAD_HOME, PROC_PRINT}) {
+        const settings_dial_data &d = dials[k];
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(!d.label && !d.help && !d.format && !d.format_end && !d.unit);
+        EXPECT_TRUE(d.step == 0 && d.min == 0 && d.max == 0 && d.value == 0 && d.value_end == 0);
+        EXPECT_TRUE(!d.method_set && !d.method_get && d.proc_key == PROC_NONE);
+    }
+    struct {
+        const settings_dial_data *d;
+        const char *label;
+        double value;
+    } leds[] = {{&dial_led_hue, "Hue", 12.3},
+                {&dial_led_saturation, "Saturation", 4.56},
+                {&dial_led_brightness, "Brightness", 7.89}};
+    for (auto &l : leds) {
+        SCOPED_TRACE(l.label);
+        EXPECT_EQ(str(l.d->label), l.label);
+        EXPECT_EQ(l.d->value, l.value);
+        EXPECT_EQ(l.d->value_end, 25);
+        EXPECT_TRUE(l.d->step == 1 && l.d->min == 0 && l.d->max == 100);
+        EXPECT_EQ(str(l.d->format), "%1.0f");
+        EXPECT_EQ(str(l.d->format_end), " | %1.0f%s");
+        EXPECT_EQ(str(l.d->unit), "%");
+        EXPECT_TRUE(!l.d->method_set && !l.d->method_get && l.d->proc_key == PROC_NONE);
+    }
+}
+
+// Every dial row: its debug line, its record on the page, its page state.
+TEST_F(SettingDials, DialRowsOpenTheirPages)
+{
+    struct {
+        Evas_Smart_Cb cb;
+        const char *line;
+        settings_dial_data *record;
+        navi_page_state page_state;
+    } rows[] = {
+        {_but_led_hue_cb, "Button led_hue pressed", &dial_led_hue, PAGE_NORMAL},
+        {_but_led_saturation_cb, "Button led_saturation pressed", &dial_led_saturation, PAGE_NORMAL},
+        {_but_led_brightness_cb, "Button led_brightness pressed", &dial_led_brightness,
+         PAGE_PRINTING},
+        {_but_bed_heatup_cb, "Button bed temperature pressed", &dials[PROC_BED_HEATUP], PAGE_NORMAL},
+        {_but_hotend_heatup_0_cb, "Button hotend 1 temperature pressed",
+         &dials[PROC_HOTEND_HEATUP_0], PAGE_NORMAL},
+        {_but_hotend_heatup_1_cb, "Button hotend 2 temperature pressed",
+         &dials[PROC_HOTEND_HEATUP_1], PAGE_NORMAL},
+        {_but_print_speed_cb, "Button print speed pressed", &dials[PROC_PRINT_SPEED], PAGE_PRINTING},
+        {_but_fan_speed_cb, "Button fan speed pressed", &dials[PROC_FAN_SPEED], PAGE_NORMAL},
+        {_but_flow_rate_cb, "Button material flow pressed", &dials[PROC_FLOW_RATE], PAGE_NORMAL},
+        {_but_retraction_length_cb, "But retraction length", &dials[PROC_RETRACTION_LENGTH],
+         PAGE_NORMAL},
+        {_but_retraction_speed_cb, "But retraction speed", &dials[PROC_RETRACTION_SPEED],
+         PAGE_NORMAL},
+        {_but_retraction_zhop_cb, "But retraction zhop", &dials[PROC_RETRACTION_ZHOP], PAGE_NORMAL},
+        {_but_jerk_xy_cb, "But jerk xy", &dials[PROC_JERK_XY], PAGE_NORMAL},
+        {_but_jerk_z_cb, "But jerk z", &dials[PROC_JERK_Z], PAGE_NORMAL},
+        {_but_current_xy_cb, "But current xy", &dials[PROC_CURRENT_XY], PAGE_NORMAL},
+        {_but_current_z_cb, "But current z", &dials[PROC_CURRENT_Z], PAGE_NORMAL},
+        {_but_current_e_cb, "But current e", &dials[PROC_CURRENT_E], PAGE_NORMAL},
+    };
+    int pages = page_count();
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.line);
+        StdoutCapture out;
+        r.cb(&state, nullptr, nullptr);
+        EXPECT_EQ(out.text(), std::string(r.line) + "\n");
+        EXPECT_EQ(page_count(), ++pages);
+        Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
+        EXPECT_EQ(ui_stack_page_state_get(top), r.page_state);
+        ASSERT_NE(slider(), nullptr);
+        EXPECT_EQ(text_of(slider()), r.record->label);
+        EXPECT_EQ(evas_object_data_get(end_label(), "dial_data"), r.record);
+    }
+}
+
+TEST_F(SettingDials, StepsSendTargetAsDouble)
+{
+    dials[PROC_BED_HEATUP].value = 20;
+    open(_but_bed_heatup_cb);
+    knob(1);
+    knob(1);
+    knob(-1);
+    ASSERT_TRUE(wait_starts(3));
+    EXPECT_EQ(starts(), (std::vector<std::string>{target("HEATUP_BED", "21"),
+                                                  target("HEATUP_BED", "22"),
+                                                  target("HEATUP_BED", "21")}));
+    for (auto &c : fake_calls_of(fp->svc, "startProcedure")) EXPECT_EQ(c.signature, "sa{sv}");
+
+    // One decimal rows send the tenth.
+    ui_stack_pop(navi);
+    run_for(0.6);
+    fp->svc.calls.clear();
+    dials[PROC_RETRACTION_LENGTH].value = 4.5;
+    open(_but_retraction_length_cb);
+    knob(1);
+    ASSERT_TRUE(wait_starts(1));
+    EXPECT_EQ(starts(), std::vector<std::string>{target("RETRACTION_LENGTH", "4.6")});
+}
+
+TEST_F(SettingDials, AtMaxAFurtherStepStillSendsMax)
+{
+    dials[PROC_FAN_SPEED].value = 100;
+    open(_but_fan_speed_cb);
+    knob(1);
+    knob(1);
+    ASSERT_TRUE(wait_starts(2));
+    EXPECT_EQ(starts(), (std::vector<std::string>{target("FAN_SPEED", "100"),
+                                                  target("FAN_SPEED", "100")}));
+    EXPECT_EQ(dials[PROC_FAN_SPEED].value, 100);
+}
+
+TEST_F(SettingDials, ThreeStepsThenTheThirdAgain)
+{
+    dials[PROC_PRINT_SPEED].value = 100;
+    open(_but_print_speed_cb);
+    knob(1);
+    run_for(0.1);
+    knob(1);
+    run_for(0.1);
+    knob(1);
+    double third = ecore_time_get();
+    ASSERT_TRUE(wait_starts(3));
+    EXPECT_EQ(starts().size(), 3u);
+    ASSERT_TRUE(wait_starts(4));
+    double resent = ecore_time_get();
+    EXPECT_GE(resent - third, 0.45);
+    EXPECT_EQ(starts(), (std::vector<std::string>{target("PRINT_SPEED", "115"),
+                                                  target("PRINT_SPEED", "130"),
+                                                  target("PRINT_SPEED", "145"),
+                                                  target("PRINT_SPEED", "145")}));
+    run_for(0.8);
+    EXPECT_EQ(starts().size(), 4u);
+}
+
+TEST_F(SettingDials, LeavingSoonAfterAStepSendsNoResend)
+{
+    dials[PROC_JERK_Z].value = 10;
+    open(_but_jerk_z_cb);
+    knob(-1);
+    run_for(0.2);
+    Evas_Object *done = find_by_text(top_content(), "Click when done");
+    ASSERT_NE(done, nullptr);
+    elm_object_focus_set(done, EINA_TRUE);
+    feed_key(w.win, "Return");
+    ASSERT_TRUE(run_until([&] { return page_count() == 1; }, 1.5));
+    run_for(0.8);
+    EXPECT_EQ(starts(), std::vector<std::string>{target("JERK_Z", "9")});
+}
+
+// The page asks for the procedure's metadata every 0.5 s and its end text
+// shows what the replies stored.
+TEST_F(SettingDials, RefreshFollowsMetadataReplies)
+{
+    fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "target", fake_meta_value::dbl(210));
+    fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(25.2));
+    dials[PROC_HOTEND_HEATUP_0].value_end = -1;
+    open(_but_hotend_heatup_0_cb);
+    EXPECT_EQ(text_of(end_label()), " °C");
+    double start = ecore_time_get();
+    size_t before = metadata_asks("HEATUP_HOTEND_0");
+    ASSERT_TRUE(run_until([&] { return text_of(end_label()) == " | 25 °C"; }, 1.5))
+        << text_of(end_label());
+    EXPECT_EQ(dials[PROC_HOTEND_HEATUP_0].value, 210);
+
+    fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(187.4));
+    ASSERT_TRUE(run_until([&] { return text_of(end_label()) == " | 187 °C"; }, 1.5))
+        << text_of(end_label());
+    run_until([&] { return ecore_time_get() - start >= 2.0; }, 2.5);
+    size_t asked = metadata_asks("HEATUP_HOTEND_0") - before;
+    double seconds = ecore_time_get() - start;
+    EXPECT_GE(asked, static_cast<size_t>(seconds * 2) - 1) << seconds;
+    EXPECT_LE(asked, static_cast<size_t>(seconds * 2) + 1) << seconds;
+    // The slider keeps its own value; only a step sends.
+    EXPECT_TRUE(starts().empty());
+
+    ui_stack_pop(navi);
+    run_for(0.6);
+    size_t after_pop = metadata_asks("HEATUP_HOTEND_0");
+    run_for(1.1);
+    EXPECT_EQ(metadata_asks("HEATUP_HOTEND_0"), after_pop);
+}
+
+TEST_F(SettingDials, UnderAnErrorPageStopsFollowingKnobOncePopped)
+{
+    dials[PROC_FLOW_RATE].value = 50;
+    open(_but_flow_rate_cb);
+    push_plain("Printer error 3.", PAGE_ERROR);
+    ASSERT_TRUE(ui_stack_pop(navi));
+    run_for(0.6);
+    ASSERT_NE(slider(), nullptr);
+    knob(1);
+    knob(1);
+    run_for(0.7);
+    EXPECT_TRUE(starts().empty());
+    EXPECT_EQ(elm_slider_value_get(slider()), 50);
+    EXPECT_EQ(dials[PROC_FLOW_RATE].value, 50);
+}
+
+TEST_F(SettingDials, LedDialsSendNothing)
+{
+    struct {
+        Evas_Smart_Cb cb;
+        settings_dial_data *record;
+        const char *value_text;
+    } leds[] = {{_but_led_hue_cb, &dial_led_hue, "12"},
+                {_but_led_saturation_cb, &dial_led_saturation, "5"},
+                {_but_led_brightness_cb, &dial_led_brightness, "8"}};
+    for (auto &l : leds) {
+        SCOPED_TRACE(l.record->label);
+        double start_value = l.record->value;
+        open(l.cb);
+        ASSERT_NE(slider(), nullptr);
+        EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == l.value_text; }, 1.0))
+            << text_of(slider(), "elm.units");
+        EXPECT_EQ(text_of(end_label()), " | 25%");
+        knob(1);
+        knob(1);
+        knob(-1);
+        EXPECT_DOUBLE_EQ(l.record->value, start_value + 1);
+        run_for(0.7);
+        ui_stack_pop(navi);
+        run_for(0.6);
+    }
+    EXPECT_TRUE(fp->svc.calls.empty()) << fp->svc.calls.front().member;
+}
+
+TEST_F(SettingDials, ProcedureRowsSendTheDummyDictionaryAndPushNothing)
+{
+    struct {
+        Evas_Smart_Cb cb;
+        const char *line;
+        const char *key;
+    } rows[] = {
+        {_but_bed_level_auto_cb, "But bed level auto", "AUTO_LEVEL_BED"},
+        {_but_bed_home_cb, "But bed home", "HOME_BED"},
+        {_but_bed_raise_cb, "But bed raise", "RAISE_BED"},
+        {_but_head_home_cb, "But head home", "HOME_HEAD"},
+        {_but_hotend_active_set_cb, "But hotend_active_set", "SWITCH_ACTIVE_HOTEND"},
+    };
+    Elm_Object_Item *menu = elm_naviframe_top_item_get(navi);
+    size_t n = 0;
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.line);
+        StdoutCapture out;
+        r.cb(nullptr, nullptr, nullptr);   // the rows ignore their data
+        EXPECT_EQ(out.text(), std::string(r.line) + "\n");
+        ASSERT_TRUE(wait_starts(++n));
+        EXPECT_EQ(starts().back(), std::string("s:\"") + r.key + "\" a{sv}:{\"dummy\":v:s:\"\"}");
+        EXPECT_EQ(page_count(), 1);
+        EXPECT_EQ(elm_naviframe_top_item_get(navi), menu);
+    }
+    run_for(0.3);
+    EXPECT_EQ(starts().size(), n);
+}
+
+// Material and build plate: one signed move per knob step, nothing once the
+// page is left; each feeder moves its own material.
+TEST_F(SettingDials, KnobMovePagesSendOneMovePerStep)
+{
+    struct {
+        Evas_Smart_Cb cb;
+        const char *line;
+        const char *key;
+        const char *text;
+    } pages[] = {
+        {_but_material_move_0_cb, "But move material 0", "MOVE_MATERIAL_0",
+         "Move material<br>Rotate the knob<br>CW to feed<br>CCW to retract"},
+        {_but_material_move_1_cb, "But move material 1", "MOVE_MATERIAL_1",
+         "Move material<br>Rotate the knob<br>CW to feed<br>CCW to retract"},
+        {_but_bed_move_cb, "But bed move", "MOVE_BED",
+         "Moving buildplate<br>Rotate the knob<br>CW to down<br>CCW to go up"},
+    };
+    for (auto &p : pages) {
+        SCOPED_TRACE(p.line);
+        fp->svc.calls.clear();
+        {
+            StdoutCapture out;
+            p.cb(&state, nullptr, nullptr);
+            EXPECT_EQ(out.text(), std::string(p.line) + "\n");
+        }
+        run_for(0.6);
+        Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
+        EXPECT_EQ(ui_stack_page_state_get(top), PAGE_NORMAL);
+        EXPECT_NE(find_by_text(top_content(), p.text), nullptr);
+        EXPECT_TRUE(find_widgets(top_content(), "Elm_Spinner").empty());
+        {
+            StdoutCapture out;
+            knob(-1);
+            knob(1);
+            ASSERT_TRUE(wait_starts(2));
+            EXPECT_EQ(out.text(), std::string("Prockey: ") + p.key + "\nProckey: " + p.key + "\n");
+        }
+        run_for(0.7);
+        EXPECT_EQ(starts(), (std::vector<std::string>{target(p.key, "-1"), target(p.key, "1")}));
+        ui_stack_pop(navi);
+        run_for(0.6);
+        ASSERT_EQ(page_count(), 1);
+        knob(1);
+        knob(-1);
+        run_for(0.3);
+        EXPECT_EQ(starts().size(), 2u);
+    }
+}
