@@ -2,30 +2,110 @@
  * program: loaded with LD_PRELOAD, it takes the place of elm_run(). By the
  * time a program enters its main loop it has built and shown its window, so
  * the shim hooks the post-render event of every canvas that exists then and
- * leaves the process at the first one. The wall time from exec to exit is
- * then the program's time to its first frame. */
+ * leaves the process at the first frame. The wall time from exec to exit is
+ * then the program's time to its first frame.
+ *
+ * FIRST_FRAME_SHIM_WAIT=transition waits instead for the first frame after
+ * every naviframe on the canvas has finished its page transition: the frame
+ * where the top page stands in place.
+ *
+ * At that frame the shim prints "first_frame" on standard error, and with
+ * FIRST_FRAME_SHIM_DUMP=1 also the type, geometry and text of every visible
+ * widget with a text, so that a run can show what the frame held. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <Ecore_Evas.h>
 #include <Elementary.h>
 
+static int transitions_pending;
+
+static int env_is(const char *name, const char *value)
+{
+    const char *v = getenv(name);
+    return v && !strcmp(v, value);
+}
+
+/* Objects of the canvas's basic types have no members. */
+static int is_smart(const Evas_Object *obj)
+{
+    static const char *const basic[] = {"rectangle", "image", "text", "textblock", "textgrid",
+                                        "line", "polygon", "vectors", "snapshot", NULL};
+    const char *type = evas_object_type_get(obj);
+    if (!type) return 0;
+    for (int i = 0; basic[i]; i++)
+        if (!strcmp(type, basic[i])) return 0;
+    return 1;
+}
+
+typedef void (*visit_cb)(Evas_Object *obj, int depth);
+
+static void walk(Evas_Object *obj, int depth, visit_cb visit, int visible_only)
+{
+    if (visible_only && !evas_object_visible_get(obj)) return;
+    visit(obj, depth);
+    if (!is_smart(obj)) return;
+    Eina_List *members = evas_object_smart_members_get(obj);
+    Evas_Object *child;
+    EINA_LIST_FREE(members, child) walk(child, depth + 1, visit, visible_only);
+}
+
+/* The canvas's top-level objects, bottom to top, then their members. Before
+ * the first frame a window's members are not shown yet: visible_only is for
+ * a frame that was rendered. */
+static void walk_canvas(Evas *e, visit_cb visit, int visible_only)
+{
+    for (Evas_Object *o = evas_object_bottom_get(e); o; o = evas_object_above_get(o))
+        walk(o, 0, visit, visible_only);
+}
+
+static void print_widget(Evas_Object *obj, int depth)
+{
+    if (!elm_object_widget_check(obj)) return;
+    const char *text = elm_object_text_get(obj);
+    if (!text || !*text) return;
+    Evas_Coord x, y, w, h;
+    evas_object_geometry_get(obj, &x, &y, &w, &h);
+    fprintf(stderr, "first_frame_shim: %*s%s %dx%d%+d%+d \"%s\"\n", depth, "",
+            elm_object_widget_type_get(obj), w, h, x, y, text);
+}
+
+static void transition_finished_cb(void *data, Evas_Object *obj, void *info)
+{
+    (void)data;
+    (void)info;
+    evas_object_smart_callback_del(obj, "transition,finished", transition_finished_cb);
+    transitions_pending--;
+}
+
+static void watch_naviframe(Evas_Object *obj, int depth)
+{
+    (void)depth;
+    const char *type = elm_object_widget_check(obj) ? elm_object_widget_type_get(obj) : NULL;
+    if (!type || strcmp(type, "Elm_Naviframe")) return;
+    evas_object_smart_callback_add(obj, "transition,finished", transition_finished_cb, NULL);
+    transitions_pending++;
+}
+
 static void render_post_cb(void *data, Evas *e, void *info)
 {
     (void)data;
-    (void)e;
     (void)info;
+    if (transitions_pending > 0) return;
     fflush(stdout);
-    fflush(stderr);
+    if (env_is("FIRST_FRAME_SHIM_DUMP", "1")) walk_canvas(e, print_widget, 1);
+    fprintf(stderr, "first_frame\n");
     _exit(0);
 }
 
 void elm_run(void)
 {
     void (*real_run)(void) = (void (*)(void))dlsym(RTLD_NEXT, "elm_run");
+    int wait_transition = env_is("FIRST_FRAME_SHIM_WAIT", "transition");
     Eina_List *list = ecore_evas_ecore_evas_list_get();
     Eina_List *l;
     Ecore_Evas *ee;
@@ -33,6 +113,7 @@ void elm_run(void)
     EINA_LIST_FOREACH(list, l, ee) {
         Evas *e = ecore_evas_get(ee);
         if (!e) continue;
+        if (wait_transition) walk_canvas(e, watch_naviframe, 0);
         evas_event_callback_add(e, EVAS_CALLBACK_RENDER_POST, render_post_cb, NULL);
         hooked++;
     }
@@ -40,6 +121,10 @@ void elm_run(void)
     if (!hooked) {
         fprintf(stderr, "first_frame_shim: no canvas exists when the main loop starts\n");
         _exit(3);
+    }
+    if (wait_transition && !transitions_pending) {
+        fprintf(stderr, "first_frame_shim: no naviframe to wait for\n");
+        _exit(5);
     }
     if (real_run) real_run();
     /* The loop ended without rendering anything. */

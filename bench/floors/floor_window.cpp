@@ -19,7 +19,7 @@ void _cb_render_post(void *, Evas *, void *)
 {
     // Exit at once: the figure is the time to the first frame, and tearing
     // the toolkit down is not part of it.
-    fflush(stdout);
+    fprintf(stderr, "first_frame\n");
     _exit(0);
 }
 

@@ -29,7 +29,6 @@ struct floor_run {
     double list_done = 0.0;
     double fill_started = 0.0;
     int realized = 0;
-    long stats = 0;
 };
 
 floor_run run;
@@ -61,7 +60,6 @@ void _cb_render_post(void *, Evas *, void *)
     printf("rows=%zu\n", run.labels.size());
     printf("realized=%d\n", run.realized);
     if (run.list_started > 0.0) {
-        printf("stats=%ld\n", run.stats);
         printf("list_ms=%.3f\n", (run.list_done - run.list_started) * 1e3);
     }
     printf("genlist_ms=%.3f\n", (done - run.fill_started) * 1e3);
@@ -84,7 +82,6 @@ bool list_dir(const char *path)
     while (dirent *e = readdir(d)) {
         if (e->d_name[0] == '.') continue;
         struct stat st;
-        run.stats++;
         if (fstatat(fd, e->d_name, &st, 0) != 0) continue;
         run.labels.emplace_back(e->d_name);
     }

@@ -1,0 +1,564 @@
+#!/usr/bin/python3
+"""Runs the benchmarks of a release build and prints one table.
+
+Every figure is measured several times in the same run as its floor (what
+the bare toolkit or the bare bus costs for the same thing), and shown with
+min / median / max and the ratio of its median to the floor's median.
+
+    run_bench.py BUILD_DIR [--runs N] [--idle-seconds S] [--doc FILE]
+
+Everything runs headless (buffer engine, Ecore's system modules off) on a
+private dbus-daemon that is also the system bus of the programs started; the
+simulated services run in one process (bench_services) when it was built.
+Every process started here is ended by its pid.
+"""
+import argparse
+import datetime
+import json
+import os
+import platform
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+
+class Bench:
+    def __init__(self, build, runs, idle_seconds):
+        self.build = os.path.abspath(build)
+        self.floors = os.path.join(self.build, "bench", "floors")
+        self.runs = runs
+        self.idle_seconds = idle_seconds
+        self.rows = []          # dicts: name, unit, values, floor, note
+        self.notes = []
+        self.children = []      # pids to end on exit
+        self.tmp = tempfile.mkdtemp(prefix="orvane-bench-")
+        self.home = os.path.join(self.build, "bench-home")
+        os.makedirs(self.home, exist_ok=True)
+        self.env = dict(os.environ)
+        for var in ("DISPLAY", "WAYLAND_DISPLAY", "LD_PRELOAD"):
+            self.env.pop(var, None)
+        self.env.update({
+            "ELM_ENGINE": "buffer",
+            "ECORE_NO_SYSTEM_MODULES": "1",
+            "EINA_LOG_BACKTRACE": "0",
+            "HOME": self.home,
+            "ORVANE_DATA_DIR": os.path.join(self.build, "share", "orvane"),
+        })
+
+    # -- processes ---------------------------------------------------------
+
+    def path(self, *parts):
+        p = os.path.join(self.build, *parts)
+        return p if os.path.exists(p) else None
+
+    def spawn(self, argv, env=None, tag="run"):
+        """Starts argv with stdout and stderr in files; returns (pid, out, err)."""
+        out = os.path.join(self.tmp, tag + ".out")
+        err = os.path.join(self.tmp, tag + ".err")
+        actions = [
+            (os.POSIX_SPAWN_OPEN, 0, "/dev/null", os.O_RDONLY, 0),
+            (os.POSIX_SPAWN_OPEN, 1, out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
+            (os.POSIX_SPAWN_OPEN, 2, err, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
+        ]
+        pid = os.posix_spawn(argv[0], argv, env or self.env, file_actions=actions)
+        return pid, out, err
+
+    def measure(self, argv, env=None, timeout=120, tag="run"):
+        """Runs argv to its end. Returns (wall ms, peak RSS KiB, stdout) or
+        raises RuntimeError when it fails; self.last_err holds its stderr."""
+        start = time.monotonic_ns()
+        pid, out, err = self.spawn(argv, env, tag)
+        timer = threading.Timer(timeout, lambda: os.kill(pid, signal.SIGKILL))
+        timer.start()
+        _, status, usage = os.wait4(pid, 0)
+        wall = (time.monotonic_ns() - start) / 1e6
+        timer.cancel()
+        text = open(out, errors="replace").read()
+        self.last_err = open(err, errors="replace").read()
+        if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+            tail = open(err, errors="replace").read()[-600:]
+            raise RuntimeError("%s: status %d\n%s" % (" ".join(argv), status, tail))
+        return wall, usage.ru_maxrss, text
+
+    def end(self, pid, sig=signal.SIGTERM):
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            pass
+        for _ in range(50):
+            done, _ = os.waitpid(pid, os.WNOHANG)
+            if done:
+                break
+            time.sleep(0.1)
+        else:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        if pid in self.children:
+            self.children.remove(pid)
+
+    def start_bus(self):
+        p = subprocess.run(["dbus-daemon", "--session", "--fork", "--nopidfile",
+                            "--print-address=1", "--print-pid=1"],
+                           capture_output=True, text=True, check=True)
+        address, pid = p.stdout.split()[:2]
+        # dbus-daemon forked: its pid is not our child, end it with kill.
+        self.bus_pid = int(pid)
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def stop_bus(self):
+        if getattr(self, "bus_pid", None):
+            try:
+                os.kill(self.bus_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            self.bus_pid = None
+
+    def start_services(self):
+        exe = self.path("bench", "floors", "bench_services")
+        if not exe:
+            self.notes.append("The simulated services were not built: the program ran "
+                              "on a bare private bus, with no services.")
+            return
+        pid, out, err = self.spawn([exe], tag="services")
+        self.children.append(pid)
+        for _ in range(100):
+            if "ready" in open(out).read():
+                self.services_pid = pid
+                return
+            time.sleep(0.05)
+        raise RuntimeError("bench_services did not become ready:\n" + open(err).read()[-600:])
+
+    def cleanup(self):
+        for pid in list(self.children):
+            self.end(pid)
+        self.stop_bus()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # -- table -------------------------------------------------------------
+
+    def add(self, name, unit, values, floor=None, note=None):
+        row = {"name": name, "unit": unit, "values": values, "floor": floor, "note": note}
+        self.rows.append(row)
+        return row
+
+    def row(self, name):
+        for r in self.rows:
+            if r["name"] == name:
+                return r
+        return None
+
+    def table(self):
+        lines = ["| Figure | Unit | Min | Median | Max | Floor | Ratio |",
+                 "|---|---|---:|---:|---:|---|---:|"]
+        for r in self.rows:
+            v = r["values"]
+            if not v:
+                lines.append("| %s | %s | – | – | – | %s | %s |" % (
+                    r["name"], r["unit"], r["floor"] or "", r["note"] or "failed"))
+                continue
+            med = statistics.median(v)
+            ratio = ""
+            floor = self.row(r["floor"]) if r["floor"] else None
+            if floor and floor["values"]:
+                fmed = statistics.median(floor["values"])
+                ratio = "%.2f" % (med / fmed) if fmed else "n/a (floor 0)"
+            lines.append("| %s | %s | %s | %s | %s | %s | %s |" % (
+                r["name"], r["unit"], fmt(min(v)), fmt(med), fmt(max(v)),
+                r["floor"] or "", ratio))
+        return "\n".join(lines)
+
+    # -- benchmarks --------------------------------------------------------
+
+    def bench_startup(self):
+        """Exec to first frame: the two window floors and the program."""
+        window = self.path("bench", "floors", "floor_window")
+        shim = self.path("bench", "floors", "liborvane_first_frame_shim.so")
+        program = self.path("orvane")
+        kinds = [("bare window + button", [window, "button"], None),
+                 ("naviframe page of three buttons", [window, "naviframe"], None)]
+        if program and shim:
+            env = dict(self.env, LD_PRELOAD=shim)
+            kinds.append(("orvane, first frame", [program], env))
+            kinds.append(("orvane, wizard page in place", [program],
+                          dict(env, FIRST_FRAME_SHIM_WAIT="transition")))
+        else:
+            self.notes.append("orvane or the first-frame shim was not built: no start-up figure.")
+        walls = {k[0]: [] for k in kinds}
+        mems = {k[0]: [] for k in kinds}
+        failed = {}
+        # Round 0 warms efreetd's caches and the page cache and is dropped;
+        # the kinds alternate so that drift hits them alike.
+        for rnd in range(self.runs + 1):
+            for name, argv, env in kinds:
+                if name in failed:
+                    continue
+                try:
+                    wall, rss, _ = self.measure(argv, env, tag="startup")
+                except RuntimeError as e:
+                    failed[name] = str(e)
+                    continue
+                # Only a run that reached its frame counts.
+                if "first_frame\n" not in self.last_err:
+                    failed[name] = "ended without a first frame: " + self.last_err[-300:]
+                    continue
+                if rnd:
+                    walls[name].append(wall)
+                    mems[name].append(rss / 1024.0)
+        floor = "start-up: bare window + button"
+        for name, _, _ in kinds:
+            is_floor = name == "bare window + button"
+            note = "failed: " + failed[name].splitlines()[0] if name in failed else None
+            self.add("start-up: " + name, "ms", walls[name], None if is_floor else floor, note)
+        for name, _, _ in kinds:
+            is_floor = name == "bare window + button"
+            self.add("peak memory: " + name, "MiB", mems[name],
+                     None if is_floor else "peak memory: bare window + button")
+        for name, text in failed.items():
+            self.notes.append("%s failed: %s" % (name, text.strip().replace("\n", " ")[:300]))
+        if program and shim and "orvane, wizard page in place" not in failed:
+            # What the measured frame held, as evidence of what was timed.
+            env = dict(self.env, LD_PRELOAD=shim, FIRST_FRAME_SHIM_WAIT="transition",
+                       FIRST_FRAME_SHIM_DUMP="1")
+            self.measure([program], env, tag="startup-dump")
+            texts = []
+            for line in self.last_err.splitlines():
+                if line.startswith("first_frame_shim:") and '"' in line:
+                    texts.append(line.split('"', 1)[1].rstrip('"'))
+            self.notes.append("The frame of \"orvane, wizard page in place\" held these texts: "
+                              + "; ".join("\"%s\"" % t for t in texts))
+
+    @staticmethod
+    def sample(pid):
+        """Voluntary context switches (each one a sleep that ended: a
+        wakeup) and CPU time in ns, summed over all threads of pid."""
+        switches = 0
+        cpu = 0
+        task_dir = "/proc/%d/task" % pid
+        for tid in os.listdir(task_dir):
+            try:
+                with open(os.path.join(task_dir, tid, "status")) as f:
+                    for line in f:
+                        if line.startswith("voluntary_ctxt_switches:"):
+                            switches += int(line.split()[1])
+                with open(os.path.join(task_dir, tid, "schedstat")) as f:
+                    cpu += int(f.read().split()[0])
+            except FileNotFoundError:
+                pass   # a thread that ended meanwhile
+        return switches, cpu
+
+    def bench_idle(self, settle=2.0):
+        window = self.path("bench", "floors", "floor_window")
+        program = self.path("orvane")
+        kinds = [("bare window", [window, "--idle", str(self.idle_seconds + settle + 30)])]
+        if program:
+            kinds.append(("orvane start page", [program]))
+        wake = {k[0]: [] for k in kinds}
+        cpu = {k[0]: [] for k in kinds}
+        for _ in range(self.runs):
+            pids = {}
+            for name, argv in kinds:
+                pid, _, _ = self.spawn(argv, tag="idle-" + name.replace(" ", "_"))
+                self.children.append(pid)
+                pids[name] = pid
+            time.sleep(settle)
+            before = {n: self.sample(p) for n, p in pids.items()}
+            time.sleep(self.idle_seconds)
+            after = {n: self.sample(p) for n, p in pids.items()}
+            for name, pid in pids.items():
+                alive = os.waitpid(pid, os.WNOHANG)[0] == 0
+                self.end(pid)
+                if not alive:
+                    self.notes.append("%s ended before the idle sample was taken" % name)
+                    continue
+                wake[name].append((after[name][0] - before[name][0]) / self.idle_seconds)
+                cpu[name].append((after[name][1] - before[name][1]) / 1e6)
+        secs = "%g s" % self.idle_seconds
+        for name, _ in kinds:
+            floor = None if name == "bare window" else "idle wakeups: bare window"
+            self.add("idle wakeups: " + name, "per s", wake[name], floor)
+        for name, _ in kinds:
+            floor = None if name == "bare window" else "idle CPU: bare window"
+            self.add("idle CPU: " + name, "ms in " + secs, cpu[name], floor)
+
+    def bench_roundtrip(self, calls=2000):
+        exe = self.path("bench", "floors", "dbus_roundtrip")
+        med, p99 = [], []
+        for _ in range(self.runs):
+            _, _, text = self.measure([exe, str(calls)], tag="roundtrip")
+            kv = parse_kv(text)
+            med.append(kv["median_us"] / 1000.0)
+            p99.append(kv["p99_us"] / 1000.0)
+        self.add("D-Bus round trip, median of %d calls" % calls, "ms", med)
+        self.add("D-Bus round trip, p99 of %d calls" % calls, "ms", p99)
+
+    def bench_roundtrip_instructions(self, calls=1000, samples=3):
+        """Instructions of one round trip, by difference: the client and
+        service process and a dbus-daemon of its own, each under callgrind,
+        once with no calls and once with calls."""
+        if not shutil.which("valgrind"):
+            self.notes.append("valgrind is missing: no instruction counts.")
+            return
+        exe = self.path("bench", "floors", "dbus_roundtrip")
+        proc, daemon = [], []
+        for s in range(samples):
+            totals = {}
+            for n in (0, calls):
+                out_d = os.path.join(self.tmp, "cg-daemon.%d" % n)
+                out_p = os.path.join(self.tmp, "cg-proc.%d" % n)
+                addr_file = os.path.join(self.tmp, "cg-addr")
+                pid, addr_out, _ = self.spawn(
+                    ["/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=" + out_d,
+                     shutil.which("dbus-daemon"), "--session", "--nofork", "--nopidfile",
+                     "--print-address=1"], tag="cg-daemon")
+                self.children.append(pid)
+                address = ""
+                for _ in range(300):
+                    address = open(addr_out).read().strip()
+                    if address:
+                        break
+                    time.sleep(0.05)
+                env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=address)
+                self.measure(["/usr/bin/valgrind", "--tool=callgrind",
+                              "--callgrind-out-file=" + out_p, exe, str(n)], env,
+                             timeout=600, tag="cg-proc")
+                self.end(pid)
+                totals[n] = (callgrind_total(out_p), callgrind_total(out_d))
+            proc.append((totals[calls][0] - totals[0][0]) / calls / 1000.0)
+            daemon.append((totals[calls][1] - totals[0][1]) / calls / 1000.0)
+        self.add("D-Bus round trip: client + service instructions", "k instr", proc)
+        self.add("D-Bus round trip: dbus-daemon instructions", "k instr", daemon)
+        self.add("D-Bus round trip: all instructions", "k instr",
+                 [a + b for a, b in zip(proc, daemon)])
+
+    def make_folder(self, n):
+        """A folder of n entries: a tenth directories, half G-code files,
+        the rest other files."""
+        path = os.path.join(self.build, "bench-data", "folder-%d" % n)
+        if os.path.isdir(path) and len(os.listdir(path)) == n:
+            return path
+        shutil.rmtree(path, ignore_errors=True)
+        os.makedirs(path)
+        for i in range(n):
+            if i % 10 == 0:
+                os.mkdir(os.path.join(path, "dir-%05d" % i))
+            elif i % 2 == 1:
+                open(os.path.join(path, "part-%05d.gcode" % i), "w").close()
+            else:
+                open(os.path.join(path, "notes-%05d.txt" % i), "w").close()
+        return path
+
+    def count_syscalls(self, argv, env=None, trace="%%stat"):
+        """Calls per system call of argv and its threads, counted by strace."""
+        out = os.path.join(self.tmp, "strace.out")
+        self.measure(["/usr/bin/strace", "-f", "-qq", "-c", "-o", out, "-e", "trace=" + trace]
+                     + argv, env, tag="strace")
+        calls = {}
+        for line in open(out):
+            cols = line.split()
+            if len(cols) >= 5 and cols[0][0].isdigit() and cols[-1] != "total":
+                calls[cols[-1]] = int(cols[3])
+        return calls
+
+    def stats_per_entry(self, exe, folder, n):
+        """stat-family calls of listing folder: the run with the folder less
+        the run that shows the same number of rows without reading it."""
+        if not os.path.exists("/usr/bin/strace"):
+            if "strace is missing: no stat counts." not in self.notes:
+                self.notes.append("strace is missing: no stat counts.")
+            return None
+        with_dir = sum(self.count_syscalls([exe, "--dir", folder]).values())
+        rows_only = sum(self.count_syscalls([exe, "--rows", str(n)]).values())
+        return (with_dir - rows_only) / n
+
+    def bench_lists(self, sizes=(100, 1000, 10000)):
+        exe = self.path("bench", "floors", "genlist_floor")
+        for n in sizes:
+            ms, mem = [], []
+            for _ in range(self.runs):
+                _, _, text = self.measure([exe, "--rows", str(n)], tag="genlist")
+                kv = parse_kv(text)
+                ms.append(kv["genlist_ms"])
+                mem.append(kv["peak_kib"] / 1024.0)
+            self.add("genlist of %d rows, fill to first frame" % n, "ms", ms)
+            self.add("genlist of %d rows, peak memory" % n, "MiB", mem)
+        for n in sizes:
+            folder = self.make_folder(n)
+            total, listing, mem = [], [], []
+            stats = self.stats_per_entry(exe, folder, n)
+            for _ in range(self.runs):
+                _, _, text = self.measure([exe, "--dir", folder], tag="filelist")
+                kv = parse_kv(text)
+                if kv["rows"] != n:
+                    raise RuntimeError("file-list floor showed %d rows of %d" % (kv["rows"], n))
+                total.append(kv["total_ms"])
+                listing.append(kv["list_ms"])
+                mem.append(kv["peak_kib"] / 1024.0)
+            self.add("file-list floor, %d entries: list + stat + genlist" % n, "ms", total)
+            self.add("file-list floor, %d entries: list + stat only" % n, "ms", listing)
+            if stats is not None:
+                self.add("file-list floor, %d entries: stat calls per entry" % n, "calls", [stats])
+            self.add("file-list floor, %d entries: peak memory" % n, "MiB", mem)
+
+    def bench_google(self):
+        """Every Google Benchmark program under bench/: repetitions, and
+        each figure next to the floor its name points at."""
+        for exe in sorted(google_benchmarks(os.path.join(self.build, "bench"))):
+            name = os.path.basename(exe)
+            _, _, text = self.measure(
+                [exe, "--benchmark_format=json", "--benchmark_repetitions=%d" % self.runs,
+                 "--benchmark_report_aggregates_only=false"], timeout=1800, tag=name)
+            data = json.loads(text)
+            series = {}
+            for b in data.get("benchmarks", []):
+                if b.get("run_type") == "aggregate":
+                    continue
+                key = b.get("run_name") or b["name"]
+                unit = b.get("time_unit", "ns")
+                series.setdefault(key, {"unit": unit, "real": [], "counters": {}})
+                series[key]["real"].append(b["real_time"])
+                for c, v in b.items():
+                    if c in COUNTER_SKIP or not isinstance(v, (int, float)):
+                        continue
+                    series[key]["counters"].setdefault(c, []).append(v)
+            for key, s in series.items():
+                row_name = "%s: %s" % (name, key)
+                self.add(row_name, s["unit"], s["real"], google_floor(self, key))
+                for c, v in s["counters"].items():
+                    self.add("%s: %s [%s]" % (name, key, c), "", v)
+
+
+COUNTER_SKIP = {"real_time", "cpu_time", "iterations", "repetitions", "repetition_index",
+                "threads", "family_index", "per_family_instance_index"}
+
+
+def google_floor(bench, key):
+    """The floor of a file-list benchmark of N entries is the file-list floor
+    of the same N, measured above in this run."""
+    for n in (10000, 1000, 100):
+        if "/%d" % n in key or key.endswith("_%d" % n):
+            name = "file-list floor, %d entries: list + stat + genlist" % n
+            return name if bench.row(name) else None
+    return None
+
+
+def google_benchmarks(folder):
+    if not os.path.isdir(folder):
+        return []
+    found = []
+    for entry in os.listdir(folder):
+        p = os.path.join(folder, entry)
+        if os.path.isfile(p) and os.access(p, os.X_OK) and entry.endswith("_bench"):
+            found.append(p)
+    return found
+
+
+def parse_kv(text):
+    kv = {}
+    for line in text.splitlines():
+        if "=" in line:
+            k, v = line.split("=", 1)
+            try:
+                kv[k.strip()] = float(v) if "." in v else int(v)
+            except ValueError:
+                kv[k.strip()] = v.strip()
+    return kv
+
+
+def callgrind_total(path):
+    with open(path) as f:
+        for line in f:
+            if line.startswith("totals:") or line.startswith("summary:"):
+                return int(line.split()[1])
+    raise RuntimeError("no totals in " + path)
+
+
+def fmt(v):
+    if v == 0:
+        return "0"
+    if abs(v) >= 100:
+        return "%.0f" % v
+    if abs(v) >= 10:
+        return "%.1f" % v
+    if abs(v) >= 1:
+        return "%.2f" % v
+    return "%.3f" % v
+
+
+def efl_version():
+    try:
+        return subprocess.run(["pkg-config", "--modversion", "elementary"],
+                              capture_output=True, text=True).stdout.strip()
+    except OSError:
+        return "?"
+
+
+def write_doc(doc, command, table, notes, runs, idle_seconds):
+    begin, end = "<!-- bench:begin -->", "<!-- bench:end -->"
+    text = open(doc).read() if os.path.exists(doc) else "# Performance\n\n%s\n%s\n" % (begin, end)
+    if begin not in text or end not in text:
+        text += "\n%s\n%s\n" % (begin, end)
+    head, rest = text.split(begin, 1)
+    _, tail = rest.split(end, 1)
+    body = ["",
+            "Produced by `%s` on %s (%s, %d CPUs, EFL %s), %d runs per figure "
+            "(idle: %g s per run)." % (command, datetime.date.today().isoformat(),
+                                       platform.machine(), os.cpu_count(), efl_version(),
+                                       runs, idle_seconds),
+            "",
+            table,
+            ""]
+    if notes:
+        body += ["Notes of this run:", ""] + ["- " + n for n in notes] + [""]
+    with open(doc, "w") as f:
+        f.write(head + begin + "\n" + "\n".join(body) + end + tail)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("build")
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--idle-seconds", type=float, default=10.0)
+    ap.add_argument("--doc", help="write the table into this Markdown file")
+    ap.add_argument("--command", default=" ".join(sys.argv),
+                    help="the command named in the document")
+    ap.add_argument("--only", help="comma-separated: startup,idle,roundtrip,instructions,lists,google")
+    args = ap.parse_args()
+    if args.runs < 1:
+        ap.error("--runs must be at least 1")
+
+    b = Bench(args.build, args.runs, args.idle_seconds)
+    only = set(args.only.split(",")) if args.only else None
+    steps = [("startup", b.bench_startup), ("idle", b.bench_idle),
+             ("roundtrip", b.bench_roundtrip), ("instructions", b.bench_roundtrip_instructions),
+             ("lists", b.bench_lists), ("google", b.bench_google)]
+    try:
+        b.start_bus()
+        b.start_services()
+        for name, step in steps:
+            if only and name not in only:
+                continue
+            print("bench: %s ..." % name, file=sys.stderr, flush=True)
+            try:
+                step()
+            except RuntimeError as e:
+                b.notes.append("%s failed: %s" % (name, str(e).strip().replace("\n", " ")[:300]))
+    finally:
+        b.cleanup()
+
+    table = b.table()
+    print(table)
+    for n in b.notes:
+        print("note: " + n)
+    if args.doc:
+        write_doc(args.doc, args.command, table, b.notes, args.runs, args.idle_seconds)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
