@@ -24,7 +24,8 @@ struct _progress_screen_data {
 // The job name comes from the printer: shown as written, never as markup.
 void jobname_set(Evas_Object *label, const char *jobname)
 {
-    elm_object_text_set(label, jobname ? markup_escape(jobname).c_str() : "");
+    // Blank rather than empty: see the status line below.
+    elm_object_text_set(label, jobname && *jobname ? markup_escape(jobname).c_str() : " ");
 }
 
 Eina_Bool _widget_progress_update(void *data, int, void *)
@@ -32,7 +33,9 @@ Eina_Bool _widget_progress_update(void *data, int, void *)
     auto *page = static_cast<_progress_screen_data *>(data);
     const print_data *print = page->progress_data;
     jobname_set(page->jobname, print->jobname);
-    elm_object_text_set(page->status, print->status ? print->status : "");
+    // A label that has been laid out keeps its old text when given an empty
+    // one; a blank shows the empty line instead.
+    elm_object_text_set(page->status, print->status && *print->status ? print->status : " ");
     elm_progressbar_value_set(page->progressbar, print->value);
     return ECORE_CALLBACK_PASS_ON;
 }

@@ -1,0 +1,158 @@
+// Printer errors: the report handlers and the error page.
+#include <string>
+
+#include <Elementary.h>
+#include <gtest/gtest.h>
+
+#include "fake_printer.h"
+#include "harness.h"
+#include "orvane_config.h"
+#include "printer/printer_errors.h"
+#include "printer_fixture.h"
+#include "ui/ui_stack.h"
+
+using namespace orvane;
+using namespace orvane::sim;
+using namespace orvane::test;
+
+namespace {
+
+constexpr int L_ERR = EINA_LOG_LEVEL_ERR;
+
+class PrinterErrors : public PrinterBus {
+protected:
+    TestWindow *w = nullptr;
+    orvane_data state{};
+
+    void SetUp() override
+    {
+        PrinterBus::SetUp();
+        w = new TestWindow;
+        state.navi = elm_naviframe_add(w->win);
+        evas_object_size_hint_weight_set(state.navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        elm_win_resize_object_add(w->win, state.navi);
+        evas_object_show(state.navi);
+        Evas_Object *bottom = elm_label_add(state.navi);
+        ui_stack_push(state.navi, bottom, PAGE_BOTTOM);
+        eldbus_proxy_signal_handler_add(proxy, "onError", _on_error_ret, &state);
+    }
+    void TearDown() override
+    {
+        delete w;
+        PrinterBus::TearDown();
+    }
+    size_t pages() { return eina_list_count(elm_naviframe_items_get(state.navi)); }
+    Elm_Object_Item *top() { return elm_naviframe_top_item_get(state.navi); }
+    // The label text of the top page, with its markup turned back into text.
+    std::string top_text()
+    {
+        Evas_Object *content = elm_object_item_content_get(top());
+        auto labels = find_widgets(content, "Elm_Label");
+        if (labels.empty()) return "";
+        char *plain = elm_entry_markup_to_utf8(elm_object_text_get(labels[0]));
+        std::string out = plain ? plain : "";
+        free(plain);
+        return out;
+    }
+    std::string top_markup()
+    {
+        auto labels = find_widgets(elm_object_item_content_get(top()), "Elm_Label");
+        return labels.empty() ? "" : text_of(labels[0]);
+    }
+};
+
+}  // namespace
+
+TEST_F(PrinterErrors, Level255IsLoggedAndShowsNothing)
+{
+    fp->error = {255, 7, "all fine"};
+    LogCapture log;
+    eldbus_proxy_call(proxy, "getError", _on_get_error_ret, &state, -1, "");
+    ASSERT_TRUE(run_until([&] { return log.has(L_ERR, "Printer Error 7 'all fine' received (level 255)"); }));
+    run_for(0.1);
+    EXPECT_EQ(pages(), 1u);
+}
+
+TEST_F(PrinterErrors, EmptyTextShowsTheSupportText)
+{
+    fp->error = {0, 12, ""};
+    LogCapture log;
+    eldbus_proxy_call(proxy, "getError", _on_get_error_ret, &state, -1, "");
+    ASSERT_TRUE(run_until([&] { return pages() == 2; }));
+    EXPECT_TRUE(log.has(L_ERR, "Printer Error 12 '' received (level 0)"));
+    EXPECT_EQ(ui_stack_page_state_get(top()), PAGE_ERROR);
+    EXPECT_EQ(top_markup(), std::string("Printer error 12.<br>Please contact support via<br>") +
+                                ORVANE_SUPPORT_ADDRESS + ".");
+    EXPECT_NE(find_by_text(elm_object_item_content_get(top()), "IGNORE"), nullptr);
+}
+
+TEST_F(PrinterErrors, MarkupInTheTextShowsAsWritten)
+{
+    const char *text = "Nozzle <b>hot</b> & \"stuck\" <br>";
+    fake_printer_emit_error(fp, 1, 301, text);
+    ASSERT_TRUE(run_until([&] { return pages() == 2; }));
+    EXPECT_EQ(top_text(), std::string("Printer error 301.\n") + text);
+}
+
+TEST_F(PrinterErrors, LongTextIsCutOnACharacterBoundary)
+{
+    // "Printer error 9.<br>" is 20 bytes; 'é' is two bytes, so byte 249
+    // would fall inside one.
+    std::string text;
+    for (int i = 0; i < 200; i++) text += "\xc3\xa9";
+    fake_printer_emit_error(fp, 2, 9, text.c_str());
+    ASSERT_TRUE(run_until([&] { return pages() == 2; }));
+    std::string markup = top_markup();
+    EXPECT_EQ(markup.size(), 248u);
+    EXPECT_EQ(markup, "Printer error 9.<br>" + text.substr(0, 228));
+
+    // An entity is never cut in half either.
+    std::string amps(300, '&');
+    fake_printer_emit_error(fp, 2, 9, amps.c_str());
+    ASSERT_TRUE(run_until([&] { return pages() == 3; }));
+    markup = top_markup();
+    EXPECT_LE(markup.size(), 249u);
+    EXPECT_EQ(markup.substr(markup.size() - 5), "&amp;");
+}
+
+TEST_F(PrinterErrors, TwoReportsStackAndIgnoreReturnsToTheFirst)
+{
+    fake_printer_emit_error(fp, 1, 1, "first");
+    fake_printer_emit_error(fp, 1, 2, "second");
+    ASSERT_TRUE(run_until([&] { return pages() == 3; }));
+    EXPECT_EQ(top_text(), "Printer error 2.\nsecond");
+    run_for(0.6);
+    Evas_Object *ignore = find_by_text(elm_object_item_content_get(top()), "IGNORE");
+    ASSERT_NE(ignore, nullptr);
+    evas_object_smart_callback_call(ignore, "clicked", nullptr);
+    run_for(0.6);
+    EXPECT_EQ(pages(), 2u);
+    EXPECT_EQ(top_text(), "Printer error 1.\nfirst");
+}
+
+TEST_F(PrinterErrors, BadReportsAreOnlyLogged)
+{
+    struct { const char *name; reply_builder reply; const char *line; } cases[] = {
+        {"error", error_reply("org.freedesktop.DBus.Error.UnknownMethod", "no getError"),
+         "org.freedesktop.DBus.Error.UnknownMethod no getError"},
+        {"ys", args_reply("ys", 1, "x"), "Message content does not match expected \"yqs\" signature. (ys)"},
+        {"yqsb", args_reply("yqsb", 1, 2, "x", EINA_TRUE),
+         "Message content does not match expected \"yqs\" signature. (yqsb)"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.overrides["getError"] = c.reply;
+        LogCapture log;
+        eldbus_proxy_call(proxy, "getError", _on_get_error_ret, &state, -1, "");
+        ASSERT_TRUE(run_until([&] { return log.has(L_ERR, c.line); })) << log.dump();
+        EXPECT_EQ(log.ours().size(), 1u) << log.dump();
+    }
+    // The same through the signal.
+    LogCapture log;
+    fake_emit_args(fp->svc, "onError", "ys", 1, "x");
+    ASSERT_TRUE(run_until([&] {
+        return log.has(L_ERR, "Message content does not match expected \"yqs\" signature. (ys)");
+    }));
+    run_for(0.1);
+    EXPECT_EQ(pages(), 1u);
+}
