@@ -101,13 +101,18 @@ class Bench:
         if pid in self.children:
             self.children.remove(pid)
 
-    def start_bus(self):
+    @staticmethod
+    def private_bus():
+        """A dbus-daemon of its own: (address, pid). It forks, so its pid is
+        not a child of ours: it is ended with kill."""
         p = subprocess.run(["dbus-daemon", "--session", "--fork", "--nopidfile",
                             "--print-address=1", "--print-pid=1"],
                            capture_output=True, text=True, check=True)
         address, pid = p.stdout.split()[:2]
-        # dbus-daemon forked: its pid is not our child, end it with kill.
-        self.bus_pid = int(pid)
+        return address, int(pid)
+
+    def start_bus(self):
+        address, self.bus_pid = self.private_bus()
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
@@ -336,6 +341,46 @@ class Bench:
         self.add("D-Bus round trip: all instructions", "k instr",
                  [a + b for a, b in zip(proc, daemon)])
 
+    def bench_dial(self, steps=200):
+        """Knob to bus and the refresh rates of the program's pages, in
+        process (dial_bench)."""
+        exe = self.path("bench", "floors", "dial_bench")
+        if not exe:
+            self.notes.append("dial_bench was not built: no knob-to-bus or refresh figures.")
+            return
+        figures = {}
+        # Its services run inside it: a bus where bench_services holds no
+        # names.
+        address, pid = self.private_bus()
+        env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=address, DBUS_SESSION_BUS_ADDRESS=address)
+        try:
+            texts = [self.measure([exe, str(steps), "%g" % self.idle_seconds], env,
+                                  timeout=120 + 4 * self.idle_seconds, tag="dial")[2]
+                     for _ in range(self.runs)]
+        finally:
+            os.kill(pid, signal.SIGTERM)
+        for text in texts:
+            kv = parse_kv(text)
+            if kv.get("knob_steps") != steps:
+                raise RuntimeError("dial_bench counted %s knob steps of %d" % (kv.get("knob_steps"), steps))
+            for k, v in kv.items():
+                figures.setdefault(k, []).append(v)
+        secs = "%g s" % self.idle_seconds
+        self.add("knob to bus, median of %d steps" % steps, "ms",
+                 [v / 1000.0 for v in figures["knob_to_bus_median_us"]],
+                 "D-Bus round trip, median of 2000 calls")
+        self.add("knob to bus, p99 of %d steps" % steps, "ms",
+                 [v / 1000.0 for v in figures["knob_to_bus_p99_us"]],
+                 "D-Bus round trip, p99 of 2000 calls")
+        for page in ("start_page", "dial_page", "progress_page"):
+            label = page.replace("_", " ")
+            self.add("%s: metadata requests (%s)" % (label, secs), "per s",
+                     figures[page + "_requests_per_s"])
+        for page in ("start_page", "dial_page", "progress_page"):
+            label = page.replace("_", " ")
+            self.add("%s: wakeups, program + services in one process" % label, "per s",
+                     figures[page + "_wakeups_per_s"])
+
     def make_folder(self, n):
         """A folder of n entries: a tenth directories, half G-code files,
         the rest other files."""
@@ -527,7 +572,7 @@ def main():
     ap.add_argument("--doc", help="write the table into this Markdown file")
     ap.add_argument("--command", default=" ".join(sys.argv),
                     help="the command named in the document")
-    ap.add_argument("--only", help="comma-separated: startup,idle,roundtrip,instructions,lists,google")
+    ap.add_argument("--only", help="comma-separated: startup,idle,roundtrip,instructions,dial,lists,google")
     args = ap.parse_args()
     if args.runs < 1:
         ap.error("--runs must be at least 1")
@@ -536,6 +581,7 @@ def main():
     only = set(args.only.split(",")) if args.only else None
     steps = [("startup", b.bench_startup), ("idle", b.bench_idle),
              ("roundtrip", b.bench_roundtrip), ("instructions", b.bench_roundtrip_instructions),
+             ("dial", b.bench_dial),
              ("lists", b.bench_lists), ("google", b.bench_google)]
     try:
         b.start_bus()
