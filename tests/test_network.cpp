@@ -10,6 +10,7 @@
 #include "app/orvane_data.h"
 #include "fake_network.h"
 #include "harness.h"
+#include "network_fixture.h"
 #include "network/network.h"
 #include "ui/item_list.h"
 
@@ -18,68 +19,10 @@ using namespace orvane::sim;
 using namespace orvane::test;
 
 namespace {
-
-// The fake service and a proxy to it on the program's shared system
-// connection, as start-up makes it.
-struct NetworkBus : ::testing::Test {
-    fake_network *fn = nullptr;
-    Eldbus_Connection *conn = nullptr;
-    Eldbus_Object *obj = nullptr;
-    Eldbus_Proxy *proxy = nullptr;
-
-    void SetUp() override
-    {
-        fn = fake_network_start();
-        ASSERT_NE(fn, nullptr);
-        ASSERT_TRUE(run_until([&] { return fn->svc.owns_name; }));
-        conn = eldbus_connection_get(ELDBUS_CONNECTION_TYPE_SYSTEM);
-        ASSERT_NE(conn, nullptr);
-        obj = eldbus_object_get(conn, "nl.quorvel.network", "/nl/quorvel/network");
-        proxy = eldbus_proxy_get(obj, "nl.quorvel");
-        ASSERT_NE(proxy, nullptr);
-    }
-
-    void TearDown() override
-    {
-        network_shutdown();
-        if (obj) eldbus_object_unref(obj);
-        if (conn) eldbus_connection_unref(conn);
-        fake_network_stop(fn);
-        run_for(0.05);
-    }
+struct NetworkBus : NetworkFixture {};
+struct NetworkClient : NetworkFixture {
+    LogCapture log;
 };
-
-struct reply_text {
-    bool done = false;
-    std::string error;
-    std::string signature;
-    std::string body;
-};
-
-void store_reply(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
-{
-    auto *r = static_cast<reply_text *>(data);
-    const char *name = nullptr;
-    const char *etext = nullptr;
-    if (eldbus_message_error_get(msg, &name, &etext)) r->error = std::string(name ? name : "?") + " " + (etext ? etext : "");
-    const char *sig = eldbus_message_signature_get(msg);
-    r->signature = sig ? sig : "";
-    r->body = message_to_text(msg);
-    r->done = true;
-}
-
-struct signal_seen {
-    int count = 0;
-    std::string body;
-};
-
-void store_signal(void *data, const Eldbus_Message *msg)
-{
-    auto *s = static_cast<signal_seen *>(data);
-    s->count++;
-    s->body = message_to_text(msg);
-}
-
 }  // namespace
 
 TEST_F(NetworkBus, FakeServiceAnswersTheInterface)
@@ -138,50 +81,6 @@ TEST_F(NetworkBus, FakeServiceAnswersTheInterface)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args, "o:\"/net/connman/service/x\" s:\"\"");
 }
-
-namespace {
-
-// The fake service, and the client wired to it as start-up wires it.
-struct NetworkClient : NetworkBus {
-    orvane_data state{};
-    LogCapture log;
-
-    void SetUp() override
-    {
-        NetworkBus::SetUp();
-        state.dbus.conn = conn;
-        state.dbus.proxy[NETWORK] = proxy;
-        network_init(proxy);
-    }
-
-    void TearDown() override
-    {
-        NetworkBus::TearDown();
-        state.networks = nullptr;
-    }
-
-    // Asks for the list as start-up does and waits for the reply to arrive.
-    void request_list()
-    {
-        size_t asked = fake_calls_of(fn->svc, "getNetworkServicesInfo").size();
-        eldbus_proxy_call(proxy, "getNetworkServicesInfo", on_method_get_network_info_ret, &state, -1, "b",
-                          EINA_TRUE);
-        ASSERT_TRUE(run_until([&] { return fake_calls_of(fn->svc, "getNetworkServicesInfo").size() > asked; }));
-        // One more round trip: the reply to the request is handled before it.
-        reply_text ping;
-        eldbus_proxy_call(proxy, "isHotspotEnabled", store_reply, &ping, -1, "");
-        ASSERT_TRUE(run_until([&] { return ping.done; }));
-    }
-
-    std::vector<const network_data *> entries() const
-    {
-        std::vector<const network_data *> out;
-        for (const network_data *n = state.networks; n && n->obj_path; n++) out.push_back(n);
-        return out;
-    }
-};
-
-}  // namespace
 
 TEST_F(NetworkClient, ListReplyBuildsTerminatedArrayInReplyOrder)
 {

@@ -1,50 +1,179 @@
 #include "network/network_screens.h"
 
+#include <libintl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/buttons.h"
+#include "app/dbus_util.h"
+#include "app/log.h"
+#include "menus/menu_list.h"
+#include "network/network.h"
+#include "printer/requests.h"
+#include "ui/item_list.h"
+#include "ui/layouts.h"
+#include "ui/markup.h"
+#include "ui/ui_stack.h"
+
 namespace orvane {
 
-void _set_ethernet_power_cb(void *data, Evas_Object *obj, void *event_info)
+namespace {
+
+// Everything a Wi-Fi list page's rows point to: their records and the
+// network array their entries live in. It hangs on the page's item list and
+// goes with it.
+struct wifi_page {
+    std::shared_ptr<const network_list> networks;
+    std::vector<_wifilist_data> rows;
+};
+
+void _wifi_page_del_cb(void *data, Evas *, Evas_Object *, void *)
 {
-    
+    delete static_cast<wifi_page *>(data);
 }
 
-void _set_wifi_power_cb(void *data, Evas_Object *obj, void *event_info)
+void _power_set(void *data, Evas_Object *obj, const char *member)
 {
-    
+    auto *state = static_cast<orvane_data *>(data);
+    if (!state || !obj) return;
+    Eina_Bool on = elm_check_state_get(obj);
+    eldbus_proxy_call(state->dbus.proxy[NETWORK], member, on_method_generic_ret, nullptr, -1, "b", on);
 }
 
-void _set_hotspot_power_cb(void *data, Evas_Object *obj, void *event_info)
+const char *tech_name(network_tech tech)
 {
-    
+    switch (tech) {
+    case TECH_ETHERNET: return "Ethernet";
+    case TECH_WIFI: return "WiFi";
+    default: return "";
+    }
 }
 
-void _but_network_info_cb(void *data, Evas_Object *obj, void *event_info)
+}  // namespace
+
+void _set_ethernet_power_cb(void *data, Evas_Object *obj, void *)
 {
-    
+    _power_set(data, obj, "setEthernetPower");
 }
 
-void _network_wifi_manage_cb(void *data, Evas_Object *obj, void *event_info)
+void _set_wifi_power_cb(void *data, Evas_Object *obj, void *)
 {
-    
+    _power_set(data, obj, "setWifiPower");
 }
 
-void _cb_select_wifi(void *data, Evas_Object *obj, void *event_info)
+void _set_hotspot_power_cb(void *data, Evas_Object *obj, void *)
 {
-    
+    _power_set(data, obj, "setHotspotEnabled");
 }
 
-char * parse_networks_for_display(const network_data *networks)
+char *parse_networks_for_display(const network_data *networks)
 {
-    return nullptr;
+    if (!networks || !networks->obj_path) return nullptr;
+    std::string text;
+    for (const network_data *n = networks; n->obj_path; n++) {
+        if (n != networks) text += "<br>";
+        text += tech_name(n->tech);
+        text += " IP: ";
+        // Addresses come from the service: they must not become markup.
+        text += markup_escape(std::string_view(n->ipv4, strnlen(n->ipv4, sizeof n->ipv4)));
+    }
+    return strdup(text.c_str());
+}
+
+void _but_network_info_cb(void *data, Evas_Object *, void *)
+{
+    auto *state = static_cast<orvane_data *>(data);
+    if (!state || !state->navi) return;
+
+    Evas_Object *label = elm_label_add(state->navi);
+    char *text = parse_networks_for_display(state->networks);
+    elm_object_text_set(label, text ? text : "");
+    free(text);
+    evas_object_show(label);
+
+    Evas_Object *button = elm_button_add(state->navi);
+    elm_object_text_set(button, gettext(but_return.text ? but_return.text : "RETURN"));
+    Evas_Smart_Cb func = but_return.cb.func ? but_return.cb.func : _cb_content_prev_set;
+    void *func_data = but_return.cb.func && but_return.cb.data ? but_return.cb.data : state;
+    evas_object_smart_callback_add(button, "clicked", func, func_data);
+    evas_object_show(button);
+
+    ui_stack_push(state->navi, orvane_split_screen(state->navi, label, button), PAGE_NORMAL);
+}
+
+menu_def *menu_wifi_list(orvane_data *)
+{
+    // One description serves every Wi-Fi page: it has no rows and the
+    // builder reads it only while building. The builder translates the title.
+    static menu_def wifi_list{};
+    static menu_entry_def no_rows[1]{};
+    wifi_list.title = "Wifi Networks";
+    wifi_list.type = LIST_WIFI;
+    wifi_list.data = nullptr;
+    wifi_list.dir = dir_entry_def{nullptr, nullptr};
+    wifi_list.entry = no_rows;
+    return &wifi_list;
+}
+
+void _network_wifi_manage_cb(void *data, Evas_Object *, void *)
+{
+    auto *state = static_cast<orvane_data *>(data);
+    if (!state || !state->navi) return;
+    Evas_Object *page = menu_widget_list(state, state->navi, menu_wifi_list(state));
+    if (page) ui_stack_push(state->navi, page, PAGE_NORMAL);
 }
 
 void network_wifi_rows_add(orvane_data *state, Evas_Object *list)
 {
-    
+    if (!state || !list || !state->networks) return;
+    auto *page = new wifi_page;
+    page->networks = network_list_ref(state->networks);
+    size_t wifi = 0;
+    for (const network_data *n = state->networks; n->obj_path; n++)
+        if (n->tech == TECH_WIFI) wifi++;
+    // Rows point into this vector: it is sized once and never grows.
+    page->rows.reserve(wifi);
+    for (const network_data *n = state->networks; n->obj_path; n++) {
+        if (n->tech != TECH_WIFI) continue;
+        page->rows.push_back(_wifilist_data{state, n});
+        std::string label = markup_escape(std::string_view(n->ssid, strnlen(n->ssid, sizeof n->ssid)));
+        orvane_item_list_append(list, nullptr, label.c_str(), nullptr, _cb_select_wifi, &page->rows.back());
+    }
+    evas_object_event_callback_add(list, EVAS_CALLBACK_DEL, _wifi_page_del_cb, page);
 }
 
-menu_def * menu_wifi_list(orvane_data *state)
+void _cb_select_wifi(void *data, Evas_Object *, void *)
 {
-    return nullptr;
+    auto *row = static_cast<_wifilist_data *>(data);
+    if (!row || !row->orvane || !row->orvane->navi) return;
+    orvane_data *state = row->orvane;
+    Evas_Object *navi = state->navi;
+
+    Evas_Object *box = elm_box_add(navi);
+    evas_object_show(box);
+    Evas_Object *title = elm_label_add(box);
+    elm_object_text_set(title, gettext("Attempting to connect to Wifi:"));
+    evas_object_show(title);
+    elm_box_pack_end(box, title);
+    Evas_Object *name = elm_label_add(box);
+    std::string ssid;
+    if (row->network)
+        ssid = markup_escape(std::string_view(row->network->ssid, strnlen(row->network->ssid, sizeof row->network->ssid)));
+    elm_object_text_set(name, ssid.c_str());
+    evas_object_show(name);
+    elm_box_pack_end(box, name);
+
+    Evas_Object *ok = elm_button_add(navi);
+    elm_object_text_set(ok, gettext("Ok"));
+    evas_object_smart_callback_add(ok, "clicked", _cb_content_prev_set, state);
+    evas_object_show(ok);
+
+    ui_stack_push(navi, orvane_split_screen(navi, box, ok), PAGE_NORMAL);
+    network_connect_wifi(row->network);
 }
 
 }  // namespace orvane

@@ -8,6 +8,12 @@
 
 namespace orvane {
 
+// The data of one Wi-Fi row: the callback data of _cb_select_wifi.
+struct _wifilist_data {
+    orvane_data *orvane;
+    const network_data *network;   // an entry of the array the page was built from
+};
+
 void _set_ethernet_power_cb(void *data, Evas_Object *obj, void *event_info);
 void _set_wifi_power_cb(void *data, Evas_Object *obj, void *event_info);
 void _set_hotspot_power_cb(void *data, Evas_Object *obj, void *event_info);

@@ -1,0 +1,451 @@
+// The pages behind the NETWORK menu, with real widgets and the simulated
+// network service on the test's private bus.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+#include <Elementary.h>
+#include <gtest/gtest.h>
+
+#include "app/buttons.h"
+#include "fake_network.h"
+#include "harness.h"
+#include "network/network.h"
+#include "network/network_screens.h"
+#include "network_fixture.h"
+#include "ui/item_list.h"
+#include "ui/ui_input.h"
+#include "ui/ui_stack.h"
+
+using namespace orvane;
+using namespace orvane::sim;
+using namespace orvane::test;
+
+namespace {
+
+// Memory in use by the process's allocator.
+size_t allocated_bytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// A window with a naviframe holding a bottom page, and the network client
+// wired to the fake service.
+struct NetworkScreens : NetworkFixture {
+    TestWindow w;
+    Evas_Object *navi = nullptr;
+    Evas_Object *knob = nullptr;
+    button_cb saved_return{};
+
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        navi = elm_naviframe_add(w.win);
+        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        elm_win_resize_object_add(w.win, navi);
+        evas_object_show(navi);
+        // The knob catcher over everything, as start-up lays it.
+        knob = evas_object_rectangle_add(w.evas());
+        evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        evas_object_color_set(knob, 0, 0, 0, 0);
+        evas_object_repeat_events_set(knob, EINA_TRUE);
+        evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, w.win);
+        evas_object_show(knob);
+        elm_win_resize_object_add(w.win, knob);
+        Evas_Object *bottom = elm_label_add(navi);
+        elm_object_text_set(bottom, "bottom");
+        ui_stack_push(navi, bottom, PAGE_BOTTOM);
+        state.navi = navi;
+        // As start-up wires it: RETURN goes back with the application state.
+        saved_return = but_return.cb;
+        but_return.cb.data = &state;
+        run_for(0.1);
+    }
+
+    void TearDown() override
+    {
+        but_return.cb = saved_return;
+        evas_object_del(knob);
+        evas_object_del(navi);
+        run_for(0.05);
+        NetworkFixture::TearDown();
+    }
+
+    Evas_Object *top() const
+    {
+        Elm_Object_Item *item = elm_naviframe_top_item_get(navi);
+        return item ? elm_object_item_content_get(item) : nullptr;
+    }
+
+    size_t depth() const
+    {
+        Eina_List *items = elm_naviframe_items_get(navi);
+        size_t n = eina_list_count(items);
+        eina_list_free(items);
+        return n;
+    }
+
+    // The rows of the item list on a page, in the order they are shown.
+    static std::vector<Evas_Object *> rows_of(Evas_Object *page)
+    {
+        std::vector<Evas_Object *> out;
+        auto scrollers = find_widgets(page, "Elm_Scroller");
+        if (scrollers.empty()) return out;
+        auto *box = static_cast<Evas_Object *>(evas_object_data_get(scrollers[0], "content"));
+        Eina_List *children = elm_box_children_get(box);
+        Eina_List *node;
+        void *child;
+        EINA_LIST_FOREACH(children, node, child) out.push_back(static_cast<Evas_Object *>(child));
+        eina_list_free(children);
+        return out;
+    }
+
+    static std::vector<std::string> labels_of(Evas_Object *page)
+    {
+        std::vector<std::string> out;
+        for (Evas_Object *row : rows_of(page)) out.push_back(text_of(row));
+        return out;
+    }
+
+    // Turns the knob until widget has the focus, then clicks.
+    void press(Evas_Object *widget)
+    {
+        for (int i = 0; i < 40 && elm_object_focused_object_get(w.win) != widget; i++) {
+            feed_wheel(w.win, 1);
+            run_for(0.05);
+        }
+        ASSERT_EQ(elm_object_focused_object_get(w.win), widget) << text_of(widget);
+        feed_key(w.win, "Return");
+        run_for(0.05);
+    }
+
+    void open_wifi_list()
+    {
+        size_t before = depth();
+        _network_wifi_manage_cb(&state, nullptr, nullptr);
+        ASSERT_EQ(depth(), before + 1);
+        run_for(0.6);   // the push transition
+    }
+
+    void go_back()
+    {
+        size_t before = depth();
+        ASSERT_TRUE(ui_stack_pop(navi));
+        ASSERT_TRUE(run_until([&] { return depth() == before - 1; }));
+        run_for(0.6);
+    }
+};
+
+fake_network_service service(const std::string &path, const std::string &tech, const std::string &ssid,
+                             const std::string &ipv4)
+{
+    fake_network_service s;
+    s.obj_path = path;
+    s.tech = tech;
+    s.ssid = ssid;
+    s.ipv4 = ipv4;
+    return s;
+}
+
+network_data entry(char *path, network_tech tech, const char *ipv4, const char *ssid = "")
+{
+    network_data n{};
+    n.obj_path = path;
+    n.tech = tech;
+    strncpy(n.ipv4, ipv4, sizeof n.ipv4 - 1);
+    strncpy(n.ssid, ssid, sizeof n.ssid - 1);
+    return n;
+}
+
+}  // namespace
+
+TEST(NetworkInfoText, OneLinePerEntryWithItsIPv4Address)
+{
+    char p1[] = "/s/1", p2[] = "/s/2", p3[] = "/s/3";
+    struct row {
+        const char *name;
+        std::vector<network_data> list;   // without the end marker
+        const char *want;                 // null: no text
+    };
+    const std::vector<row> rows = {
+        {"empty list", {}, nullptr},
+        {"ethernet then wifi",
+         {entry(p1, TECH_ETHERNET, "192.168.1.10"), entry(p2, TECH_WIFI, "10.0.0.5", "home")},
+         "Ethernet IP: 192.168.1.10<br>WiFi IP: 10.0.0.5"},
+        {"unknown technology", {entry(p1, TECH_UNKNOWN, "172.16.0.3")}, " IP: 172.16.0.3"},
+        {"no address", {entry(p1, TECH_WIFI, "")}, "WiFi IP: "},
+        {"three entries",
+         {entry(p1, TECH_WIFI, "10.0.0.5"), entry(p2, TECH_UNKNOWN, ""), entry(p3, TECH_ETHERNET, "1.2.3.4")},
+         "WiFi IP: 10.0.0.5<br> IP: <br>Ethernet IP: 1.2.3.4"},
+        {"markup in an address", {entry(p1, TECH_ETHERNET, "<b>&x</b>")}, "Ethernet IP: &lt;b&gt;&amp;x&lt;/b&gt;"},
+    };
+    EXPECT_EQ(parse_networks_for_display(nullptr), nullptr);
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<network_data> list = r.list;
+        list.push_back(network_data{});
+        char *text = parse_networks_for_display(list.data());
+        if (!r.want) {
+            EXPECT_EQ(text, nullptr);
+        } else {
+            ASSERT_NE(text, nullptr);
+            EXPECT_STREQ(text, r.want);
+        }
+        free(text);
+    }
+}
+
+TEST_F(NetworkScreens, InfoPageShowsTheListAboveReturn)
+{
+    // Before any reply the page has an empty text.
+    _but_network_info_cb(&state, nullptr, nullptr);
+    ASSERT_EQ(depth(), 2u);
+    auto labels = find_widgets(top(), "Elm_Label");
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(text_of(labels[0]), "");
+    run_for(0.6);
+    go_back();
+
+    fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"),
+                    service("/s/wifi", "wifi", "workshop", "10.0.0.5"),
+                    service("/s/vpn", "vpn", "", "172.16.0.3")};
+    request_list();
+    _but_network_info_cb(&state, nullptr, nullptr);
+    ASSERT_EQ(depth(), 2u);
+    labels = find_widgets(top(), "Elm_Label");
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(text_of(labels[0]), "Ethernet IP: 192.168.1.10<br>WiFi IP: 10.0.0.5<br> IP: 172.16.0.3");
+    Evas_Object *ret = find_by_text(top(), "RETURN");
+    ASSERT_NE(ret, nullptr);
+    EXPECT_STREQ(elm_object_widget_type_get(ret), "Elm_Button");
+    run_for(0.6);
+    press(ret);
+    ASSERT_TRUE(run_until([&] { return depth() == 1u; }));
+}
+
+TEST_F(NetworkScreens, WifiListShowsOnlyWifiEntriesAfterReturn)
+{
+    // No list yet: only the Return row.
+    open_wifi_list();
+    EXPECT_EQ(labels_of(top()), std::vector<std::string>{"Return"});
+    EXPECT_NE(find_by_text(top(), "Wifi Networks"), nullptr);
+    go_back();
+
+    fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"),
+                    service("/s/w1", "wifi", "zebra", ""),
+                    service("/s/p2p", "p2p", "direct-printer", ""),
+                    service("/s/w2", "wifi", "<b>Caf\xC3\xA9 & bar</b>", "10.0.0.5"),
+                    service("/s/w3", "wifi", "alpha", "")};
+    request_list();
+    open_wifi_list();
+    // Reply order, not sorted; the SSID's markup is shown as text.
+    EXPECT_EQ(labels_of(top()), (std::vector<std::string>{"Return", "zebra", "&lt;b&gt;Caf\xC3\xA9 &amp; bar&lt;/b&gt;",
+                                                           "alpha"}));
+    // The page holds the array its rows were built from.
+    EXPECT_EQ(network_list_alive(), 1u);
+    fn->services.pop_back();
+    request_list();
+    EXPECT_EQ(network_list_alive(), 2u);
+    EXPECT_EQ(labels_of(top()).size(), 4u);
+    go_back();
+    EXPECT_EQ(network_list_alive(), 1u);
+}
+
+TEST_F(NetworkScreens, ChoosingANetworkShowsTheConnectPageThenSendsTheRequest)
+{
+    fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"),
+                    service("/net/connman/service/wifi_a_guest", "wifi", "guest", ""),
+                    service("/net/connman/service/wifi_b_home", "wifi", "home", "")};
+    request_list();
+    open_wifi_list();
+    Evas_Object *list_page = top();
+    auto rows = rows_of(list_page);
+    ASSERT_EQ(rows.size(), 3u);
+
+    // What was on screen when the request reached the service.
+    std::string shown_at_request;
+    fn->svc.overrides["connectWifiNetwork"] = [&](const Eldbus_Message *call) {
+        Evas_Object *page = top();
+        shown_at_request = page && find_by_text(page, "Attempting to connect to Wifi:") ? "connect page" : "other";
+        Eldbus_Message *reply = eldbus_message_method_return_new(call);
+        eldbus_message_arguments_append(reply, "b", EINA_TRUE);
+        return reply;
+    };
+    LogCapture log;
+    press(rows[2]);
+    ASSERT_EQ(depth(), 3u);
+    Evas_Object *page = top();
+    EXPECT_NE(find_by_text(page, "Attempting to connect to Wifi:"), nullptr);
+    EXPECT_NE(find_by_text(page, "home"), nullptr);
+    Evas_Object *ok = find_by_text(page, "Ok");
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(run_until([&] { return !fake_calls_of(fn->svc, "connectWifiNetwork").empty(); }));
+    auto calls = fake_calls_of(fn->svc, "connectWifiNetwork");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args, "o:\"/net/connman/service/wifi_b_home\" s:\"\"");
+    EXPECT_EQ(shown_at_request, "connect page");
+    ASSERT_TRUE(run_until([&] { return log.has(EINA_LOG_LEVEL_INFO, "Ran connectWifiNetwork successfully."); }));
+
+    // "Ok" goes back to the Wi-Fi list.
+    run_for(0.6);
+    press(ok);
+    ASSERT_TRUE(run_until([&] { return depth() == 2u; }));
+    EXPECT_EQ(top(), list_page);
+}
+
+TEST_F(NetworkScreens, EntryWithoutPathShowsThePageAndSendsNothing)
+{
+    network_data no_path{};
+    no_path.tech = TECH_WIFI;
+    strcpy(no_path.ssid, "lost & found");
+    _wifilist_data row{&state, &no_path};
+    _cb_select_wifi(&row, nullptr, nullptr);
+    ASSERT_EQ(depth(), 2u);
+    EXPECT_NE(find_by_text(top(), "Attempting to connect to Wifi:"), nullptr);
+    EXPECT_NE(find_by_text(top(), "lost &amp; found"), nullptr);
+    settle();
+    EXPECT_TRUE(fake_calls_of(fn->svc, "connectWifiNetwork").empty());
+}
+
+TEST_F(NetworkScreens, TickingASwitchRowSendsItsSetter)
+{
+    struct row {
+        const char *label;
+        Evas_Smart_Cb cb;
+        const char *setter;
+        const char *signal;
+        bool fake_network::*field;
+    };
+    const row rows[] = {
+        {"Ethernet", _set_ethernet_power_cb, "setEthernetPower", "EthernetPowerChanged", &fake_network::ethernet_powered},
+        {"WiFi", _set_wifi_power_cb, "setWifiPower", "WifiPowerChanged", &fake_network::wifi_powered},
+        {"Hotspot", _set_hotspot_power_cb, "setHotspotEnabled", "HotspotEnabledChanged", &fake_network::hotspot_enabled},
+    };
+    fn->ethernet_powered = fn->wifi_powered = fn->hotspot_enabled = false;
+    list_item items[3] = {};
+    Evas_Object *list = orvane_item_list_add(navi);
+    Evas_Object *checks[3];
+    for (int i = 0; i < 3; i++) {
+        items[i].type = LIST_ITEM_CHECK;
+        eldbus_proxy_signal_handler_add(proxy, rows[i].signal, on_signal_network_power_changed_ret, &items[i]);
+        checks[i] = orvane_item_list_append(list, nullptr, rows[i].label, &items[i], rows[i].cb, &state);
+    }
+    orvane_item_list_go(list);
+    ui_stack_push(navi, list, PAGE_NORMAL);
+    run_for(0.6);
+
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(rows[i].label);
+        for (bool on : {true, false}) {
+            size_t sent = fake_calls_of(fn->svc, rows[i].setter).size();
+            press(checks[i]);
+            EXPECT_EQ(elm_check_state_get(checks[i]), on);
+            ASSERT_TRUE(run_until([&] { return fake_calls_of(fn->svc, rows[i].setter).size() == sent + 1; }));
+            EXPECT_EQ(fake_calls_of(fn->svc, rows[i].setter).back().args, on ? "b:true" : "b:false");
+            EXPECT_EQ(fn->*rows[i].field, on);
+            // The service confirms with its signal; the row keeps the state.
+            settle();
+            EXPECT_EQ(items[i].state, on);
+        }
+    }
+    // The other setters were not called.
+    EXPECT_EQ(fake_calls_of(fn->svc, "setWifiPower").size(), 2u);
+    EXPECT_EQ(fake_calls_of(fn->svc, "setEthernetPower").size(), 2u);
+    EXPECT_EQ(fake_calls_of(fn->svc, "setHotspotEnabled").size(), 2u);
+}
+
+TEST_F(NetworkScreens, SwitchStateReachesAPageOpenedLater)
+{
+    list_item wifi{LIST_ITEM_CHECK, {EINA_TRUE}, nullptr};
+    eldbus_proxy_signal_handler_add(proxy, "WifiPowerChanged", on_signal_network_power_changed_ret, &wifi);
+    settle();
+    fake_network_emit_wifi_power(fn, false);
+    ASSERT_TRUE(run_until([&] { return !wifi.state; }));
+    Evas_Object *list = orvane_item_list_add(navi);
+    Evas_Object *check = orvane_item_list_append(list, nullptr, "WiFi", &wifi, _set_wifi_power_cb, &state);
+    orvane_item_list_go(list);
+    ui_stack_push(navi, list, PAGE_NORMAL);
+    run_for(0.6);
+    EXPECT_FALSE(elm_check_state_get(check));
+    fake_network_emit_wifi_power(fn, true);
+    ASSERT_TRUE(run_until([&] { return elm_check_state_get(check) == EINA_TRUE; }));
+    settle();
+    EXPECT_TRUE(fake_calls_of(fn->svc, "setWifiPower").empty());
+}
+
+TEST_F(NetworkScreens, MemoryStaysFlatUnderAStormOfChangeSignals)
+{
+    // A busy network: ten services, six of them Wi-Fi, with long paths.
+    fn->services.clear();
+    for (int i = 0; i < 10; i++) {
+        std::string id = std::to_string(i);
+        fn->services.push_back(service("/net/connman/service/" + std::string(i % 3 ? "wifi" : "ethernet") +
+                                           "_00112233445566_" + id + "_managed_psk",
+                                       i % 3 ? "wifi" : "ethernet", "network-" + id, "10.0.0." + id));
+    }
+    eldbus_proxy_signal_handler_add(proxy, "networkServiceInfoChanged", on_signal_network_info_changed_ret, &state);
+    request_list();
+
+    int round = 0;
+    // Sends n change signals, waits until each request was answered and
+    // the last answer handled, then drops the fake's own record of them.
+    auto storm = [&](int n) {
+        size_t asked = fake_calls_of(fn->svc, "getNetworkServicesInfo").size();
+        for (int i = 0; i < n; i++) {
+            fake_network_emit_info_changed(fn);
+            if (i % 200 == 199) run_for(0.01);
+        }
+        ASSERT_TRUE(run_until([&] { return fake_calls_of(fn->svc, "getNetworkServicesInfo").size() == asked + n; },
+                              30.0));
+        std::string mark = "10.9.9." + std::to_string(++round % 250);
+        fn->services[0].ipv4 = mark;
+        fake_network_emit_info_changed(fn);
+        ASSERT_TRUE(run_until([&] { return state.networks && mark == state.networks[0].ipv4; }));
+        fn->svc.calls = {};
+    };
+
+    // Warm up with bursts of the same size, page open and closed: the bus
+    // library's pools and queues grow to the largest burst once and then
+    // keep that size.
+    open_wifi_list();
+    storm(3000);
+    go_back();
+    storm(3000);
+    const size_t baseline = allocated_bytes();
+
+    open_wifi_list();
+    storm(50);
+    const size_t page_open = allocated_bytes();
+    EXPECT_EQ(network_list_alive(), 2u);   // the page's array and the current one
+    storm(3000);
+    EXPECT_EQ(network_list_alive(), 2u);
+    const size_t after_open_storm = allocated_bytes();
+    EXPECT_EQ(labels_of(top()).size(), 7u);   // Return and six networks
+    go_back();
+    storm(3000);
+    EXPECT_EQ(network_list_alive(), 1u);
+    const size_t after_closed_storm = allocated_bytes();
+
+    // Every reply holds about 2 KiB; 3,000 kept replies would be 6 MiB.
+    constexpr long slack = 256 * 1024;
+    long open_growth = static_cast<long>(after_open_storm) - static_cast<long>(page_open);
+    long final_growth = static_cast<long>(after_closed_storm) - static_cast<long>(baseline);
+    RecordProperty("growth_page_open", std::to_string(open_growth));
+    RecordProperty("growth_final", std::to_string(final_growth));
+    EXPECT_LT(open_growth, slack) << "baseline " << baseline << " page open " << page_open;
+    EXPECT_LT(final_growth, slack) << "baseline " << baseline << " final " << after_closed_storm;
+    printf("memory: baseline %zu, page open %zu (+%ld after 3000 signals), closed %+ld after 3000 more\n",
+           baseline, page_open, open_growth, final_growth);
+}
+
