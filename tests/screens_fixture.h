@@ -63,8 +63,9 @@ struct Screens {
         settle();
     }
 
-    // Lets pushes, pops and their transitions finish.
-    void settle() { run_for(0.6); }
+    // Lets pushes, pops and their transitions finish (the theme's pages
+    // change at once; a few loop turns finish the naviframe's work).
+    void settle() { run_for(0.2); }
 
     Elm_Object_Item *top() const { return elm_naviframe_top_item_get(navi); }
     Evas_Object *page() const { return top() ? elm_object_item_content_get(top()) : nullptr; }
