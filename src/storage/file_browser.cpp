@@ -1,30 +1,433 @@
 #include "storage/file_browser.h"
 
+#include <libintl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <Ecore_File.h>
+
+#include "app/dbus_util.h"
+#include "app/log.h"
+#include "orvane_config.h"
+#include "menus/menu_list.h"
+#include "print/print_data.h"
+#include "print/print_screens.h"
+#include "printer/requests.h"
+#include "storage/disk.h"
+#include "storage/mounts.h"
+#include "ui/markup.h"
+#include "ui/ui_input.h"
+#include "ui/ui_stack.h"
+
 namespace orvane {
+
+// The listing context and page record of one file page. It lives as long as
+// the page's list widget: the rows, the sort and the knob handlers read it.
+struct _filelist_data {
+    orvane_data *orvane;
+    dir_entry_def *dir;
+    Evas_Object *list;
+    // What the page owns.
+    std::string path;
+    dir_entry_def dir_record{};
+    std::vector<_filelist_entry_data *> rows;
+    _filelist_entry_data return_row{};
+    Evas_Object *footer = nullptr;
+    Ecore_Event_Handler *knob_down = nullptr;
+    Ecore_Event_Handler *knob_up = nullptr;
+    Elm_Object_Item *settled = nullptr;   // focused row after the last knob step
+    Evas_Object *page = nullptr;
+    Evas_Object *navi = nullptr;          // watched until the push has ended
+};
+
+namespace {
+
+std::string internal_storage_override;
+unsigned long stat_count = 0;
+
+char return_label[] = "Return";
+
+void entry_free(_filelist_entry_data *row)
+{
+    free(row->filepath);
+    free(row->label);
+    delete row;
+}
+
+// Adds the row for one entry whose kind is already known.
+void entry_add(_filelist_data *ctx, const char *name, const char *path, bool is_dir)
+{
+    if (!is_dir) {
+        char *ext = ecore_file_ext_get(name);
+        if (!ext) return;
+        bool gcode = strncmp(ext, "gcode", strlen(ext)) == 0;
+        free(ext);
+        if (!gcode) return;
+    }
+    size_t len = strlen(path) + strlen(name) + 5;
+    auto *full = static_cast<char *>(malloc(len));
+    char *label = strdup(markup_escape(name).c_str());
+    auto *row = new (std::nothrow) _filelist_entry_data{ctx, full, is_dir, label};
+    if (!full || !label || !row) {
+        ERR("Unable to allocate the row for %s", markup_escape(name).c_str());
+        free(full);
+        free(label);
+        delete row;
+        return;
+    }
+    snprintf(full, len, "%s/%s", path, name);
+    ctx->rows.push_back(row);
+}
+
+bool hidden(const char *name)
+{
+    return name[0] == '.';
+}
+
+// Lists the page's directory once, without descending. The directory entry
+// tells most entries' kind; only links and entries of unknown kind are
+// tested with a stat (following links, as a directory test does).
+void directory_list(_filelist_data *ctx)
+{
+    stat_count = 0;
+    Eina_Iterator *it = eina_file_direct_ls(ctx->path.c_str());
+    if (!it) return;
+    Eina_File_Direct_Info *info;
+    EINA_ITERATOR_FOREACH(it, info)
+    {
+        const char *name = info->path + info->name_start;
+        if (hidden(name)) continue;
+        bool is_dir;
+        if (info->type == EINA_FILE_DIR) {
+            is_dir = true;
+        } else if (info->type == EINA_FILE_REG) {
+            is_dir = false;
+        } else {
+            stat_count++;
+            is_dir = ecore_file_is_dir(info->path);
+        }
+        entry_add(ctx, name, ctx->path.c_str(), is_dir);
+    }
+    eina_iterator_free(it);
+}
+
+char *_cb_row_text_get(void *data, Evas_Object *, const char *part)
+{
+    auto *row = static_cast<_filelist_entry_data *>(data);
+    if (strcmp(part, "elm.text") != 0) return nullptr;
+    return strdup(row->label);
+}
+
+Evas_Object *_cb_row_content_get(void *data, Evas_Object *obj, const char *part)
+{
+    auto *row = static_cast<_filelist_entry_data *>(data);
+    if (strcmp(part, "elm.swallow.icon") != 0) return nullptr;
+    Evas_Object *icon = elm_icon_add(obj);
+    const char *name = !row->filepath ? "user-home" : row->is_dir ? "folder" : "file";
+    elm_icon_standard_set(icon, name);
+    elm_image_resizable_set(icon, EINA_FALSE, EINA_FALSE);
+    evas_object_show(icon);
+    return icon;
+}
+
+Elm_Genlist_Item_Class *row_class()
+{
+    static Elm_Genlist_Item_Class itc = [] {
+        Elm_Genlist_Item_Class c{};
+        c.version = ELM_GENLIST_ITEM_CLASS_VERSION;
+        c.item_style = "default";
+        c.func.text_get = _cb_row_text_get;
+        c.func.content_get = _cb_row_content_get;
+        return c;
+    }();
+    return &itc;
+}
+
+// The choice of a row: Return pops the page, the others are _cb_select_file.
+void _cb_row_selected(void *data, Evas_Object *obj, void *event_info)
+{
+    auto *row = static_cast<_filelist_entry_data *>(data);
+    if (!row) return;
+    if (!row->filepath) {
+        _cb_content_prev_set(row->filelist->orvane, obj, event_info);
+        return;
+    }
+    _cb_select_file(row, obj, event_info);
+}
+
+void _cb_row_focused(void *data, Evas_Object *, void *event_info)
+{
+    auto *ctx = static_cast<_filelist_data *>(data);
+    auto *row = static_cast<_filelist_entry_data *>(elm_object_item_data_get(static_cast<Elm_Object_Item *>(event_info)));
+    if (ctx->footer && row) elm_object_text_set(ctx->footer, row->label);
+}
+
+// The window's focus is on the list (it may be no widget's focus in the
+// toolkit's sense while the window itself is not focused).
+bool list_has_focus(Evas_Object *list)
+{
+    return elm_object_focused_object_get(elm_object_top_widget_get(list)) == list;
+}
+
+// A list that holds the focus with no focused row starts on its first row.
+void first_row_focus(_filelist_data *ctx)
+{
+    Evas_Object *list = ctx->list;
+    if (!list_has_focus(list)) elm_object_focus_set(list, EINA_TRUE);
+    if (!elm_object_focused_item_get(list)) {
+        Elm_Object_Item *first = elm_genlist_first_item_get(list);
+        if (first) elm_object_item_focus_set(first, EINA_TRUE);
+    }
+    if (!ctx->settled) ctx->settled = elm_object_focused_item_get(list);
+}
+
+// The page is on screen once the naviframe's push has ended.
+void _cb_push_finished(void *data, Evas_Object *navi, void *)
+{
+    auto *ctx = static_cast<_filelist_data *>(data);
+    Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
+    if (!top || elm_object_item_content_get(top) != ctx->page) return;
+    evas_object_smart_callback_del_full(navi, "transition,finished", _cb_push_finished, ctx);
+    ctx->navi = nullptr;
+    first_row_focus(ctx);
+}
+
+// A genlist is one widget to the window's focus chain until the window
+// itself holds the focus; then the knob's own focus move walks into its rows
+// too, and at the ends it may jump. So each knob step puts the focus on the
+// row after (or before) the one the last step left it on, whatever moved
+// meanwhile, stops at both ends, and brings the row into view. The wheel does
+// not scroll the list by itself.
+Eina_Bool knob_step(_filelist_data *ctx, bool down)
+{
+    Evas_Object *list = ctx->list;
+    if (!list_has_focus(list)) return ECORE_CALLBACK_PASS_ON;
+    Elm_Object_Item *from = ctx->settled;
+    Elm_Object_Item *to;
+    if (!from)
+        to = elm_genlist_first_item_get(list);
+    else
+        to = down ? elm_genlist_item_next_get(from) : elm_genlist_item_prev_get(from);
+    if (!to) to = from;
+    if (!to) return ECORE_CALLBACK_PASS_ON;
+    if (elm_object_focused_item_get(list) != to) elm_object_item_focus_set(to, EINA_TRUE);
+    elm_genlist_item_bring_in(to, ELM_GENLIST_ITEM_SCROLLTO_IN);
+    ctx->settled = to;
+    return ECORE_CALLBACK_PASS_ON;
+}
+
+Eina_Bool _cb_knob_down(void *data, int, void *)
+{
+    return knob_step(static_cast<_filelist_data *>(data), true);
+}
+
+Eina_Bool _cb_knob_up(void *data, int, void *)
+{
+    return knob_step(static_cast<_filelist_data *>(data), false);
+}
+
+// The page's list is gone: so are its rows, its handlers and its record.
+void _cb_filelist_free(void *data, Evas *, Evas_Object *, void *)
+{
+    auto *ctx = static_cast<_filelist_data *>(data);
+    if (ctx->knob_down) ecore_event_handler_del(ctx->knob_down);
+    if (ctx->knob_up) ecore_event_handler_del(ctx->knob_up);
+    if (ctx->navi) evas_object_smart_callback_del_full(ctx->navi, "transition,finished", _cb_push_finished, ctx);
+    if (ctx->orvane && ctx->orvane->footer == ctx->footer) ctx->orvane->footer = nullptr;
+    for (auto *row : ctx->rows) entry_free(row);
+    delete ctx;
+}
+
+void _cb_footer_del(void *data, Evas *, Evas_Object *, void *)
+{
+    static_cast<_filelist_data *>(data)->footer = nullptr;
+}
+
+// One file page: title, the list ("Return", directories, G-code files), a
+// rule and a footer that names the focused row. title is markup.
+Evas_Object *filelist_page(orvane_data *state, Evas_Object *parent, const char *title, const char *path)
+{
+    auto *ctx = new (std::nothrow) _filelist_data{};
+    if (!ctx) {
+        ERR("Unable to allocate the file list of %s", path);
+        return nullptr;
+    }
+    ctx->orvane = state;
+    ctx->path = path;
+    ctx->dir_record.path = ctx->path.c_str();
+    ctx->dir = &ctx->dir_record;
+    ctx->return_row = {ctx, nullptr, false, return_label};
+
+    Evas_Object *box = elm_box_add(parent);
+    ctx->page = box;
+    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
+
+    Evas_Object *title_label = elm_label_add(box);
+    elm_object_style_set(title_label, "title");
+    elm_object_text_set(title_label, title);
+    elm_label_ellipsis_set(title_label, EINA_TRUE);
+    evas_object_size_hint_weight_set(title_label, EVAS_HINT_EXPAND, 0);
+    evas_object_size_hint_align_set(title_label, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_show(title_label);
+    elm_box_pack_end(box, title_label);
+
+    Evas_Object *list = elm_genlist_add(box);
+    ctx->list = list;
+    elm_genlist_homogeneous_set(list, EINA_TRUE);
+    elm_genlist_mode_set(list, ELM_LIST_COMPRESS);
+    elm_genlist_select_mode_set(list, ELM_OBJECT_SELECT_MODE_ALWAYS);
+    elm_scroller_bounce_set(list, EINA_FALSE, EINA_FALSE);
+    elm_scroller_policy_set(list, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_AUTO);
+    elm_scroller_wheel_disabled_set(list, EINA_TRUE);
+    evas_object_size_hint_weight_set(list, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(list, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_event_callback_add(list, EVAS_CALLBACK_FREE, _cb_filelist_free, ctx);
+    evas_object_smart_callback_add(list, "item,focused", _cb_row_focused, ctx);
+
+    directory_list(ctx);
+    std::stable_sort(ctx->rows.begin(), ctx->rows.end(), [](const auto *a, const auto *b) {
+        return _cb_dirfile_sort(a, b) < 0;
+    });
+    Elm_Object_Item *first = elm_genlist_item_append(list, row_class(), &ctx->return_row, nullptr,
+                                                     ELM_GENLIST_ITEM_NONE, _cb_row_selected, &ctx->return_row);
+    for (auto *row : ctx->rows)
+        elm_genlist_item_append(list, row_class(), row, nullptr, ELM_GENLIST_ITEM_NONE, _cb_row_selected, row);
+    evas_object_show(list);
+    elm_box_pack_end(box, list);
+
+    Evas_Object *rule = elm_separator_add(box);
+    elm_separator_horizontal_set(rule, EINA_TRUE);
+    evas_object_size_hint_weight_set(rule, EVAS_HINT_EXPAND, 0);
+    evas_object_size_hint_align_set(rule, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_show(rule);
+    elm_box_pack_end(box, rule);
+
+    ctx->footer = elm_label_add(box);
+    elm_object_text_set(ctx->footer, "");
+    elm_label_ellipsis_set(ctx->footer, EINA_TRUE);
+    evas_object_size_hint_weight_set(ctx->footer, EVAS_HINT_EXPAND, 0);
+    evas_object_size_hint_align_set(ctx->footer, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_event_callback_add(ctx->footer, EVAS_CALLBACK_DEL, _cb_footer_del, ctx);
+    evas_object_show(ctx->footer);
+    elm_box_pack_end(box, ctx->footer);
+    state->footer = ctx->footer;
+
+    ctx->knob_down = ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, _cb_knob_down, ctx);
+    ctx->knob_up = ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, _cb_knob_up, ctx);
+
+    // The knob starts on "Return", as on every list page: now, and again
+    // once the page is pushed, if the toolkit did not keep it.
+    elm_object_focus_set(list, EINA_TRUE);
+    if (first) elm_object_item_focus_set(first, EINA_TRUE);
+    ctx->settled = elm_object_focused_item_get(list);
+    if (parent && parent == state->navi) {
+        ctx->navi = parent;
+        evas_object_smart_callback_add(parent, "transition,finished", _cb_push_finished, ctx);
+    }
+
+    evas_object_show(box);
+    return box;
+}
+
+void page_push(orvane_data *state, Evas_Object *page, navi_page_state page_state)
+{
+    if (!page) return;
+    if (!ui_stack_push(state->navi, page, page_state)) evas_object_del(page);
+}
+
+}  // namespace
+
+void file_browser_internal_storage_set(const char *path)
+{
+    internal_storage_override = path ? path : "";
+}
+
+const char *file_browser_internal_storage_get()
+{
+    return internal_storage_override.empty() ? ORVANE_INTERNAL_STORAGE : internal_storage_override.c_str();
+}
+
+unsigned long file_browser_stat_count()
+{
+    return stat_count;
+}
+
+void _cb_populate_filelist(const char *name, const char *path, void *data)
+{
+    auto *ctx = static_cast<_filelist_data *>(data);
+    if (!ctx || !name || !path || hidden(name)) return;
+    std::string full = std::string(path) + "/" + name;
+    stat_count++;
+    entry_add(ctx, name, path, ecore_file_is_dir(full.c_str()));
+}
+
+int _cb_dirfile_sort(const void *a, const void *b)
+{
+    const auto *ra = static_cast<const _filelist_entry_data *>(a);
+    const auto *rb = static_cast<const _filelist_entry_data *>(b);
+    if (!ra || !ra->filepath) return 1;
+    if (!rb || !rb->filepath) return -1;
+    if (ra->is_dir == rb->is_dir) return strcoll(ra->filepath, rb->filepath);
+    return ra->is_dir ? -1 : 1;
+}
+
+Evas_Object *menu_widget_filelist(orvane_data *state, Evas_Object *parent, menu_def *menu)
+{
+    if (!state || !parent || !menu || !menu->dir.path) return nullptr;
+    std::string title = menu->title ? markup_escape(gettext(menu->title)) : "";
+    return filelist_page(state, parent, title.c_str(), menu->dir.path);
+}
 
 void menu_internal_storage(orvane_data *state)
 {
-    
+    if (!state) return;
+    std::string title = markup_escape(gettext("Internal storage"));
+    page_push(state, filelist_page(state, state->navi, title.c_str(), file_browser_internal_storage_get()),
+              PAGE_NORMAL);
 }
 
-void _but_print_local_cb(void *data, Evas_Object *obj, void *event_info)
+void _but_print_local_cb(void *data, Evas_Object *, void *)
 {
-    
+    menu_internal_storage(static_cast<orvane_data *>(data));
 }
 
-void _but_print_usb_cb(void *data, Evas_Object *obj, void *event_info)
+void _but_print_usb_cb(void *data, Evas_Object *, void *)
 {
-    
+    auto *state = static_cast<orvane_data *>(data);
+    if (!state || !state->mounts) return;
+    auto *mount = static_cast<mount_data *>(eina_list_last_data_get(state->mounts));
+    if (!mount || !mount->disk) return;
+    const char *where = disk().mount_point_get(mount->disk);
+    if (!where) return;
+    std::string title = markup_escape(gettext("USB storage"));
+    page_push(state, filelist_page(state, state->navi, title.c_str(), where), PAGE_USB);
 }
 
-void _cb_select_file(void *data, Evas_Object *obj, void *event_info)
+void _cb_select_file(void *data, Evas_Object *, void *)
 {
-    
-}
-
-Evas_Object * menu_widget_filelist(orvane_data *state, Evas_Object *parent, menu_def *menu)
-{
-    return nullptr;
+    auto *row = static_cast<_filelist_entry_data *>(data);
+    if (!row || !row->filepath || !row->filelist) return;
+    orvane_data *state = row->filelist->orvane;
+    if (row->is_dir) {
+        std::string title = markup_escape(ecore_file_file_get(row->filepath));
+        page_push(state, filelist_page(state, state->navi, title.c_str(), row->filepath), PAGE_NORMAL);
+        return;
+    }
+    // The printer service is handed the path as a text on the bus; a name
+    // that is not UTF-8 cannot reach it unchanged, so it is not sent at all.
+    if (!utf8_valid(row->filepath)) {
+        ERR("Cannot print %s: its name is not valid UTF-8", utf8_sanitize(row->filepath).c_str());
+        return;
+    }
+    orvane_print_data_set(state, row->filepath);
+    procedure_print_start(&state->print);
+    page_push(state, orvane_pre_print(state->navi, state), PAGE_PRINTING);
 }
 
 }  // namespace orvane

@@ -15,4 +15,34 @@ void _cb_select_file(void *data, Evas_Object *obj, void *event_info);
 // The LIST_FILE source of the list builder: a whole file page.
 Evas_Object *menu_widget_filelist(orvane_data *state, Evas_Object *parent, menu_def *menu);
 
+// The directory listed as internal storage; null: back to the build-time
+// setting ORVANE_INTERNAL_STORAGE.
+void file_browser_internal_storage_set(const char *path);
+const char *file_browser_internal_storage_get();
+
+// The listing context of one file page, handed to every _cb_populate_filelist.
+struct _filelist_data;
+
+// One directory entry: adds a row to the page being listed, or none (hidden
+// names, plain files whose extension is not a beginning of "gcode").
+// Tests the entry for being a directory with one stat.
+void _cb_populate_filelist(const char *name, const char *path, void *data);
+
+// One listed row: the real path (what is printed or opened, byte for byte),
+// whether it is a directory (tested once, when listed) and its label.
+struct _filelist_entry_data {
+    _filelist_data *filelist;
+    char *filepath;
+    bool is_dir;
+    char *label;   // markup-safe, valid UTF-8
+};
+
+// Row order: directories first, then collation order of the full paths;
+// a row without a path goes last.
+int _cb_dirfile_sort(const void *a, const void *b);
+
+// How many entries the last listed page tested with a stat (their directory
+// entry gave no type); for the benchmark and tests.
+unsigned long file_browser_stat_count();
+
 }  // namespace orvane

@@ -1,0 +1,400 @@
+// The file browser on fixture folders: which entries are listed and in what
+// order, their labels and icons, sub-directory pages, the knob walking a
+// long page row by row, the medium page, and choosing a file to print.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <Ecore_File.h>
+
+#include "app/dbus_util.h"
+#include "fake_disks.h"
+#include "print_app.h"
+#include "screens_fixture.h"
+#include "storage/file_browser.h"
+#include "storage/mounts.h"
+#include "ui/ui_input.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// A folder under /tmp, removed with everything in it at the end.
+struct Folder {
+    std::string path;
+    Folder()
+    {
+        char tmpl[] = "/tmp/orvane-files-XXXXXX";
+        path = mkdtemp(tmpl) ? tmpl : "";
+    }
+    ~Folder()
+    {
+        if (!path.empty()) ecore_file_recursive_rm(path.c_str());
+    }
+    std::string file(const std::string &name) const
+    {
+        std::string p = path + "/" + name;
+        FILE *f = fopen(p.c_str(), "w");
+        if (f) {
+            fputs("G28\n", f);
+            fclose(f);
+        }
+        return p;
+    }
+    std::string dir(const std::string &name) const
+    {
+        std::string p = path + "/" + name;
+        ecore_file_mkpath(p.c_str());
+        return p;
+    }
+};
+
+struct Row {
+    std::string label;
+    bool is_dir;
+    bool has_path;
+};
+
+struct BrowserFixture : PrintFixture {
+    Folder folder;
+    Evas_Object *knob = nullptr;
+
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        ASSERT_FALSE(folder.path.empty());
+        file_browser_internal_storage_set(folder.path.c_str());
+        // The knob catcher over everything, as start-up lays it.
+        knob = evas_object_rectangle_add(w->evas());
+        evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        evas_object_color_set(knob, 0, 0, 0, 0);
+        evas_object_repeat_events_set(knob, EINA_TRUE);
+        evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, w->win);
+        evas_object_show(knob);
+        elm_win_resize_object_add(w->win, knob);
+        // The buffer engine starts focused without telling the window; a
+        // focus out and in gives it the focus a window manager would.
+        Ecore_Evas *ee = ecore_evas_ecore_evas_get(w->evas());
+        ecore_evas_focus_set(ee, EINA_FALSE);
+        ecore_evas_focus_set(ee, EINA_TRUE);
+        run_for(0.02);
+        ASSERT_TRUE(elm_object_focus_get(w->win));
+    }
+    void TearDown() override
+    {
+        file_browser_internal_storage_set(nullptr);
+        PrintFixture::TearDown();
+    }
+
+    size_t depth() const { return states().size(); }
+
+    // The genlist of the top page.
+    Evas_Object *list() const
+    {
+        auto lists = widgets_of(top_content(), "Elm_Genlist");
+        return lists.empty() ? nullptr : lists[0];
+    }
+    // The texts of the top page's labels: title first, footer last.
+    std::vector<std::string> labels() const
+    {
+        std::vector<std::string> out;
+        for (Evas_Object *l : widgets_of(top_content(), "Elm_Label")) out.push_back(text_of(l));
+        return out;
+    }
+    std::vector<Row> rows() const
+    {
+        std::vector<Row> out;
+        for (Elm_Object_Item *it = elm_genlist_first_item_get(list()); it; it = elm_genlist_item_next_get(it)) {
+            auto *r = static_cast<_filelist_entry_data *>(elm_object_item_data_get(it));
+            out.push_back({r->label, r->is_dir, r->filepath != nullptr});
+        }
+        return out;
+    }
+    std::vector<std::string> row_labels() const
+    {
+        std::vector<std::string> out;
+        for (const Row &r : rows()) out.push_back(r.label);
+        return out;
+    }
+    int focused_index() const
+    {
+        Elm_Object_Item *f = elm_object_focused_item_get(list());
+        if (!f) return -1;
+        return elm_genlist_item_index_get(f) - 1;   // genlist counts from 1
+    }
+    std::string focused_label() const
+    {
+        Elm_Object_Item *f = elm_object_focused_item_get(list());
+        return f ? static_cast<_filelist_entry_data *>(elm_object_item_data_get(f))->label : "";
+    }
+    void wheel(int z)
+    {
+        feed_wheel(w->win, z);
+        run_for(0.02);
+    }
+    void press()
+    {
+        feed_key(w->win, "Return");
+        run_for(0.6);
+    }
+    void open_internal()
+    {
+        menu_internal_storage(&state);
+        run_for(0.6);
+    }
+};
+
+using strings = std::vector<std::string>;
+
+}  // namespace
+
+// Hidden entries are never listed; plain files only when their extension is
+// a beginning of "gcode"; directories whatever their name, before the files.
+TEST_F(BrowserFixture, ListsDirectoriesThenAcceptedFiles)
+{
+    for (const char *f : {"part.gcode", "part.g", "part.gco", "PART.GCODE", "part.gcodex", "part.nc", "part",
+                          "part.", "a.gcode", ".hidden.gcode", "b.gc", "c.gcod"})
+        folder.file(f);
+    for (const char *d : {"zeta", "model.stl", ".hiddendir", "alpha"}) folder.dir(d);
+    folder.file(".hiddendir/inside.gcode");
+
+    open_internal();
+    ASSERT_EQ(depth(), 2u);
+    EXPECT_EQ(states().back(), PAGE_NORMAL);
+    EXPECT_EQ(row_labels(), (strings{"Return", "alpha", "model.stl", "zeta", "a.gcode", "b.gc", "c.gcod",
+                                     "part.g", "part.gco", "part.gcode"}));
+    std::vector<Row> r = rows();
+    EXPECT_FALSE(r[0].has_path);
+    for (size_t i = 1; i < r.size(); i++) {
+        EXPECT_TRUE(r[i].has_path) << r[i].label;
+        EXPECT_EQ(r[i].is_dir, i <= 3) << r[i].label;
+    }
+    strings l = labels();
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l.front(), "Internal storage");
+    // The footer names the focused row; the page opens on "Return".
+    EXPECT_EQ(focused_label(), "Return");
+    EXPECT_EQ(l.back(), "Return");
+    EXPECT_NE(widgets_of(top_content(), "Elm_Separator").size(), 0u);
+
+    // The icons of the rows on screen.
+    int checked = 0;
+    for (Elm_Object_Item *it = elm_genlist_first_item_get(list()); it; it = elm_genlist_item_next_get(it)) {
+        Evas_Object *icon = elm_object_item_part_content_get(it, "elm.swallow.icon");
+        if (!icon) continue;
+        auto *row = static_cast<_filelist_entry_data *>(elm_object_item_data_get(it));
+        const char *expected = !row->filepath ? "user-home" : row->is_dir ? "folder" : "file";
+        const char *name = elm_icon_standard_get(icon);
+        EXPECT_STREQ(name ? name : "", expected) << row->label;
+        checked++;
+    }
+    EXPECT_GE(checked, 1);
+}
+
+// A symbolic link to a directory is a directory; one to a G-code file is a
+// file; the kind of a link costs one stat, plain entries none.
+TEST_F(BrowserFixture, LinksListedAsWhatTheyPointAt)
+{
+    std::string target = folder.dir("real");
+    folder.file("real/x.gcode");
+    ASSERT_EQ(symlink(target.c_str(), (folder.path + "/link").c_str()), 0);
+    ASSERT_EQ(symlink((target + "/x.gcode").c_str(), (folder.path + "/y.gcode").c_str()), 0);
+    folder.file("z.gcode");
+    open_internal();
+    EXPECT_EQ(row_labels(), (strings{"Return", "link", "real", "y.gcode", "z.gcode"}));
+    std::vector<Row> r = rows();
+    EXPECT_TRUE(r[1].is_dir);
+    EXPECT_FALSE(r[3].is_dir);
+    EXPECT_EQ(file_browser_stat_count(), 2u);
+}
+
+// Names are outside text: escaped before they become row labels, made
+// valid UTF-8 for the label, kept byte for byte in the row's path.
+TEST_F(BrowserFixture, LabelsEscapedPathsKept)
+{
+    folder.file("a<b>&c.gcode");
+    const std::string raw = "caf\xe9.gcode";
+    folder.file(raw);
+    open_internal();
+    strings l = row_labels();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[1], "a&lt;b&gt;&amp;c.gcode");
+    EXPECT_TRUE(utf8_valid(l[2])) << l[2];
+    EXPECT_EQ(l[2], "caf\xEF\xBF\xBD.gcode");
+    Elm_Object_Item *last = elm_genlist_last_item_get(list());
+    auto *row = static_cast<_filelist_entry_data *>(elm_object_item_data_get(last));
+    EXPECT_EQ(std::string(row->filepath), folder.path + "/" + raw);
+
+    // Its name cannot go onto the bus unchanged: it is not sent at all.
+    LogCapture logs;
+    _cb_select_file(row, list(), last);
+    run_for(0.2);
+    EXPECT_TRUE(calls("startProcedure").empty());
+    EXPECT_EQ(depth(), 2u);
+    EXPECT_TRUE(logs.contains("is not valid UTF-8")) << logs.dump();
+}
+
+// A sub-directory page is titled with the directory's name and its "Return"
+// row comes back to the page it was opened from; the knob handlers of the
+// popped page are gone with it.
+TEST_F(BrowserFixture, SubdirectoryPageTitledAndReturnPops)
+{
+    folder.dir("Benchy <v2>");
+    folder.file("Benchy <v2>/hull.gcode");
+    folder.file("top.gcode");
+    open_internal();
+    ASSERT_EQ(row_labels(), (strings{"Return", "Benchy &lt;v2&gt;", "top.gcode"}));
+    wheel(1);
+    EXPECT_EQ(focused_label(), "Benchy &lt;v2&gt;");
+    press();
+    ASSERT_EQ(depth(), 3u);
+    EXPECT_EQ(states().back(), PAGE_NORMAL);
+    EXPECT_EQ(labels().front(), "Benchy &lt;v2&gt;");
+    EXPECT_EQ(row_labels(), (strings{"Return", "hull.gcode"}));
+    EXPECT_EQ(focused_label(), "Return");
+    press();
+    ASSERT_EQ(depth(), 2u);
+    EXPECT_EQ(labels().front(), "Internal storage");
+    EXPECT_EQ(row_labels(), (strings{"Return", "Benchy &lt;v2&gt;", "top.gcode"}));
+    // The parent page took the focus back; its knob still walks it.
+    wheel(1);
+    wheel(1);
+    EXPECT_EQ(focused_label(), "top.gcode");
+    // Return on the first row leaves the browser.
+    wheel(-1);
+    wheel(-1);
+    EXPECT_EQ(focused_label(), "Return");
+    press();
+    EXPECT_EQ(depth(), 1u);
+    wheel(1);   // no file page left to react
+    EXPECT_TRUE(calls("startProcedure").empty());
+}
+
+// On a long page each knob step moves the focus exactly one row, the row
+// comes into view, and Return chooses the focused row.
+TEST_F(BrowserFixture, KnobWalksRowsOneByOneAndReturnChooses)
+{
+    char name[32];
+    for (int i = 0; i < 30; i++) {
+        snprintf(name, sizeof name, "dir%02d", i);
+        folder.dir(name);
+        snprintf(name, sizeof name, "file%02d.gcode", i);
+        folder.file(name);
+    }
+    open_internal();
+    ASSERT_EQ(rows().size(), 61u);
+    ASSERT_EQ(focused_index(), 0);
+    Evas_Coord lx, ly, lw, lh;
+    evas_object_geometry_get(list(), &lx, &ly, &lw, &lh);
+    for (int step = 1; step <= 45; step++) {
+        wheel(1);
+        ASSERT_EQ(focused_index(), step) << "after step " << step;
+        EXPECT_EQ(labels().back(), focused_label());
+    }
+    EXPECT_EQ(focused_label(), "file14.gcode");
+    run_for(0.6);   // the bring-in scroll ends
+    Elm_Object_Item *f = elm_object_focused_item_get(list());
+    Evas_Object *track = elm_object_item_track(f);
+    ASSERT_NE(track, nullptr);
+    Evas_Coord fx, fy, fw, fh;
+    evas_object_geometry_get(track, &fx, &fy, &fw, &fh);
+    elm_object_item_untrack(f);
+    EXPECT_GE(fy, ly) << "row " << fy << "+" << fh << " list " << ly << "+" << lh;
+    EXPECT_LE(fy + fh, ly + lh) << "row " << fy << "+" << fh << " list " << ly << "+" << lh;
+    for (int step = 1; step <= 3; step++) {
+        wheel(-1);
+        EXPECT_EQ(focused_index(), 45 - step);
+    }
+    EXPECT_EQ(focused_label(), "file11.gcode");
+
+    press();
+    ASSERT_TRUE(run_until([&] { return !calls("startProcedure").empty(); }));
+    auto starts = calls("startProcedure");
+    ASSERT_EQ(starts.size(), 1u);
+    const std::string url = "file://" + folder.path + "/file11.gcode";
+    EXPECT_EQ(starts[0].args, "s:\"PRINT\" a{sv}:{\"name\":v:s:\"file11\",\"url\":v:s:\"" + url + "\"}");
+    EXPECT_EQ(depth(), 3u);
+    EXPECT_EQ(states().back(), PAGE_PRINTING);
+    EXPECT_EQ(std::string(state.print.url ? state.print.url : ""), url);
+}
+
+// The walk stops at both ends instead of wrapping or leaving the list.
+TEST_F(BrowserFixture, KnobStopsAtTheEnds)
+{
+    folder.file("a.gcode");
+    folder.file("b.gcode");
+    open_internal();
+    wheel(-1);
+    EXPECT_EQ(focused_index(), 0);
+    for (int i = 0; i < 5; i++) wheel(1);
+    EXPECT_EQ(focused_index(), 2);
+    EXPECT_EQ(focused_label(), "b.gcode");
+}
+
+// USB and SD open the newest medium's mount point as "USB storage", page
+// state PAGE_USB; with no medium they do nothing.
+TEST_F(BrowserFixture, MediumPageListsNewestMedium)
+{
+    _but_print_usb_cb(&state, nullptr, nullptr);
+    run_for(0.1);
+    EXPECT_EQ(depth(), 1u);
+
+    Folder older, newest;
+    older.file("old.gcode");
+    newest.file("new.gcode");
+    newest.file("notes.txt");
+    fake_disks::install({{older.path, EEZE_DISK_TYPE_USB, "/dev/sda1"},
+                         {newest.path, EEZE_DISK_TYPE_FLASH, "/dev/mmcblk1p1"}});
+    for (const Folder *f : {&older, &newest}) {
+        auto *m = static_cast<mount_data *>(calloc(1, sizeof(mount_data)));
+        m->id = strdup("media.mount");
+        m->disk = disk().new_from_mount(f->path.c_str());
+        m->mounts = &state.mounts;
+        state.mounts = eina_list_append(state.mounts, m);
+    }
+    _but_print_usb_cb(&state, nullptr, nullptr);
+    run_for(0.6);
+    EXPECT_EQ(depth(), 2u);
+    EXPECT_EQ(states().back(), PAGE_USB);
+    EXPECT_EQ(labels().front(), "USB storage");
+    EXPECT_EQ(row_labels(), (strings{"Return", "new.gcode"}));
+
+    void *m;
+    EINA_LIST_FREE(state.mounts, m) orvane_disk_free(static_cast<mount_data *>(m));
+    fake_disks::uninstall();
+    EXPECT_EQ(fake_disks::live(), 0);
+}
+
+// A folder that cannot be read gives the "Return" row alone.
+TEST_F(BrowserFixture, UnreadableFolderGivesReturnOnly)
+{
+    file_browser_internal_storage_set((folder.path + "/missing").c_str());
+    open_internal();
+    EXPECT_EQ(row_labels(), (strings{"Return"}));
+    press();
+    EXPECT_EQ(depth(), 1u);
+}
+
+TEST(FileOrder, DirectoriesFirstThenCollation)
+{
+    char a[] = "/d/a.gcode", b[] = "/d/b.gcode", z[] = "/d/zdir", y[] = "/d/ydir";
+    _filelist_entry_data fa{nullptr, a, false, a}, fb{nullptr, b, false, b}, dz{nullptr, z, true, z},
+        dy{nullptr, y, true, y}, none{nullptr, nullptr, false, nullptr};
+    struct row {
+        const _filelist_entry_data *a, *b;
+        int sign;
+    } rows[] = {
+        {&fa, &fb, -1}, {&fb, &fa, 1}, {&fa, &fa, 0}, {&dz, &fa, -1}, {&fa, &dz, 1},
+        {&dy, &dz, -1}, {&dz, &dy, 1}, {&none, &fa, 1}, {&fa, &none, -1}, {&none, &dz, 1},
+    };
+    for (const auto &r : rows) {
+        int c = _cb_dirfile_sort(r.a, r.b);
+        int sign = c < 0 ? -1 : c > 0 ? 1 : 0;
+        EXPECT_EQ(sign, r.sign) << (r.a->filepath ? r.a->filepath : "none") << " vs "
+                                << (r.b->filepath ? r.b->filepath : "none");
+    }
+}
