@@ -13,6 +13,7 @@
 #include "app/orvane_data.h"
 #include "app/setup.h"
 #include "fake_printer.h"
+#include "fake_systemd.h"
 #include "harness.h"
 #include "print/print_data.h"
 #include "printer/metadata.h"
@@ -25,6 +26,7 @@ namespace orvane::test {
 // whole run, as they do in the program.
 struct PrintWorld {
     sim::fake_printer *fp = nullptr;
+    sim::fake_systemd *fs = nullptr;   // no mount units: no medium tracked
     orvane_data state{};
 };
 
@@ -44,6 +46,7 @@ struct PrintWorldEnd : ::testing::Environment {
         orvane_print_data_clear(&world->state);
         orvane_shutdown(&world->state);
         sim::fake_printer_stop(world->fp);
+        sim::fake_systemd_stop(world->fs);
         run_for(0.05);
         delete world;
         print_world_slot() = nullptr;
@@ -58,7 +61,9 @@ inline PrintWorld &print_world()
     static PrintWorld *world = print_world_slot() = [] {
         auto *w = new PrintWorld;
         w->fp = sim::fake_printer_start();
+        w->fs = sim::fake_systemd_start();
         if (w->fp) run_until([w] { return w->fp->svc.owns_name; });
+        if (w->fs) run_until([w] { return w->fs->svc.owns_name; });
         w->state.printer.status = DISCONNECTED;
         orvane_setup(&w->state);
         run_for(0.3);   // start-up replies

@@ -1,0 +1,235 @@
+// The road of a print, walked with the knob and the click: PRINT on the main
+// menu, a G-code file chosen from internal storage, the start request, the
+// pre-print and progress pages fed by the fake printer, the clean-bed prompt
+// and back to the file list.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/main_menu.h"
+#include "print_app.h"
+#include "storage/file_browser.h"
+#include "ui/ui_input.h"
+
+using namespace orvane;
+using namespace orvane::test;
+using namespace orvane::sim;
+
+namespace {
+
+// A folder standing in for internal storage.
+struct StorageFolder {
+    std::string path;
+    StorageFolder()
+    {
+        char tmpl[] = "/tmp/orvane-road-XXXXXX";
+        if (mkdtemp(tmpl)) path = tmpl;
+        mkdir((path + "/models").c_str(), 0755);
+        for (const char *name : {"b_part.gcode", "a_cube.gcode", "notes.txt", ".hidden.gcode"})
+            close(open((path + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644));
+    }
+    ~StorageFolder()
+    {
+        for (const char *name : {"b_part.gcode", "a_cube.gcode", "notes.txt", ".hidden.gcode"})
+            unlink((path + "/" + name).c_str());
+        rmdir((path + "/models").c_str());
+        rmdir(path.c_str());
+    }
+};
+
+struct RoadFixture : ::testing::Test {
+    PrintWorld &world = print_world();
+    orvane_data &state = world.state;
+    fake_printer *fp = world.fp;
+    StorageFolder folder;
+    TestWindow *w = nullptr;
+    Evas_Object *navi = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_NE(fp, nullptr);
+        ASSERT_FALSE(folder.path.empty());
+        file_browser_internal_storage_set(folder.path.c_str());
+        w = new TestWindow;
+        // As start-up builds it: the main menu, then the knob catcher.
+        navi = orvane_main_menu(w->win, &state);
+        ASSERT_NE(navi, nullptr);
+        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
+        elm_win_resize_object_add(w->win, navi);
+        evas_object_show(navi);
+        Evas_Object *knob = evas_object_rectangle_add(w->evas());
+        evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        evas_object_color_set(knob, 0, 0, 0, 0);
+        evas_object_repeat_events_set(knob, EINA_TRUE);
+        evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, w->win);
+        evas_object_show(knob);
+        elm_win_resize_object_add(w->win, knob);
+        // The buffer engine has no window manager: a focus out and in gives
+        // the window the focus one would.
+        Ecore_Evas *ee = ecore_evas_ecore_evas_get(w->evas());
+        ecore_evas_focus_set(ee, EINA_FALSE);
+        ecore_evas_focus_set(ee, EINA_TRUE);
+        run_for(0.6);
+        ASSERT_TRUE(elm_object_focus_get(w->win));
+        // The start-up wizard lies on top of the main menu; leave it.
+        if (ui_stack_page_state_get(elm_naviframe_top_item_get(navi)) == PAGE_WIZARD) {
+            ui_stack_page_invalidate(navi, PAGE_WIZARD);
+            ui_stack_pop(navi);
+            run_for(0.6);
+        }
+        fp->svc.calls.clear();
+        fp->metadata.clear();
+    }
+
+    void TearDown() override
+    {
+        delete w;
+        state.navi = nullptr;
+        state.footer = nullptr;
+        orvane_print_data_clear(&state);
+        file_browser_internal_storage_set(nullptr);
+        run_for(0.05);
+    }
+
+    Evas_Object *top_content() const
+    {
+        Elm_Object_Item *t = elm_naviframe_top_item_get(navi);
+        return t ? elm_object_item_content_get(t) : nullptr;
+    }
+    std::vector<navi_page_state> states() const
+    {
+        std::vector<navi_page_state> out;
+        Eina_List *items = elm_naviframe_items_get(navi);
+        void *it;
+        EINA_LIST_FREE(items, it)
+            out.push_back(ui_stack_page_state_get(static_cast<Elm_Object_Item *>(it)));
+        return out;
+    }
+    // Row labels from the rows' records: a genlist gives texts only for the
+    // rows it has realized on screen.
+    static std::string label_of(Elm_Object_Item *it)
+    {
+        auto *row = it ? static_cast<_filelist_entry_data *>(elm_object_item_data_get(it)) : nullptr;
+        return row && row->label ? row->label : "";
+    }
+    static std::vector<std::string> rows(Evas_Object *list)
+    {
+        std::vector<std::string> out;
+        for (Elm_Object_Item *it = elm_genlist_first_item_get(list); it;
+             it = elm_genlist_item_next_get(it))
+            out.push_back(label_of(it));
+        return out;
+    }
+    static std::string focused_row(Evas_Object *list)
+    {
+        return label_of(elm_object_focused_item_get(list));
+    }
+    void click(Evas_Object *o) const
+    {
+        ASSERT_NE(o, nullptr);
+        Evas_Coord x, y, bw, bh;
+        evas_object_geometry_get(o, &x, &y, &bw, &bh);
+        feed_click(w->win, x + bw / 2, y + bh / 2);
+        run_for(0.05);
+    }
+    int print_metadata_requests() const
+    {
+        int n = 0;
+        for (const recorded_call &c : fake_calls_of(fp->svc, "getProcedureMetaData"))
+            if (c.args == "s:\"PRINT\"") n++;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(RoadFixture, FromChoiceToCleanPlate)
+{
+    ASSERT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
+    ASSERT_EQ(state.mounts, nullptr) << "no medium is tracked";
+
+    // PRINT opens internal storage: Return, directories, then G-code files.
+    click(find_by_text(top_content(), "PRINT"));
+    run_for(0.6);
+    Evas_Object *files = top_content();
+    ASSERT_NE(find_by_text(files, "Internal storage"), nullptr);
+    std::vector<Evas_Object *> lists = find_widgets(files, "Elm_Genlist");
+    ASSERT_EQ(lists.size(), 1u);
+    Evas_Object *list = lists[0];
+    EXPECT_EQ(rows(list), (std::vector<std::string>{"Return", "models", "a_cube.gcode", "b_part.gcode"}));
+
+    // Three knob steps down to b_part.gcode, then the click.
+    for (int i = 0; i < 3; i++) {
+        feed_wheel(w->win, 1);
+        run_for(0.2);
+    }
+    ASSERT_EQ(focused_row(list), "b_part.gcode");
+    feed_key(w->win, "Return");
+    ASSERT_TRUE(run_until([&] { return !fake_calls_of(fp->svc, "startProcedure").empty(); }));
+    std::vector<recorded_call> starts = fake_calls_of(fp->svc, "startProcedure");
+    ASSERT_EQ(starts.size(), 1u);
+    std::string url = "file://" + folder.path + "/b_part.gcode";
+    EXPECT_EQ(starts[0].args, "s:\"PRINT\" a{sv}:{\"name\":v:s:\"b_part\",\"url\":v:s:\"" + url + "\"}");
+    EXPECT_EQ(fp->print_name, "b_part");
+    EXPECT_EQ(fp->print_url, url);
+
+    run_for(0.6);
+    Evas_Object *preprint = top_content();
+    EXPECT_NE(find_by_text(preprint, "Preparing printer ..."), nullptr);
+    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_PRINTING}));
+
+    // The printer prepares, then prints: the progress page follows its
+    // metadata.
+    fake_printer_meta_set(fp, "PRINT", "jobname", fake_meta_value::text("b_part"));
+    fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(5400));
+    fake_printer_meta_set(fp, "PRINT", "time_total", fake_meta_value::integer(7200));
+    fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.25));
+    fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
+    run_for(0.2);
+    EXPECT_EQ(top_content(), preprint);
+    fake_printer_emit_next_step(fp, "PRINT", "PRINTING");
+    ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+    EXPECT_EQ(states().back(), PAGE_PRINTING);
+    ASSERT_TRUE(run_until([&] { return text_of(state.time) == "Time left: 1 hour"; })) << text_of(state.time);
+    EXPECT_EQ(text_of(state.name), "b_part");
+    EXPECT_EQ(text_of(state.status), "PRINTING");
+    EXPECT_NEAR(elm_progressbar_value_get(state.progress), 0.25, 1e-9);
+
+    fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(30));
+    fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.99));
+    ASSERT_TRUE(run_until([&] { return text_of(state.time) == "Time left: 30 seconds"; }));
+    EXPECT_NEAR(elm_progressbar_value_get(state.progress), 0.99, 1e-9);
+
+    // Done: the print pages give way to the clean-bed prompt.
+    fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
+    fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
+    ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
+    run_for(0.6);
+    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_INVALID,
+                                                      PAGE_INVALID, PAGE_NORMAL}));
+    Evas_Object *removed = find_by_text(top_content(), "Print removed");
+    ASSERT_NE(removed, nullptr);
+
+    click(removed);
+    ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
+    run_for(0.6);
+    std::vector<recorded_call> messages = fake_calls_of(fp->svc, "messageProcedure");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].args, "s:\"PRINT\" s:\"PRINTER_CLEANED\"");
+    EXPECT_EQ(top_content(), files) << "back on the file list the print was chosen from";
+
+    // The refresh ended with its page.
+    EXPECT_EQ(state.progress_data_refresh, nullptr);
+    EXPECT_EQ(state.time, nullptr);
+    EXPECT_EQ(state.progress, nullptr);
+    int asked = print_metadata_requests();
+    run_for(1.1);
+    EXPECT_EQ(print_metadata_requests(), asked);
+}
