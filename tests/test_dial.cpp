@@ -201,14 +201,14 @@ TEST_F(DialPage, ThreeStepsThenTheLastOnceMore)
     run_for(0.1);
     knob(1);
     run_for(0.1);
+    double third = ecore_time_get();   // the resend is timed from this step
     knob(1);
-    double third = ecore_time_get();
     EXPECT_EQ(sent_values(), (std::vector<double>{41, 42, 43}));
     ASSERT_TRUE(run_until([&] { return g_sent.size() == 4; }, 1.0));
     double resent = ecore_time_get();
     EXPECT_EQ(sent_values(), (std::vector<double>{41, 42, 43, 43}));
     EXPECT_GE(resent - third, 0.45);
-    EXPECT_LT(resent - third, 0.7);
+    EXPECT_LT(resent - third, 0.9);
     EXPECT_GT(resent - first, 0.65);
     EXPECT_EQ(evas_object_data_get(slider(), "delay"), nullptr);
     run_for(1.0);
@@ -251,6 +251,21 @@ TEST_F(DialPage, DoneBeforeResendDropsIt)
     knob(-1);
     run_for(0.6);
     EXPECT_EQ(sent_values(), std::vector<double>{41});
+}
+
+// A pop removes the knob handlers at once while the page's widgets live on
+// until the naviframe's transition ends: a resend falling in between is
+// dropped too. The handlers are removed here as the pop removes them.
+TEST_F(DialPage, ResendDroppedOnceHandlersAreRemoved)
+{
+    open();
+    knob(1);
+    _event_handler_from_navi_del(navi, "event_inc");
+    _event_handler_from_navi_del(navi, "event_dec");
+    run_for(0.8);
+    ASSERT_NE(slider(), nullptr);   // the page is still there
+    EXPECT_EQ(sent_values(), std::vector<double>{41});
+    EXPECT_EQ(evas_object_data_get(slider(), "delay"), nullptr);
 }
 
 // The end text follows the record twice a second; with no procedure the

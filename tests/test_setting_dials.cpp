@@ -303,8 +303,8 @@ TEST_F(SettingDials, ThreeStepsThenTheThirdAgain)
     run_for(0.1);
     knob(1);
     run_for(0.1);
+    double third = ecore_time_get();   // the resend is timed from this step
     knob(1);
-    double third = ecore_time_get();
     ASSERT_TRUE(wait_starts(3));
     EXPECT_EQ(starts().size(), 3u);
     ASSERT_TRUE(wait_starts(4));

@@ -85,6 +85,15 @@ void ui_knob_handlers_set(Evas_Object *navi, Evas_Object *owner, Ecore_Event_Han
     evas_object_data_set(navi, "event_owner", k);
     evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, k);
     evas_object_event_callback_add(owner, EVAS_CALLBACK_DEL, _cb_knob_owner_del, k);
+    evas_object_data_set(owner, "knob_handlers", k);
+}
+
+bool ui_knob_handlers_active(const Evas_Object *owner)
+{
+    auto *k = static_cast<knob_handlers *>(evas_object_data_get(owner, "knob_handlers"));
+    if (!k || !k->navi) return false;
+    return evas_object_data_get(k->navi, "event_owner") == k &&
+           evas_object_data_get(k->navi, "event_inc") == k->inc;
 }
 
 const char *dial_text_tr(const char *text)
@@ -134,7 +143,9 @@ Eina_Bool _dial_change_delay(void *data)
 {
     auto *slider = static_cast<Evas_Object *>(data);
     evas_object_data_del(slider, "delay");
-    evas_object_smart_callback_call(slider, "changed", nullptr);
+    // A page that has been left keeps its widgets until the naviframe's
+    // transition ends: it sends nothing more.
+    if (ui_knob_handlers_active(slider)) evas_object_smart_callback_call(slider, "changed", nullptr);
     return ECORE_CALLBACK_CANCEL;
 }
 

@@ -29,5 +29,8 @@ const char *dial_text_tr(const char *text);
 // through this function so that the naviframe's "event_owner" stays true.
 void ui_knob_handlers_set(Evas_Object *navi, Evas_Object *owner, Ecore_Event_Handler_Cb cb,
                           void *data);
+// True while owner's knob handlers are still registered: not yet removed by
+// a pop (the page's widgets outlive the pop by the naviframe's transition).
+bool ui_knob_handlers_active(const Evas_Object *owner);
 
 }  // namespace orvane
