@@ -65,7 +65,7 @@ struct Screens {
 
     // Lets pushes, pops and their transitions finish (the theme's pages
     // change at once; a few loop turns finish the naviframe's work).
-    void settle() { run_for(0.2); }
+    void settle() { run_for(0.1); }
 
     Elm_Object_Item *top() const { return elm_naviframe_top_item_get(navi); }
     Evas_Object *page() const { return top() ? elm_object_item_content_get(top()) : nullptr; }
@@ -85,7 +85,7 @@ struct Screens {
     {
         for (int i = 0; i < (steps < 0 ? -steps : steps); i++) {
             feed_wheel(w.win, steps < 0 ? -1 : 1);
-            run_for(0.05);
+            run_for(0.01);
         }
     }
     // The knob's click: Return to the focused widget.
