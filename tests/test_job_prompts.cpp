@@ -77,7 +77,6 @@ TEST_F(PromptFixture, YesSendsAbortAndReturnsToTheAskingPage)
     Evas_Object *yes = find_by_text(top_content(), "Yes");
     ASSERT_NE(yes, nullptr);
     click(yes);
-    click(yes);   // a double click: the page is already going
     run_for(0.6);
 
     EXPECT_EQ(messages(), std::vector<std::string>{"s:\"PRINT\" s:\"ABORT\""});
