@@ -200,3 +200,48 @@ TEST(MainMenu, ChangePlaceholdersGoBackOnePage)
         }
     }
 }
+
+// The knob catcher over the main menu: each step moves the focus and posts
+// one event; z = 0 counts as up.
+namespace {
+std::vector<int> posted;
+Eina_Bool _knob_event_cb(void *data, int, void *)
+{
+    posted.push_back(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+    return ECORE_CALLBACK_PASS_ON;
+}
+}  // namespace
+
+TEST(Knob, StepsMoveTheFocusAndPostOneEventEach)
+{
+    Screens s;
+    ASSERT_TRUE(s.focus_text("Skip Wiz."));
+    s.press();
+    ASSERT_EQ(s.focused_text(), "PRINT");
+    Ecore_Event_Handler *down = ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, _knob_event_cb,
+                                                        reinterpret_cast<void *>(+1));
+    Ecore_Event_Handler *up = ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, _knob_event_cb,
+                                                      reinterpret_cast<void *>(-1));
+    struct Step {
+        int z;
+        const char *focused;
+        int event;
+    };
+    const Step steps[] = {
+        {1, "MATERIAL<br>/HOT END", +1},
+        {1, "SYSTEM", +1},
+        {-1, "MATERIAL<br>/HOT END", -1},
+        {0, "PRINT", -1},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.z);
+        posted.clear();
+        feed_wheel(s.w.win, st.z);
+        run_for(0.05);
+        EXPECT_EQ(s.focused_text(), st.focused);
+        EXPECT_EQ(posted, std::vector<int>{st.event});
+        EXPECT_EQ(s.depth(), 1u) << "a step presses nothing";
+    }
+    ecore_event_handler_del(down);
+    ecore_event_handler_del(up);
+}
