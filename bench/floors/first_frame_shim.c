@@ -5,9 +5,9 @@
  * leaves the process at the first frame. The wall time from exec to exit is
  * then the program's time to its first frame.
  *
- * FIRST_FRAME_SHIM_WAIT=transition waits instead for the first frame after
- * every naviframe on the canvas has finished its page transition: the frame
- * where the top page stands in place.
+ * FIRST_FRAME_SHIM_WAIT=transition waits instead for the first frame in
+ * which the top page of every naviframe on the canvas lies inside its
+ * naviframe: the frame where the page transition has brought it in place.
  *
  * At that frame the shim prints "first_frame" on standard error, and with
  * FIRST_FRAME_SHIM_DUMP=1 also the type, geometry and text of every visible
@@ -22,7 +22,9 @@
 #include <Ecore_Evas.h>
 #include <Elementary.h>
 
-static int transitions_pending;
+#define MAX_NAVIFRAMES 8
+static Evas_Object *naviframes[MAX_NAVIFRAMES];
+static int naviframe_count;
 
 static int env_is(const char *name, const char *value)
 {
@@ -74,28 +76,34 @@ static void print_widget(Evas_Object *obj, int depth)
             elm_object_widget_type_get(obj), w, h, x, y, text);
 }
 
-static void transition_finished_cb(void *data, Evas_Object *obj, void *info)
-{
-    (void)data;
-    (void)info;
-    evas_object_smart_callback_del(obj, "transition,finished", transition_finished_cb);
-    transitions_pending--;
-}
-
-static void watch_naviframe(Evas_Object *obj, int depth)
+static void find_naviframe(Evas_Object *obj, int depth)
 {
     (void)depth;
     const char *type = elm_object_widget_check(obj) ? elm_object_widget_type_get(obj) : NULL;
-    if (!type || strcmp(type, "Elm_Naviframe")) return;
-    evas_object_smart_callback_add(obj, "transition,finished", transition_finished_cb, NULL);
-    transitions_pending++;
+    if (!type || strcmp(type, "Elm_Naviframe") || naviframe_count == MAX_NAVIFRAMES) return;
+    naviframes[naviframe_count++] = obj;
+}
+
+/* Whether the top page of every naviframe found lies inside it. */
+static int pages_in_place(void)
+{
+    for (int i = 0; i < naviframe_count; i++) {
+        Elm_Object_Item *top = elm_naviframe_top_item_get(naviframes[i]);
+        Evas_Object *page = top ? elm_object_item_content_get(top) : NULL;
+        if (!page) continue;
+        Evas_Coord nx, ny, nw, nh, px, py, pw, ph;
+        evas_object_geometry_get(naviframes[i], &nx, &ny, &nw, &nh);
+        evas_object_geometry_get(page, &px, &py, &pw, &ph);
+        if (px < nx || py < ny || px + pw > nx + nw || py + ph > ny + nh) return 0;
+    }
+    return 1;
 }
 
 static void render_post_cb(void *data, Evas *e, void *info)
 {
     (void)data;
     (void)info;
-    if (transitions_pending > 0) return;
+    if (naviframe_count && !pages_in_place()) return;
     fflush(stdout);
     if (env_is("FIRST_FRAME_SHIM_DUMP", "1")) walk_canvas(e, print_widget, 1);
     fprintf(stderr, "first_frame\n");
@@ -113,7 +121,7 @@ void elm_run(void)
     EINA_LIST_FOREACH(list, l, ee) {
         Evas *e = ecore_evas_get(ee);
         if (!e) continue;
-        if (wait_transition) walk_canvas(e, watch_naviframe, 0);
+        if (wait_transition) walk_canvas(e, find_naviframe, 0);
         evas_event_callback_add(e, EVAS_CALLBACK_RENDER_POST, render_post_cb, NULL);
         hooked++;
     }
@@ -122,7 +130,7 @@ void elm_run(void)
         fprintf(stderr, "first_frame_shim: no canvas exists when the main loop starts\n");
         _exit(3);
     }
-    if (wait_transition && !transitions_pending) {
+    if (wait_transition && !naviframe_count) {
         fprintf(stderr, "first_frame_shim: no naviframe to wait for\n");
         _exit(5);
     }

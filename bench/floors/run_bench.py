@@ -381,6 +381,32 @@ class Bench:
             self.add("%s: wakeups, program + services in one process" % label, "per s",
                      figures[page + "_wakeups_per_s"])
 
+    def bench_menus(self):
+        """Build and show of each menu page against a naviframe page of three
+        bare buttons, in one process (menu_bench): the repetitions run inside
+        it, because every page waits out the naviframe's transitions."""
+        exe = self.path("bench", "floors", "menu_bench")
+        if not exe:
+            self.notes.append("menu_bench was not built: no menu figures.")
+            return
+        address, pid = self.private_bus()
+        env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=address, DBUS_SESSION_BUS_ADDRESS=address)
+        try:
+            _, _, text = self.measure([exe, str(self.runs)], env, timeout=900, tag="menus")
+        finally:
+            os.kill(pid, signal.SIGTERM)
+        floor = "page: floor three buttons"
+        for line in text.splitlines():
+            if not line.startswith("page_") or "=" not in line:
+                continue
+            key, values = line.split("=", 1)
+            name = "page: " + key[len("page_"):-len("_cpu_ms")].replace("_", " ")
+            self.add(name, "CPU ms", [float(v) for v in values.split()],
+                     None if name == floor else floor)
+        for line in self.last_err.splitlines():
+            if line.startswith("menu_bench:"):
+                self.notes.append(line)
+
     def make_folder(self, n):
         """A folder of n entries: a tenth directories, half G-code files,
         the rest other files."""
@@ -572,7 +598,7 @@ def main():
     ap.add_argument("--doc", help="write the table into this Markdown file")
     ap.add_argument("--command", default=" ".join(sys.argv),
                     help="the command named in the document")
-    ap.add_argument("--only", help="comma-separated: startup,idle,roundtrip,instructions,dial,lists,google")
+    ap.add_argument("--only", help="comma-separated: startup,idle,roundtrip,instructions,dial,menus,lists,google")
     args = ap.parse_args()
     if args.runs < 1:
         ap.error("--runs must be at least 1")
@@ -581,7 +607,7 @@ def main():
     only = set(args.only.split(",")) if args.only else None
     steps = [("startup", b.bench_startup), ("idle", b.bench_idle),
              ("roundtrip", b.bench_roundtrip), ("instructions", b.bench_roundtrip_instructions),
-             ("dial", b.bench_dial),
+             ("dial", b.bench_dial), ("menus", b.bench_menus),
              ("lists", b.bench_lists), ("google", b.bench_google)]
     try:
         b.start_bus()

@@ -1,0 +1,107 @@
+#include "bench_app.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/log.h"
+#include "app/main_menu.h"
+#include "app/setup.h"
+#include "print/print_data.h"
+#include "printer/procedures.h"
+#include "ui/ui_input.h"
+#include "ui/wizards.h"
+
+namespace orvane::bench {
+
+namespace {
+
+bench_app *g_waiting;
+
+Eina_Bool _timer_quit_cb(void *)
+{
+    ecore_main_loop_quit();
+    return ECORE_CALLBACK_CANCEL;
+}
+
+bool names_owned(const bench_app *app)
+{
+    return app->printer->svc.owns_name && app->network->svc.owns_name && app->led->svc.owns_name &&
+           app->systemd->svc.owns_name;
+}
+
+Eina_Bool _timer_names_cb(void *)
+{
+    if (!names_owned(g_waiting)) return ECORE_CALLBACK_RENEW;
+    ecore_main_loop_quit();
+    return ECORE_CALLBACK_CANCEL;
+}
+
+}  // namespace
+
+double now()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+void run_for(double seconds)
+{
+    ecore_timer_add(seconds, _timer_quit_cb, nullptr);
+    ecore_main_loop_begin();
+}
+
+bool bench_app_start(bench_app *app)
+{
+    log_init();
+    elm_need_eldbus();
+
+    app->printer = sim::fake_printer_start();
+    app->network = sim::fake_network_start();
+    app->led = sim::fake_led_start();
+    app->systemd = sim::fake_systemd_start();
+    if (!app->printer || !app->network || !app->led || !app->systemd) {
+        fprintf(stderr, "bench: the services could not start (is DBUS_SYSTEM_BUS_ADDRESS set?)\n");
+        return false;
+    }
+    for (const procedure_data &p : procedures)
+        if (p.key) app->printer->available.emplace_back(p.key, true);
+    g_waiting = app;
+    Ecore_Timer *poll = ecore_timer_add(0.005, _timer_names_cb, nullptr);
+    Ecore_Timer *limit = ecore_timer_add(5.0, _timer_quit_cb, nullptr);
+    ecore_main_loop_begin();
+    if (!names_owned(app)) {
+        ecore_timer_del(poll);
+        fprintf(stderr, "bench: the services did not get their names\n");
+        return false;
+    }
+    ecore_timer_del(limit);
+
+    input_init();
+    ui_init();
+    app->win = elm_win_add(nullptr, "orvane", ELM_WIN_BASIC);
+    evas_object_resize(app->win, 128, 64);
+    Evas_Object *bg = elm_bg_add(app->win);
+    evas_object_size_hint_weight_set(bg, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    elm_win_resize_object_add(app->win, bg);
+    evas_object_show(bg);
+    orvane_setup(&app->state);
+    orvane_print_data_clear(&app->state);
+    Evas_Object *navi = orvane_main_menu(app->win, &app->state);
+    if (!navi) return false;
+    evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    elm_win_resize_object_add(app->win, navi);
+    evas_object_show(navi);
+    Evas_Object *knob = evas_object_rectangle_add(evas_object_evas_get(app->win));
+    evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_color_set(knob, 0, 0, 0, 0);
+    evas_object_repeat_events_set(knob, EINA_TRUE);
+    evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, app->win);
+    evas_object_show(knob);
+    elm_win_resize_object_add(app->win, knob);
+    evas_object_show(app->win);
+    run_for(1.0);
+    return true;
+}
+
+}  // namespace orvane::bench
