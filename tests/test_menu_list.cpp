@@ -251,6 +251,22 @@ TEST_F(ListScreen, OnlyTheFocusMovesTheList)
     EXPECT_GT(y2, y0) << "the list followed the focus down";
 }
 
+// The focused row is inverted, whatever its kind; the others are not.
+TEST_F(ListScreen, FocusedRowIsInverted)
+{
+    open(menu_settings_network);
+    Evas_Object *ret = widget_by_text(page, "Elm_Button", "Return");
+    Evas_Object *ethernet = widget_by_text(page, "Elm_Check", "Ethernet");
+    ASSERT_TRUE(ret && ethernet);
+    ASSERT_EQ(s.focused(), ret);
+    EXPECT_EQ(part_state(ret, "bg"), "focused");
+    EXPECT_EQ(part_state(ethernet, "bg"), "default");
+    ASSERT_TRUE(s.focus_text("Ethernet"));
+    EXPECT_EQ(part_state(ret, "bg"), "default");
+    EXPECT_EQ(part_state(ethernet, "bg"), "focused");
+    EXPECT_EQ(part_state(ethernet, "elm.text"), "focused");
+}
+
 // A check row shows its record's state and a press writes it back.
 TEST_F(ListScreen, CheckRowsFollowTheirRecord)
 {
