@@ -4,6 +4,7 @@
 
 #include "app/buttons.h"
 #include "app/log.h"
+#include "app/service_watch.h"
 #include "menus/dials.h"
 #include "menus/menu_tables.h"
 #include "network/network.h"
@@ -176,10 +177,13 @@ void orvane_setup(orvane_data *state)
     }
 
     wiring(state);
+    // A restarted printer or network service is asked again.
+    service_watch_start(state);
 }
 
 void orvane_shutdown(orvane_data *state)
 {
+    service_watch_stop();
     mounts_shutdown(state);
     network_shutdown();
     procedures_shutdown();

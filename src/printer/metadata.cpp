@@ -12,6 +12,21 @@ namespace orvane {
 
 namespace {
 
+// A metadata request gives up after 5 s (in milliseconds, as the bus library
+// counts; its own default is 25 s): the pages ask again on their next tick.
+constexpr double METADATA_TIMEOUT_MS = 5000.0;
+
+// The metadata request in flight per row of the procedure table. A page
+// refreshing a procedure whose service does not answer asks once, not once
+// per tick; the reply (or its timeout) frees the slot.
+Eldbus_Pending *in_flight[PROC_LAST];
+
+Eldbus_Pending **in_flight_slot(const procedure_data *procedure)
+{
+    if (procedure < procedures || procedure >= procedures + PROC_LAST) return nullptr;
+    return &in_flight[procedure - procedures];
+}
+
 // The variant's signature, released when the holder goes.
 struct var_sig {
     char *text;
@@ -57,8 +72,14 @@ Eldbus_Pending *procedure_metadata_get(procedure_data *procedure)
 {
     Eldbus_Proxy *proxy = procedures_proxy_get();
     if (!proxy || !procedure || !procedure->key) return nullptr;
-    return eldbus_proxy_call(proxy, "getProcedureMetaData", on_method_get_procedure_metadata_ret,
-                             procedure, -1, "s", procedure->key);
+    Eldbus_Pending **slot = in_flight_slot(procedure);
+    // The request still under way stands for this one.
+    if (slot && *slot) return *slot;
+    Eldbus_Pending *pending = eldbus_proxy_call(proxy, "getProcedureMetaData",
+                                                on_method_get_procedure_metadata_ret, procedure,
+                                                METADATA_TIMEOUT_MS, "s", procedure->key);
+    if (slot) *slot = pending;
+    return pending;
 }
 
 Eldbus_Pending *procedure_metadata_key_get(enum procedure_key proc_key)
@@ -73,9 +94,13 @@ void procedure_meta_getall()
         if (procedures[k].meta) procedure_metadata_key_get(static_cast<procedure_key>(k));
 }
 
-void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
     auto *procedure = static_cast<procedure_data *>(data);
+    // Only the tracked request frees the slot (start-up's own request and
+    // the changed signal come here too).
+    Eldbus_Pending **slot = in_flight_slot(procedure);
+    if (slot && pending && *slot == pending) *slot = nullptr;
     // A page showing the procedure refreshes on this event.
     if (metadata_apply(procedure, msg) && procedure->meta)
         ecore_event_add(procedure->poll.event, nullptr, nullptr, nullptr);
