@@ -12,6 +12,7 @@
 
 #include "app/dbus_util.h"
 #include "fake_disks.h"
+#include "fake_systemd.h"
 #include "print_app.h"
 #include "screens_fixture.h"
 #include "storage/file_browser.h"
@@ -22,6 +23,23 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
+
+// systemd for the whole binary, up before start-up asks it for its mount
+// units (the private bus would otherwise try to start the real one).
+sim::fake_systemd *systemd = nullptr;
+struct SystemdUp : ::testing::Environment {
+    void SetUp() override
+    {
+        systemd = sim::fake_systemd_start();
+        if (systemd) run_until([] { return systemd->svc.owns_name; });
+    }
+    void TearDown() override
+    {
+        sim::fake_systemd_stop(systemd);
+        systemd = nullptr;
+    }
+};
+::testing::Environment *const systemd_up = ::testing::AddGlobalTestEnvironment(new SystemdUp);
 
 // A folder under /tmp, removed with everything in it at the end.
 struct Folder {
@@ -367,6 +385,38 @@ TEST_F(BrowserFixture, MediumPageListsNewestMedium)
     EINA_LIST_FREE(state.mounts, m) orvane_disk_free(static_cast<mount_data *>(m));
     fake_disks::uninstall();
     EXPECT_EQ(fake_disks::live(), 0);
+}
+
+// A stick inserted while the program runs: systemd reports its unit, the
+// mount tracking lists it, USB opens its folder; its removal unlists it and
+// leaves the open page as it was.
+TEST_F(BrowserFixture, InsertedStickOpensThroughMountTracking)
+{
+    Folder stick;
+    stick.file("boat.gcode");
+    stick.dir("parts");
+    fake_disks::install({{stick.path, EEZE_DISK_TYPE_USB, "/dev/sdb1"}});
+    sim::fake_systemd *fs = systemd;
+    ASSERT_NE(fs, nullptr);
+    ASSERT_TRUE(fs->svc.owns_name);
+    // Start-up asked for the mounted units once.
+    EXPECT_EQ(sim::fake_calls_of(fs->svc, "ListUnitsFiltered").size(), 1u);
+    sim::fake_systemd_unit_add(fs, "media-stick.mount", stick.path);
+    ASSERT_TRUE(run_until([&] { return state.mounts != nullptr && mounts_in_flight() == 0; }));
+
+    _but_print_usb_cb(&state, nullptr, nullptr);
+    run_for(0.6);
+    ASSERT_EQ(depth(), 2u);
+    EXPECT_EQ(states().back(), PAGE_USB);
+    EXPECT_EQ(row_labels(), (strings{"Return", "parts", "boat.gcode"}));
+
+    sim::fake_systemd_unit_remove(fs, "media-stick.mount");
+    ASSERT_TRUE(run_until([&] { return state.mounts == nullptr; }));
+    run_for(0.1);
+    EXPECT_EQ(depth(), 2u);
+    EXPECT_EQ(row_labels(), (strings{"Return", "parts", "boat.gcode"}));
+    EXPECT_EQ(fake_disks::live(), 0);
+    fake_disks::uninstall();
 }
 
 // A folder that cannot be read gives the "Return" row alone.
