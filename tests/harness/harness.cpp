@@ -201,8 +201,12 @@ void collect(Evas_Object *obj, const char *type_name, std::vector<Evas_Object *>
     if (!obj) return;
     const char *type = elm_object_widget_type_get(obj);
     if (!type_name || (type && strcmp(type, type_name) == 0)) out.push_back(obj);
-    if (!evas_object_smart_data_get(obj) && !evas_object_smart_type_check(obj, "Evas_Object_Smart"))
-        return;
+    // Only smart objects have members; asking a plain one logs an error.
+    static const char *const plain[] = {"rectangle", "text", "textblock", "image", "line",
+                                        "polygon", "textgrid", "vg", nullptr};
+    const char *otype = evas_object_type_get(obj);
+    for (const char *const *p = plain; otype && *p; p++)
+        if (strcmp(otype, *p) == 0) return;
     Eina_List *members = evas_object_smart_members_get(obj);
     void *m;
     EINA_LIST_FREE(members, m) collect(static_cast<Evas_Object *>(m), type_name, out);
