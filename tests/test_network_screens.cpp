@@ -6,7 +6,8 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (its header is not installed with g++ 12).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -401,23 +402,25 @@ TEST_F(NetworkScreens, MemoryStaysFlatUnderAStormOfChangeSignals)
     // Sends n change signals, waits until each request was answered and
     // the last answer handled, then drops the fake's own record of them.
     auto storm = [&](int n) {
-        size_t asked = fake_calls_of(fn->svc, "getNetworkServicesInfo").size();
-        for (int i = 0; i < n; i++) {
-            fake_network_emit_info_changed(fn);
-            if (i % 200 == 199) run_for(0.01);
+        // In bursts of 100, each answered before the next, so that no
+        // queue on the way grows with the number of signals.
+        // Only list requests reach the service meanwhile.
+        size_t asked = fn->svc.calls.size();
+        size_t asked_list = fake_calls_of(fn->svc, "getNetworkServicesInfo").size();
+        for (int sent = 0; sent < n;) {
+            for (int i = 0; i < 100 && sent < n; i++, sent++) fake_network_emit_info_changed(fn);
+            ASSERT_TRUE(run_until([&] { return fn->svc.calls.size() == asked + sent; }, 30.0));
         }
-        ASSERT_TRUE(run_until([&] { return fake_calls_of(fn->svc, "getNetworkServicesInfo").size() == asked + n; },
-                              30.0));
         std::string mark = "10.9.9." + std::to_string(++round % 250);
         fn->services[0].ipv4 = mark;
         fake_network_emit_info_changed(fn);
         ASSERT_TRUE(run_until([&] { return state.networks && mark == state.networks[0].ipv4; }));
+        ASSERT_EQ(fake_calls_of(fn->svc, "getNetworkServicesInfo").size(), asked_list + n + 1);
         fn->svc.calls = {};
     };
 
-    // Warm up with bursts of the same size, page open and closed: the bus
-    // library's pools and queues grow to the largest burst once and then
-    // keep that size.
+    // Warm up, page open and closed: the bus library's pools and queues grow
+    // to their working size once and then keep it.
     open_wifi_list();
     storm(3000);
     go_back();
