@@ -2,9 +2,12 @@
 //   genlist_floor --rows N   a genlist of N rows in a 128 x 64 window: the
 //                            time from the start of the fill to the first
 //                            frame that shows rows
-//   genlist_floor --dir DIR  lists DIR with one stat per entry, then shows a
-//                            genlist with one row per entry; prints both
-//                            times and their sum
+//   genlist_floor --dir DIR [--suffix EXT]
+//                            lists DIR with one stat per entry, then shows a
+//                            genlist with one row per entry (with EXT: per
+//                            directory and per file whose name ends in EXT,
+//                            as a file page shows them); prints both times
+//                            and their sum
 // Peak memory of the process (getrusage) is printed as well.
 #include <cstdio>
 #include <cstdlib>
@@ -69,8 +72,14 @@ void _cb_render_post(void *, Evas *, void *)
     _exit(0);
 }
 
+bool ends_with(const char *name, const char *suffix)
+{
+    size_t n = strlen(name), k = strlen(suffix);
+    return n >= k && strcmp(name + n - k, suffix) == 0;
+}
+
 // One readdir pass and one stat per entry: the least a file list can read.
-bool list_dir(const char *path)
+bool list_dir(const char *path, const char *suffix)
 {
     run.list_started = now();
     DIR *d = opendir(path);
@@ -83,6 +92,7 @@ bool list_dir(const char *path)
         if (e->d_name[0] == '.') continue;
         struct stat st;
         if (fstatat(fd, e->d_name, &st, 0) != 0) continue;
+        if (suffix && !S_ISDIR(st.st_mode) && !ends_with(e->d_name, suffix)) continue;
         run.labels.emplace_back(e->d_name);
     }
     closedir(d);
@@ -98,10 +108,15 @@ extern "C" int elm_main(int argc, char **argv)
     using namespace orvane;
     long rows = -1;
     const char *dir = nullptr;
+    const char *suffix = nullptr;
     if (argc == 3 && !strcmp(argv[1], "--rows")) rows = atol(argv[2]);
-    else if (argc == 3 && !strcmp(argv[1], "--dir")) dir = argv[2];
+    else if ((argc == 3 || argc == 5) && !strcmp(argv[1], "--dir")) dir = argv[2];
+    if (dir && argc == 5) {
+        if (strcmp(argv[3], "--suffix")) dir = nullptr;
+        else suffix = argv[4];
+    }
     if (rows < 1 && !dir) {
-        fprintf(stderr, "usage: %s --rows N | --dir DIR\n", argv[0]);
+        fprintf(stderr, "usage: %s --rows N | --dir DIR [--suffix EXT]\n", argv[0]);
         return 2;
     }
 
@@ -124,7 +139,7 @@ extern "C" int elm_main(int argc, char **argv)
     ecore_main_loop_iterate();
 
     if (dir) {
-        if (!list_dir(dir)) return 1;
+        if (!list_dir(dir, suffix)) return 1;
     } else {
         run.labels.reserve(rows);
         for (long i = 0; i < rows; i++) run.labels.push_back("row " + std::to_string(i) + ".gcode");

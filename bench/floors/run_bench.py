@@ -407,23 +407,6 @@ class Bench:
             if line.startswith("menu_bench:"):
                 self.notes.append(line)
 
-    def make_folder(self, n):
-        """A folder of n entries: a tenth directories, half G-code files,
-        the rest other files."""
-        path = os.path.join(self.build, "bench-data", "folder-%d" % n)
-        if os.path.isdir(path) and len(os.listdir(path)) == n:
-            return path
-        shutil.rmtree(path, ignore_errors=True)
-        os.makedirs(path)
-        for i in range(n):
-            if i % 10 == 0:
-                os.mkdir(os.path.join(path, "dir-%05d" % i))
-            elif i % 2 == 1:
-                open(os.path.join(path, "part-%05d.gcode" % i), "w").close()
-            else:
-                open(os.path.join(path, "notes-%05d.txt" % i), "w").close()
-        return path
-
     def count_syscalls(self, argv, env=None, trace="%%stat"):
         """Calls per system call of argv and its threads, counted by strace."""
         out = os.path.join(self.tmp, "strace.out")
@@ -436,16 +419,27 @@ class Bench:
                 calls[cols[-1]] = int(cols[3])
         return calls
 
-    def stats_per_entry(self, exe, folder, n):
-        """stat-family calls of listing folder: the run with the folder less
-        the run that shows the same number of rows without reading it."""
-        if not os.path.exists("/usr/bin/strace"):
-            if "strace is missing: no stat counts." not in self.notes:
-                self.notes.append("strace is missing: no stat counts.")
-            return None
-        with_dir = sum(self.count_syscalls([exe, "--dir", folder]).values())
-        rows_only = sum(self.count_syscalls([exe, "--rows", str(n)]).values())
-        return (with_dir - rows_only) / n
+    def stat_calls(self, argv):
+        return sum(self.count_syscalls(argv).values())
+
+    def make_folder(self, n):
+        """A folder of n entries: a tenth directories, half G-code files,
+        the rest other files. Returns its path and how many of its entries
+        a file page shows (the directories and the G-code files)."""
+        path = os.path.join(self.build, "bench-data", "folder-%d" % n)
+        shown = sum(1 for i in range(n) if i % 10 == 0 or i % 2 == 1)
+        if os.path.isdir(path) and len(os.listdir(path)) == n:
+            return path, shown
+        shutil.rmtree(path, ignore_errors=True)
+        os.makedirs(path)
+        for i in range(n):
+            if i % 10 == 0:
+                os.mkdir(os.path.join(path, "dir-%05d" % i))
+            elif i % 2 == 1:
+                open(os.path.join(path, "part-%05d.gcode" % i), "w").close()
+            else:
+                open(os.path.join(path, "notes-%05d.txt" % i), "w").close()
+        return path, shown
 
     def bench_lists(self, sizes=(100, 1000, 10000)):
         exe = self.path("bench", "floors", "genlist_floor")
@@ -458,23 +452,64 @@ class Bench:
                 mem.append(kv["peak_kib"] / 1024.0)
             self.add("genlist of %d rows, fill to first frame" % n, "ms", ms)
             self.add("genlist of %d rows, peak memory" % n, "MiB", mem)
+        strace = os.path.exists("/usr/bin/strace")
+        if not strace:
+            self.notes.append("strace is missing: no stat counts.")
+        # The file-list floor: the folder read with one stat per entry and
+        # the entries a file page shows put into a bare genlist.
         for n in sizes:
-            folder = self.make_folder(n)
+            folder, shown = self.make_folder(n)
+            argv = [exe, "--dir", folder, "--suffix", ".gcode"]
             total, listing, mem = [], [], []
-            stats = self.stats_per_entry(exe, folder, n)
             for _ in range(self.runs):
-                _, _, text = self.measure([exe, "--dir", folder], tag="filelist")
+                _, _, text = self.measure(argv, tag="filelist")
                 kv = parse_kv(text)
-                if kv["rows"] != n:
-                    raise RuntimeError("file-list floor showed %d rows of %d" % (kv["rows"], n))
+                if kv["rows"] != shown:
+                    raise RuntimeError("file-list floor showed %d rows of %d" % (kv["rows"], shown))
                 total.append(kv["total_ms"])
                 listing.append(kv["list_ms"])
                 mem.append(kv["peak_kib"] / 1024.0)
             self.add("file-list floor, %d entries: list + stat + genlist" % n, "ms", total)
             self.add("file-list floor, %d entries: list + stat only" % n, "ms", listing)
-            if stats is not None:
-                self.add("file-list floor, %d entries: stat calls per entry" % n, "calls", [stats])
             self.add("file-list floor, %d entries: peak memory" % n, "MiB", mem)
+            if strace:
+                # The run with the folder less the run that shows as many
+                # rows without reading it.
+                calls = self.stat_calls(argv) - self.stat_calls([exe, "--rows", str(shown)])
+                self.add("file-list floor, %d entries: stat calls per entry" % n, "calls",
+                         [calls / n])
+        self.bench_file_page(sizes)
+
+    def bench_file_page(self, sizes):
+        """The program's file page (bench/file_list_bench) on the same
+        folders, against the file-list floor of the same size."""
+        exe = self.path("bench", "file_list_bench")
+        if not exe:
+            self.notes.append("bench/file_list_bench was not built: no file page figures.")
+            return
+        empty = os.path.join(self.build, "bench-data", "empty")
+        os.makedirs(empty, exist_ok=True)
+        empty_stats = self.stat_calls([exe, "--dir", empty]) if os.path.exists("/usr/bin/strace") else None
+        for n in sizes:
+            folder, shown = self.make_folder(n)
+            build, mem, added = [], [], []
+            for _ in range(self.runs):
+                _, _, text = self.measure([exe, "--dir", folder], timeout=600, tag="filepage")
+                kv = parse_kv(text)
+                if kv.get("entries") != n:
+                    raise RuntimeError("file_list_bench read %s entries of %d" % (kv.get("entries"), n))
+                build.append(kv["build_ms"])
+                mem.append(kv["peak_kib"] / 1024.0)
+                added.append((kv["peak_kib"] - kv["base_kib"]) / 1024.0)
+            floor = "file-list floor, %d entries: " % n
+            self.add("file page, %d entries (%s rows): open to first frame" % (n, kv.get("rows")),
+                     "ms", build, floor + "list + stat + genlist")
+            self.add("file page, %d entries: peak memory" % n, "MiB", mem, floor + "peak memory")
+            self.add("file page, %d entries: memory the page added" % n, "MiB", added)
+            if empty_stats is not None:
+                calls = self.stat_calls([exe, "--dir", folder]) - empty_stats
+                self.add("file page, %d entries: stat calls per entry" % n, "calls", [calls / n],
+                         floor + "stat calls per entry")
 
     def bench_google(self):
         """Every Google Benchmark program under bench/: repetitions, and
@@ -484,7 +519,11 @@ class Bench:
             _, _, text = self.measure(
                 [exe, "--benchmark_format=json", "--benchmark_repetitions=%d" % self.runs,
                  "--benchmark_report_aggregates_only=false"], timeout=1800, tag=name)
-            data = json.loads(text)
+            try:
+                data = json.loads(text)
+            except ValueError:
+                self.notes.append("%s printed no Google Benchmark JSON: left out" % name)
+                continue
             series = {}
             for b in data.get("benchmarks", []):
                 if b.get("run_type") == "aggregate":
@@ -519,25 +558,32 @@ def google_floor(bench, key):
 
 
 def google_benchmarks(folder):
+    """Programs under folder built with Google Benchmark (they know its
+    --benchmark_format flag); the others are run by their own steps."""
     if not os.path.isdir(folder):
         return []
     found = []
     for entry in os.listdir(folder):
         p = os.path.join(folder, entry)
-        if os.path.isfile(p) and os.access(p, os.X_OK) and entry.endswith("_bench"):
-            found.append(p)
+        if not (os.path.isfile(p) and os.access(p, os.X_OK) and entry.endswith("_bench")):
+            continue
+        with open(p, "rb") as f:
+            if b"benchmark_format" in f.read():
+                found.append(p)
     return found
 
 
 def parse_kv(text):
+    """Every key=value word of text (one or several on a line)."""
     kv = {}
-    for line in text.splitlines():
-        if "=" in line:
-            k, v = line.split("=", 1)
-            try:
-                kv[k.strip()] = float(v) if "." in v else int(v)
-            except ValueError:
-                kv[k.strip()] = v.strip()
+    for word in text.split():
+        if "=" not in word:
+            continue
+        k, v = word.split("=", 1)
+        try:
+            kv[k] = float(v) if "." in v else int(v)
+        except ValueError:
+            kv[k] = v
     return kv
 
 
@@ -618,7 +664,7 @@ def main():
             print("bench: %s ..." % name, file=sys.stderr, flush=True)
             try:
                 step()
-            except RuntimeError as e:
+            except (RuntimeError, ValueError, KeyError, OSError) as e:
                 b.notes.append("%s failed: %s" % (name, str(e).strip().replace("\n", " ")[:300]))
     finally:
         b.cleanup()
