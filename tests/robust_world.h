@@ -1,0 +1,150 @@
+// The whole program's bus side as start-up makes it, against every fake
+// service, with a window and a naviframe whose bottom page stands for the
+// main menu. Used by the robustness tests: bad bodies, restarts, hung
+// services and long runs.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/orvane_data.h"
+#include "app/setup.h"
+#include "fake_led.h"
+#include "fake_network.h"
+#include "fake_printer.h"
+#include "fake_systemd.h"
+#include "harness.h"
+#include "menus/dials.h"
+#include "menus/menu_tables.h"
+#include "print/print_data.h"
+#include "printer/metadata.h"
+#include "printer/procedures.h"
+#include "ui/ui_input.h"
+#include "ui/ui_stack.h"
+
+namespace orvane::test {
+
+// The network switch rows of the settings table, by their label.
+inline list_item &network_switch(const char *label)
+{
+    for (menu_entry_def *row = menu_settings_network.entry; row && row->label; row++)
+        if (strcmp(row->label, label) == 0) return row->item;
+    static list_item none{};
+    ADD_FAILURE() << "no network row " << label;
+    return none;
+}
+
+// The application state lives for the whole test binary: the bus library
+// keeps subscriptions with its address until the connection goes.
+inline orvane_data &world_state()
+{
+    static orvane_data state{};
+    return state;
+}
+
+struct RobustWorld : ::testing::Test {
+    sim::fake_printer *fp = nullptr;
+    sim::fake_network *fn = nullptr;
+    sim::fake_led *fl = nullptr;
+    sim::fake_systemd *fs = nullptr;
+    orvane_data &state = world_state();
+    TestWindow *w = nullptr;
+    Evas_Object *navi = nullptr;
+    procedure_data saved[PROC_LAST];
+
+    void SetUp() override
+    {
+        memcpy(static_cast<void *>(saved), procedures, sizeof saved);
+        state = orvane_data{};
+        state.printer.status = DISCONNECTED;
+        fs = sim::fake_systemd_start();
+        fl = sim::fake_led_start();
+        fp = sim::fake_printer_start();
+        fn = sim::fake_network_start();
+        ASSERT_TRUE(run_until([&] {
+            return fs->svc.owns_name && fl->svc.owns_name && fp->svc.owns_name && fn->svc.owns_name;
+        }));
+        fn->services = sim::fake_network_default_services();
+        w = new TestWindow;
+        navi = elm_naviframe_add(w->win);
+        elm_naviframe_prev_btn_auto_pushed_set(navi, EINA_FALSE);
+        elm_naviframe_content_preserve_on_pop_set(navi, EINA_FALSE);
+        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
+        elm_win_resize_object_add(w->win, navi);
+        evas_object_show(navi);
+        state.navi = navi;
+        Evas_Object *menu = elm_button_add(navi);
+        elm_object_text_set(menu, "main menu");
+        evas_object_show(menu);
+        ui_stack_push(navi, menu, PAGE_BOTTOM);
+        // The knob catcher start-up lays over the window.
+        Evas_Object *knob = evas_object_rectangle_add(w->evas());
+        evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        evas_object_color_set(knob, 0, 0, 0, 0);
+        evas_object_repeat_events_set(knob, EINA_TRUE);
+        evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, w->win);
+        evas_object_show(knob);
+        elm_win_resize_object_add(w->win, knob);
+        // The buffer engine has no window manager: a focus out and in gives
+        // the window the focus one would.
+        Ecore_Evas *ee = ecore_evas_ecore_evas_get(w->evas());
+        ecore_evas_focus_set(ee, EINA_FALSE);
+        ecore_evas_focus_set(ee, EINA_TRUE);
+        run_for(0.1);
+    }
+
+    // Start-up against the fakes; waits for its replies.
+    void start_up()
+    {
+        orvane_setup(&state);
+        ASSERT_TRUE(run_until([&] {
+            return fp->svc.calls.size() >= 4 + 19 && fn->svc.calls.size() >= 4 && state.networks;
+        }));
+        run_for(0.2);
+    }
+
+    void TearDown() override
+    {
+        delete w;   // the pages go, and with them what hangs on them
+        w = nullptr;
+        state.navi = nullptr;
+        orvane_print_data_clear(&state);
+        procedure_metadata_poll(&procedures[PROC_FIRMWARE_UPDATE], false);
+        orvane_shutdown(&state);
+        state.networks = nullptr;
+        run_for(0.05);
+        if (fp) sim::fake_printer_stop(fp);
+        if (fn) sim::fake_network_stop(fn);
+        sim::fake_led_stop(fl);
+        sim::fake_systemd_stop(fs);
+        run_for(0.05);
+        memcpy(static_cast<void *>(procedures), saved, sizeof saved);
+    }
+
+    Elm_Object_Item *top() const { return elm_naviframe_top_item_get(navi); }
+    Evas_Object *top_content() const
+    {
+        Elm_Object_Item *t = top();
+        return t ? elm_object_item_content_get(t) : nullptr;
+    }
+    std::vector<navi_page_state> states() const
+    {
+        std::vector<navi_page_state> out;
+        Eina_List *items = elm_naviframe_items_get(navi);
+        void *it;
+        EINA_LIST_FREE(items, it)
+            out.push_back(ui_stack_page_state_get(static_cast<Elm_Object_Item *>(it)));
+        return out;
+    }
+    // Waits until the log holds a line with fragment.
+    static bool wait_log(const LogCapture &log, const std::string &fragment, double timeout = 3.0)
+    {
+        return run_until([&] { return log.contains(fragment); }, timeout);
+    }
+};
+
+}  // namespace orvane::test

@@ -1,0 +1,99 @@
+// A printer service that takes calls and never answers: the refreshing
+// pages ask at most once at a time per procedure, the timeout frees the
+// request, memory stays flat and the knob still moves the dial at once.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "menus/dials.h"
+#include "print/print_screens.h"
+#include "robust_world.h"
+#include "ui/dial.h"
+
+using namespace orvane;
+using namespace orvane::sim;
+using namespace orvane::test;
+
+namespace {
+
+constexpr const char *NO_REPLY = "org.freedesktop.DBus.Error.NoReply";
+
+int metadata_calls(const fake_printer *p, const char *key)
+{
+    int n = 0;
+    for (const recorded_call &c : fake_calls_of(p->svc, "getProcedureMetaData"))
+        n += c.args == std::string("s:\"") + key + "\"";
+    return n;
+}
+
+struct Hung : RobustWorld {
+    void hang_metadata()
+    {
+        fp->svc.overrides["getProcedureMetaData"] = [](const Eldbus_Message *) -> Eldbus_Message * {
+            return nullptr;   // taken, never answered
+        };
+        fp->svc.calls.clear();
+    }
+};
+
+}  // namespace
+
+// The progress page ticks every 0.5 s; while a request waits only that one
+// is out. Its timeout (5 s) is logged as an error and the next tick asks
+// again; an answering service is then followed again.
+TEST_F(Hung, ProgressPageAsksOnceAtATime)
+{
+    start_up();
+    hang_metadata();
+    LogCapture log;
+    Evas_Object *page = orvane_print_progress(navi, &state, &progressbars[PROC_PRINT]);
+    ASSERT_NE(page, nullptr);
+    ui_stack_push(navi, page, PAGE_PRINTING);
+    run_for(3.0);   // six ticks
+    EXPECT_EQ(metadata_calls(fp, "PRINT"), 1);
+    EXPECT_FALSE(log.contains(NO_REPLY));
+
+    // The timeout answers the request; the next tick sends a new one.
+    ASSERT_TRUE(run_until([&] { return log.contains(NO_REPLY); }, 4.0)) << log.dump();
+    ASSERT_TRUE(run_until([&] { return metadata_calls(fp, "PRINT") == 2; }, 1.5));
+    EXPECT_EQ(log.count(EINA_LOG_LEVEL_ERR, "org.freedesktop.DBus.Error.NoReply Did not receive a reply. "
+                        "Possible causes include: the remote application did not send a reply, the message "
+                        "bus security policy blocked the reply, the reply timeout expired, or the network "
+                        "connection was broken."), 1) << log.dump();
+
+    // The service answers again: the page shows its figures.
+    fp->svc.overrides.clear();
+    fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.75));
+    ASSERT_TRUE(run_until([&] { return progressbars[PROC_PRINT].value == 0.75; }, 7.0));
+    ASSERT_TRUE(run_until([&] { return elm_progressbar_value_get(state.progress) == 0.75; }));
+}
+
+// Dial pages of several procedures open one after another over a hung
+// service: one request each, however many ticks passed, and the knob moves
+// the dial's value without waiting for the service.
+TEST_F(Hung, DialPagesBoundTheirRequestsAndFollowTheKnob)
+{
+    start_up();
+    hang_metadata();
+    for (procedure_key key : {PROC_BED_HEATUP, PROC_FAN_SPEED, PROC_PRINT_SPEED}) {
+        Evas_Object *page = ui_widget_slider(navi, &state, &dials[key]);
+        ASSERT_NE(page, nullptr);
+        ui_stack_push(navi, page, PAGE_NORMAL);
+        run_for(0.3);
+    }
+    run_for(3.0);
+    for (const char *key : {"HEATUP_BED", "FAN_SPEED", "PRINT_SPEED"}) EXPECT_EQ(metadata_calls(fp, key), 1) << key;
+
+    Evas_Object *slider = find_widgets(top_content(), "Elm_Slider").empty()
+                              ? nullptr
+                              : find_widgets(top_content(), "Elm_Slider").front();
+    ASSERT_NE(slider, nullptr);
+    double before = elm_slider_value_get(slider);
+    feed_wheel(w->win, 1);
+    run_for(0.05);   // far less than one refresh tick
+    EXPECT_NE(elm_slider_value_get(slider), before);
+    feed_wheel(w->win, -1);
+    run_for(0.05);
+    EXPECT_DOUBLE_EQ(elm_slider_value_get(slider), before);
+}
