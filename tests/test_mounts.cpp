@@ -230,6 +230,7 @@ TEST_F(MountFixture, InsertedMediaListedOnlyWhenRemovableAndMounted)
         // The type line comes for every disk looked up, listed or not.
         EXPECT_EQ(logs.contains(std::string("Medium mounted at ") + r.where + " of type"), had_disk);
         if (r.listed) {
+            ASSERT_EQ(l.size(), 1u);
             const auto *m = static_cast<mount_data *>(eina_list_last_data_get(state.mounts));
             EXPECT_EQ(m->mounts, &state.mounts);
             EXPECT_EQ(disk().mount_point_get(m->disk), std::string(r.where));
