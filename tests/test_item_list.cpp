@@ -163,7 +163,8 @@ TEST_F(ListFixture, RowKinds)
 
 TEST_F(ListFixture, RefusedRowsLeaveTheListAsItWas)
 {
-    list_item bad{static_cast<item_type>(7), {EINA_FALSE}, nullptr};
+    // 3 is the one value the type can hold that names no row kind.
+    list_item bad{static_cast<item_type>(3), {EINA_FALSE}, nullptr};
     orvane_item_list_append(list, nullptr, "kept", nullptr, nullptr, nullptr);
     EXPECT_EQ(orvane_item_list_append(list, nullptr, "bad", &bad, nullptr, nullptr), nullptr);
     EXPECT_EQ(orvane_item_list_prepend(list, nullptr, "bad", &bad, nullptr, nullptr), nullptr);
