@@ -176,3 +176,16 @@ TEST_F(PromptFixture, IgnorePromptTakenAwayStopsItsCountdown)
     run_for(0.5);
     EXPECT_NEAR(elm_progressbar_value_get(state.progress), 0.09, 1e-9) << "starts at 10 again";
 }
+
+TEST_F(PromptFixture, IgnorePromptRefusedWhileAPrintPageRefreshes)
+{
+    fake_printer_emit_start(fp, "PRINT", "PRINTING");
+    ASSERT_TRUE(run_until([&] { return state.progress_data_refresh != nullptr; }));
+    Ecore_Timer *refresh = state.progress_data_refresh;
+    Evas_Object *time_label = state.time;
+    LogCapture log;
+    EXPECT_EQ(orvane_print_ignore(&state), nullptr);
+    EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, "Print page refresh running, not showing the ignore prompt"));
+    EXPECT_EQ(state.progress_data_refresh, refresh);
+    EXPECT_EQ(state.time, time_label);
+}

@@ -128,6 +128,13 @@ void _print_abort_cb(void *data, Evas_Object *obj, void *)
 Evas_Object *orvane_print_ignore(orvane_data *state)
 {
     if (!state) return nullptr;
+    // The prompt keeps its timer and widgets in the slots the print progress
+    // page uses; while a page holds them, taking them would leave that
+    // page's refresh running unseen.
+    if (state->progress_data_refresh) {
+        ERR("Print page refresh running, not showing the ignore prompt");
+        return nullptr;
+    }
     Ecore_Timer *timer = ecore_timer_add(1.0, _timer_print_unblock_cb, state);
     if (!timer) {
         CRI("Unable to create progress update timer");
