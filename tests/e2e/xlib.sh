@@ -9,7 +9,18 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${E2E_WORK:-}" ]; then
+    local f
+    for f in orvane.out orvane.err sim.out sim.err; do
+      [ -s "$E2E_WORK/$f" ] || continue
+      echo "--- last lines of $E2E_WORK/$f" >&2
+      grep -v '^$' "$E2E_WORK/$f" | tail -n 25 >&2
+    done
+  fi
+  exit 1
+}
 
 # Starts Xvfb on a free display and openbox on it; exports DISPLAY.
 e2e_start_x() {
@@ -80,7 +91,7 @@ sim() { echo "$*" >&"$E2E_SIM_FD"; sleep 0.2; }
 sim_calls() {
   local before
   before=$(wc -l <"$E2E_WORK/sim.out")
-  sim "calls $1"
+  sim "calls ${1:-}"
   sleep 0.2
   tail -n +"$((before + 1))" "$E2E_WORK/sim.out" | grep '^call ' || true
 }
@@ -88,9 +99,13 @@ sim_calls() {
 # e2e_start_orvane BUILD_DIR: the real program with the disk shim; its
 # standard output goes to $E2E_WORK/orvane.out, its log to orvane.err.
 e2e_start_orvane() {
-  local build=$1
-  ORVANE_DATA_DIR=$build/share/orvane ECORE_NO_SYSTEM_MODULES=1 EINA_LOG_BACKTRACE=0 \
-    LD_PRELOAD=$build/sim/liborvane_disk_shim.so${LD_PRELOAD:+:$LD_PRELOAD} \
+  local build=$1 preload=$build/sim/liborvane_disk_shim.so asan
+  # A sanitized program wants its runtime first among the preloaded
+  # libraries; the shim itself is built without it.
+  asan=$(ldd "$build/orvane" | awk '/libasan/ { print $3 }')
+  [ -n "$asan" ] && preload=$asan:$preload
+  ORVANE_DATA_DIR=$build/share/orvane ECORE_NO_SYSTEM_MODULES=1 EINA_LOG_BACKTRACE=-1 \
+    LD_PRELOAD=$preload${LD_PRELOAD:+:$LD_PRELOAD} \
     "$build/orvane" -v >"$E2E_WORK/orvane.out" 2>"$E2E_WORK/orvane.err" &
   E2E_APP=$!
   E2E_PIDS+=($E2E_APP)
@@ -98,6 +113,69 @@ e2e_start_orvane() {
   xdotool windowactivate --sync "$E2E_WIN" >/dev/null 2>&1 || true
   xdotool windowfocus --sync "$E2E_WIN" >/dev/null 2>&1 || true
   sleep 1
+}
+
+# Closes the window as the window manager does and checks that the program
+# ended with status 0 and without a sanitizer report.
+e2e_stop_orvane() {
+  local i rc
+  xdotool windowactivate --sync "$E2E_WIN" >/dev/null 2>&1 || true
+  xdotool key --window "$E2E_WIN" alt+F4
+  for i in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$E2E_APP" 2>/dev/null && fail "orvane still runs 10 s after its window was closed"
+  wait "$E2E_APP" && rc=0 || rc=$?
+  [ "$rc" -eq 0 ] || fail "orvane ended with status $rc"
+  if grep -E -q 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$E2E_WORK/orvane.err"; then
+    fail "sanitizer report in $E2E_WORK/orvane.err"
+  fi
+}
+
+# e2e_setup NAME: the start of every end-to-end test of the program. Checks
+# that the build lists its own storage folder as internal storage, fills
+# that folder with a fixed set of print files, and starts X, the bus, the
+# simulator and orvane. Work files go to $ORVANE_BUILD_DIR/e2e/NAME,
+# screenshots to $ORVANE_BUILD_DIR/e2e-shots/NAME.
+e2e_setup() {
+  local name=$1 build=${ORVANE_BUILD_DIR:?ORVANE_BUILD_DIR is not set} cached
+  E2E_BUILD=$build
+  E2E_STORAGE=$build/storage
+  cached=$(sed -n 's/^ORVANE_INTERNAL_STORAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  [ "$cached" = "$E2E_STORAGE" ] ||
+    fail "this build lists '$cached' as internal storage; configure it with -DORVANE_INTERNAL_STORAGE=$E2E_STORAGE"
+  e2e_fill_storage "$E2E_STORAGE"
+  unset ELM_ENGINE
+  local work=$build/e2e/$name
+  rm -rf "$work"
+  export E2E_SHOTS=$build/e2e-shots/$name
+  rm -rf "$E2E_SHOTS"
+  mkdir -p "$work" "$E2E_SHOTS"
+  E2E_WORK=$work
+  e2e_start_x
+  e2e_start_bus
+  e2e_start_sim "$build" "$work" || fail "orvane-sim did not start"
+  e2e_start_orvane "$build" || fail "no orvane window"
+}
+
+# The internal storage of the tests, listed as: Return, models/,
+# e2e_cube.gcode, e2e_stand.gcode (notes.txt and hidden entries are not
+# shown). Tests run side by side and all make the same set: files are
+# replaced in one step, and only entries of no test are removed.
+E2E_STORAGE_FILES=(e2e_cube.gcode e2e_stand.gcode notes.txt .hidden.gcode)
+e2e_fill_storage() {
+  local dir=$1 f keep e
+  mkdir -p "$dir/models" "$dir/.cache"
+  for e in "$dir"/* "$dir"/.[!.]*; do
+    [ -e "$e" ] || continue
+    keep=no
+    for f in models .cache "${E2E_STORAGE_FILES[@]}"; do
+      case ${e##*/} in "$f" | "$f".[0-9]*) keep=yes ;; esac
+    done
+    [ $keep = yes ] || rm -rf "$e"
+  done
+  for f in "${E2E_STORAGE_FILES[@]}" models/vase.gcode; do
+    printf '; print file of the end-to-end tests\nG28\n' >"$dir/$f.$$"
+    mv -f "$dir/$f.$$" "$dir/$f"
+  done
 }
 
 # The knob: wheel steps over the window; the click is the Return key.
@@ -113,6 +191,21 @@ shot() {
   convert "$dir/$1.png" -filter point -resize 400% "$dir/$1-x4.png" 2>/dev/null || true
 }
 
-# Waits until the program's standard output or log holds TEXT.
-wait_out() { local i; for i in $(seq 100); do grep -qF -- "$1" "$E2E_WORK/orvane.out" && return 0; sleep 0.1; done; return 1; }
-wait_log() { local i; for i in $(seq 100); do grep -qF -- "$1" "$E2E_WORK/orvane.err" && return 0; sleep 0.1; done; return 1; }
+# wait_out/wait_log TEXT [SECONDS]: waits (10 s unless told) until the
+# program's standard output / log holds TEXT.
+wait_out() { local i; for i in $(seq $((${2:-10} * 10))); do grep -qF -- "$1" "$E2E_WORK/orvane.out" && return 0; sleep 0.1; done; return 1; }
+wait_log() { local i; for i in $(seq $((${2:-10} * 10))); do grep -qF -- "$1" "$E2E_WORK/orvane.err" && return 0; sleep 0.1; done; return 1; }
+
+# sim_count MEMBER [TEXT]: how many calls of MEMBER the simulator received
+# (whose body holds TEXT).
+sim_count() { sim_calls "$1" | grep -cF -- "${2:-}" || true; }
+
+# count_out/count_log TEXT: lines of standard output / the log holding TEXT.
+count_out() { grep -cF -- "$1" "$E2E_WORK/orvane.out" || true; }
+count_log() { grep -cF -- "$1" "$E2E_WORK/orvane.err" || true; }
+
+# expect_eq WHAT WANTED GOT
+expect_eq() { [ "$2" = "$3" ] || fail "$1: wanted '$2', got '$3'"; }
+
+# wait_log_n TEXT N [SECONDS]: waits until the log holds TEXT N times.
+wait_log_n() { local i; for i in $(seq $((${3:-10} * 10))); do [ "$(count_log "$1")" -ge "$2" ] && return 0; sleep 0.1; done; return 1; }

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The road of a print from internal storage, in the real program against
+# orvane-sim: PRINT with no medium opens the internal storage list at once,
+# the knob walks to a file, the click starts the print, the pre-print and
+# progress pages follow the simulated printer, the clean-bed prompt waits
+# for the user and sends PRINTER_CLEANED, and the file list is back.
+set -euo pipefail
+source "$(dirname "$0")/e2e/xlib.sh"
+export E2E_PRINT_SECONDS=6
+e2e_setup print_local
+storage=$E2E_STORAGE
+
+shot 01-wizard
+press                                   # "Skip Wiz." holds the focus first
+shot 02-main-menu
+press                                   # PRINT: no medium, the file list itself
+shot 03-internal-storage
+# Return, models/, e2e_cube.gcode, e2e_stand.gcode
+knob_next 3
+shot 04-file-focused
+expect_eq "calls before the file is chosen" 0 "$(sim_count startProcedure)"
+press 1
+wait_log "Print has been successfully started" || fail "the print was not started"
+calls=$(sim_calls startProcedure)
+expect_eq "start request" \
+  "call startProcedure s:\"PRINT\" a{sv}:{\"name\":v:s:\"e2e_stand\",\"url\":v:s:\"file://$storage/e2e_stand.gcode\"}" \
+  "$calls"
+
+wait_log "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" || fail "no pre-print step"
+shot 05-pre-print
+wait_log "Key 'PRINT' step 'PRINTING'" || fail "no printing step"
+sleep 1.5
+shot 06-printing
+# The progress page asks for the print's metadata (progress, time left)
+# twice a second while it is shown.
+m1=$(sim_count getProcedureMetaData '"PRINT"')
+sleep 2
+shot 07-printing-later
+m2=$(sim_count getProcedureMetaData '"PRINT"')
+[ "$m1" -ge 1 ] || fail "the progress page asked for no metadata"
+[ "$((m2 - m1))" -ge 3 ] || fail "the progress page asked $((m2 - m1)) times for metadata in 2 s"
+
+wait_log "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 15 || fail "no clean-up step"
+sleep 1
+shot 08-clean-bed-prompt
+# The prompt waits for the user.
+expect_eq "PRINTER_CLEANED before the click" 0 "$(sim_count messageProcedure)"
+press 1
+wait_log "finshed Key 'PRINT'" || fail "the print did not finish after the prompt"
+expect_eq "message of the prompt" 'call messageProcedure s:"PRINT" s:"PRINTER_CLEANED"' \
+  "$(sim_calls messageProcedure)"
+wait_log "Page on stack invalid, skipping" || fail "the print pages were not passed over"
+shot 09-back-to-file-list
+# The progress refresh ended with its page.
+m3=$(sim_count getProcedureMetaData '"PRINT"')
+sleep 1.5
+m4=$(sim_count getProcedureMetaData '"PRINT"')
+expect_eq "metadata requests after the print pages were left" "$m3" "$m4"
+
+# Back on the file list: one step up is the other file, and it prints.
+knob_prev 1
+shot 10-other-file
+press 1
+wait_log_n "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" 2 || fail "no second print"
+expect_eq "start requests" 2 "$(sim_count startProcedure)"
+sim_calls startProcedure | tail -n 1 | grep -qF "\"url\":v:s:\"file://$storage/e2e_cube.gcode\"" ||
+  fail "the second print is not e2e_cube.gcode: $(sim_calls startProcedure | tail -n 1)"
+shot 11-second-print
+
+e2e_stop_orvane
+echo "program_e2e_print_local: ok"
