@@ -144,6 +144,13 @@ TEST_F(LifecycleFixture, WaitForCleanupInvalidatesPrintPagesAndAsksToClear)
                                                       PAGE_INVALID, PAGE_NORMAL}));
     EXPECT_NE(find_by_text(top_content(), "Print removed"), nullptr);
     EXPECT_STREQ(print.step_active->key, "WAIT_FOR_CLEANUP");
+
+    // Reported again: still one prompt.
+    LogCapture log;
+    fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
+    wait_log(log, "next: Key 'PRINT' step 'WAIT_FOR_CLEANUP'");
+    run_for(0.3);
+    EXPECT_EQ(states().size(), 5u);
 }
 
 TEST_F(LifecycleFixture, FirmwareWritingPollsAndShowsItsProgress)

@@ -15,12 +15,34 @@ namespace orvane {
 
 namespace {
 
-// The naviframe item of the print progress page while it exists.
+// The naviframe items of the print progress page and of the clean-bed
+// prompt while they exist.
 Elm_Object_Item *_progress_item;
+Elm_Object_Item *_clean_bed_item;
 
 void _progress_item_del(void *, Evas_Object *, void *event_info)
 {
     if (event_info == _progress_item) _progress_item = nullptr;
+}
+
+void _clean_bed_item_del(void *, Evas_Object *, void *event_info)
+{
+    if (event_info == _clean_bed_item) _clean_bed_item = nullptr;
+}
+
+// The clean-up step reported again while its prompt is up keeps that one
+// prompt, so one "Print removed" ends it.
+void _clean_bed_push(orvane_data *orvane)
+{
+    ui_stack_page_invalidate(orvane->navi, PAGE_PRINTING);
+    if (_clean_bed_item) {
+        INF("Clean bed prompt already shown");
+        return;
+    }
+    Elm_Object_Item *item = ui_stack_push(orvane->navi, orvane_clean_print_bed(orvane), PAGE_NORMAL);
+    if (!item) return;
+    elm_object_item_del_cb_set(item, _clean_bed_item_del);
+    _clean_bed_item = item;
 }
 
 // Reads a signal body "ss" into key and step; logs and refuses any other.
@@ -184,8 +206,7 @@ void procedure_process_step(procedure_data *procedure, orvane_data *orvane)
         _print_progress_push(procedure, orvane);
         break;
     case PROC_WAIT_FOR_CLEANUP:
-        ui_stack_page_invalidate(orvane->navi, PAGE_PRINTING);
-        ui_stack_push(orvane->navi, orvane_clean_print_bed(orvane), PAGE_NORMAL);
+        _clean_bed_push(orvane);
         break;
     case STEP_FIRMWARE_UPDATE_WRITING:
         procedure_metadata_poll(procedure, true);
