@@ -44,7 +44,8 @@ e2e_start_x() {
 # Starts a private dbus-daemon; exports DBUS_SYSTEM_BUS_ADDRESS.
 e2e_start_bus() {
   local out
-  out=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1)
+  out=$(dbus-daemon --config-file="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/dbus-test.conf" \
+    --fork --nopidfile --print-address=1 --print-pid=1)
   export DBUS_SYSTEM_BUS_ADDRESS=$(sed -n 1p <<<"$out")
   E2E_PIDS+=("$(sed -n 2p <<<"$out")")
 }

@@ -22,7 +22,9 @@ namespace {
 
 pid_t start_bus(std::string &address)
 {
-    FILE *p = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
+    std::string cmd = "dbus-daemon --config-file=" ORVANE_TEST_DBUS_CONF
+                      " --fork --nopidfile --print-address=1 --print-pid=1";
+    FILE *p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     char line[512];
     pid_t pid = -1;
