@@ -218,7 +218,9 @@ TEST_F(NetworkClient, BadListRepliesLeaveTheListInPlace)
         auto list = entries();
         ASSERT_EQ(list.size(), 3u);
         EXPECT_STREQ(list[1]->ssid, "workshop");
-        if (r.level >= 0) EXPECT_EQ(log.count(r.level, r.message), 1) << log.dump();
+        if (r.level >= 0) {
+            EXPECT_EQ(log.count(r.level, r.message), 1) << log.dump();
+        }
         EXPECT_EQ(log.ours().size(), r.level >= 0 ? 1u : 0u) << log.dump();
         EXPECT_EQ(network_list_alive(), 1u);
     }
@@ -404,7 +406,10 @@ TEST_F(NetworkClient, ConnectSendsPathAndEmptyString)
         ASSERT_EQ(calls.size(), sent + 1);
         EXPECT_EQ(calls.back().signature, "os");
         EXPECT_EQ(calls.back().args, "o:\"/net/connman/service/wifi_0011223344_6775657374_managed_none\" s:\"\"");
-        if (connected) EXPECT_TRUE(log.has(EINA_LOG_LEVEL_INFO, "Ran connectWifiNetwork successfully."));
-        else EXPECT_TRUE(log.has(EINA_LOG_LEVEL_WARN, "connectWifiNetwork failed to run."));
+        if (connected) {
+            EXPECT_TRUE(log.has(EINA_LOG_LEVEL_INFO, "Ran connectWifiNetwork successfully."));
+        } else {
+            EXPECT_TRUE(log.has(EINA_LOG_LEVEL_WARN, "connectWifiNetwork failed to run."));
+        }
     }
 }

@@ -419,28 +419,36 @@ TEST_F(NetworkScreens, MemoryStaysFlatUnderAStormOfChangeSignals)
         fn->svc.calls = {};
     };
 
-    // Warm up, page open and closed: the bus library's pools and queues grow
-    // to their working size once and then keep it.
+#if defined(__SANITIZE_ADDRESS__)
+    // Every allocation records a full stack there: fewer signals.
+    constexpr int signals = 2000;
+#else
+    constexpr int signals = 3000;
+#endif
+    // Warm up with as many signals, page open and closed: the bus library's
+    // pools and tables grow to their working size once and then keep it
+    // (shorter warm-ups leave a few hundred KiB of such growth).
     open_wifi_list();
-    storm(3000);
+    storm(signals);
     go_back();
-    storm(3000);
+    storm(signals);
     const size_t baseline = allocated_bytes();
 
     open_wifi_list();
     storm(50);
     const size_t page_open = allocated_bytes();
     EXPECT_EQ(network_list_alive(), 2u);   // the page's array and the current one
-    storm(3000);
+    storm(signals);
     EXPECT_EQ(network_list_alive(), 2u);
     const size_t after_open_storm = allocated_bytes();
     EXPECT_EQ(labels_of(top()).size(), 7u);   // Return and six networks
     go_back();
-    storm(3000);
+    storm(signals);
     EXPECT_EQ(network_list_alive(), 1u);
     const size_t after_closed_storm = allocated_bytes();
 
-    // Every reply holds about 2 KiB; 3,000 kept replies would be 6 MiB.
+    // Every reply holds about 2 KiB; thousands of kept replies would be
+    // megabytes.
     constexpr long slack = 256 * 1024;
     long open_growth = static_cast<long>(after_open_storm) - static_cast<long>(page_open);
     long final_growth = static_cast<long>(after_closed_storm) - static_cast<long>(baseline);
@@ -448,7 +456,7 @@ TEST_F(NetworkScreens, MemoryStaysFlatUnderAStormOfChangeSignals)
     RecordProperty("growth_final", std::to_string(final_growth));
     EXPECT_LT(open_growth, slack) << "baseline " << baseline << " page open " << page_open;
     EXPECT_LT(final_growth, slack) << "baseline " << baseline << " final " << after_closed_storm;
-    printf("memory: baseline %zu, page open %zu (+%ld after 3000 signals), closed %+ld after 3000 more\n",
-           baseline, page_open, open_growth, final_growth);
+    printf("memory: baseline %zu, page open %zu (%+ld after %d signals), closed %+ld after as many more\n",
+           baseline, page_open, open_growth, signals, final_growth);
 }
 
