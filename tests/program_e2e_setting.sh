@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The road of a setting, in the real program against orvane-sim: SYSTEM,
+# MAINTENANCE, the build plate temperature dial; every knob step sends the
+# new target, the page shows the printer's current value as it moves
+# towards the target, and "Click when done" goes back to MAINTENANCE.
+set -euo pipefail
+source "$(dirname "$0")/e2e/xlib.sh"
+e2e_setup setting
+
+# The targets the simulator received for KEY, repeats folded.
+targets() {
+  sim_calls startProcedure | grep -F "s:\"$1\"" |
+    sed -n 's/.*"target":v:d:\([-0-9.]*\).*/\1/p' | uniq | tr '\n' ' ' | sed 's/ $//'
+}
+# Whether two screenshots of the window differ in any pixel.
+differ() { [ "$(compare -metric AE "$E2E_SHOTS/$1.png" "$E2E_SHOTS/$2.png" null: 2>&1)" != 0 ]; }
+
+press                                   # leave the wizard
+knob_next 2                             # PRINT, MATERIAL/HOT END, SYSTEM
+press
+wait_out "Button system pressed" || fail "SYSTEM did not open"
+shot 01-system
+knob_next 1                             # SETTINGS, MAINTENANCE
+press
+wait_out "But sys maint" || fail "MAINTENANCE did not open"
+shot 02-maintenance
+knob_next 4                             # Return, network wizard, Speed, Auto level, Heatup buildplate
+shot 03-heatup-row
+press
+wait_out "Button bed temperature pressed" || fail "the build plate dial did not open"
+shot 04-dial
+expect_eq "start requests before the knob turns" 0 "$(sim_count startProcedure)"
+
+# Five steps up from the printer's 21 °C, one request each.
+knob_next 5
+shot 05-turned-up
+sleep 1.2
+shot 06-heating
+expect_eq "targets sent" "22 23 24 25 26" "$(targets HEATUP_BED)"
+# The current value climbs by 1.5 °C a second in the simulator: the page
+# follows it while nothing else changes.
+differ 05-turned-up 06-heating || fail "the dial page did not change while the printer heated"
+sleep 3.5
+shot 07-at-target
+sleep 1.2
+shot 08-still
+differ 07-at-target 08-still && fail "the dial page changed while nothing happened"
+m1=$(sim_count getProcedureMetaData '"HEATUP_BED"')
+[ "$m1" -ge 8 ] || fail "the dial asked only $m1 times for the printer's values in 6 s"
+
+# Two steps down.
+knob_prev 2
+sleep 1
+shot 09-turned-down
+expect_eq "targets sent" "22 23 24 25 26 25 24" "$(targets HEATUP_BED)"
+sends=$(sim_count startProcedure '"HEATUP_BED"')
+expect_eq "debug lines of the sends" "$sends" "$(count_out "Prockey: HEATUP_BED")"
+[ "$(sim_calls startProcedure | grep -vc HEATUP_BED)" -eq 0 ] || fail "another procedure was started"
+wait_log "Procedure Buildplate temperature has been successfully started" ||
+  fail "no reply to the target was logged"
+
+# "Click when done" holds the focus: back to MAINTENANCE, the refresh ends.
+press
+shot 10-maintenance-again
+m2=$(sim_count getProcedureMetaData '"HEATUP_BED"')
+sleep 1.5
+m3=$(sim_count getProcedureMetaData '"HEATUP_BED"')
+expect_eq "metadata requests after the dial was left" "$m2" "$m3"
+# The knob moves the list again and sends nothing.
+knob_next 1
+sleep 0.7
+expect_eq "start requests after the dial was left" "$sends" "$(sim_count startProcedure)"
+# The list comes back with the focus on its first row; the same row as
+# before opens the dial again at the last target.
+knob_next 3
+press
+expect_eq "dial pages opened" 2 "$(count_out "Button bed temperature pressed")"
+knob_next 1
+sleep 1
+shot 11-dial-again
+expect_eq "targets sent" "22 23 24 25 26 25 24 25" "$(targets HEATUP_BED)"
+
+e2e_stop_orvane
+echo "program_e2e_setting: ok"
