@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Printer errors raised while a dial page is open, in the real program
+# against orvane-sim: a report with level 255 shows nothing and the dial
+# keeps the knob; a malformed report is only logged; two real reports stack
+# two error pages, IGNORE takes off one at a time, and under them the dial
+# page is still there. As the navigation stack documents, a pop drops the
+# knob handlers: the uncovered dial no longer follows the knob, and opening
+# it again gives it back, starting from the last target.
+set -euo pipefail
+source "$(dirname "$0")/e2e/xlib.sh"
+e2e_setup error_dial
+
+targets() {
+  sim_calls startProcedure | grep -F "s:\"$1\"" |
+    sed -n 's/.*"target":v:d:\([-0-9.]*\).*/\1/p' | uniq | tr '\n' ' ' | sed 's/ $//'
+}
+
+press                                   # leave the wizard
+knob_next 2
+press                                   # SYSTEM
+knob_next 1
+press                                   # MAINTENANCE
+wait_out "But sys maint" || fail "MAINTENANCE did not open"
+knob_next 9                             # "Heatup hotend 1"
+press
+wait_out "Button hotend 1 temperature pressed" || fail "the hot end dial did not open"
+knob_next 3
+sleep 1
+shot 01-dial
+expect_eq "targets sent" "22 23 24" "$(targets HEATUP_HOTEND_0)"
+
+# Nothing to show: the dial stays on top and keeps the knob.
+sim error 255 3 nothing to show
+wait_log "Printer Error 3 'nothing to show' received (level 255)" || fail "the level 255 report was not logged"
+sim bad error
+wait_log 'Message content does not match expected "yqs" signature. (ys)' ||
+  fail "the malformed report was not logged"
+knob_next 1
+sleep 1
+shot 02-dial-after-silent-reports
+expect_eq "targets sent" "22 23 24 25" "$(targets HEATUP_HOTEND_0)"
+
+# Two reports: two error pages, the newest on top.
+sim error 0 42 Nozzle too cold
+wait_log "Printer Error 42 'Nozzle too cold' received (level 0)" || fail "the first error was not logged"
+sim error 1 43 Fan stalled
+wait_log "Printer Error 43 'Fan stalled' received (level 1)" || fail "the second error was not logged"
+sleep 0.5
+shot 03-second-error
+press                                   # IGNORE
+shot 04-first-error
+press                                   # IGNORE
+shot 05-dial-uncovered
+sent=$(sim_count startProcedure)
+knob_next 2
+sleep 1
+shot 06-dial-after-knob
+expect_eq "start requests from the uncovered dial" "$sent" "$(sim_count startProcedure)"
+expect_eq "targets sent" "22 23 24 25" "$(targets HEATUP_HOTEND_0)"
+
+# "Click when done" is still the page's button: back to MAINTENANCE, whose
+# focus starts on its first row; the same row opens the dial again.
+press
+shot 07-maintenance
+knob_next 9
+press
+expect_eq "dial pages opened" 2 "$(count_out "Button hotend 1 temperature pressed")"
+knob_next 1
+sleep 1
+shot 08-dial-again
+expect_eq "targets sent" "22 23 24 25 26" "$(targets HEATUP_HOTEND_0)"
+expect_eq "other procedures started" 0 "$(sim_calls startProcedure | grep -vc HEATUP_HOTEND_0 || true)"
+
+e2e_stop_orvane
+echo "program_e2e_error_dial: ok"
