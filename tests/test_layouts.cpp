@@ -318,3 +318,43 @@ TEST(Theme, EveryKindOfPageFitsTheWindow)
         EXPECT_NE(s.focused(), nullptr) << "something on the page takes the focus";
     }
 }
+
+// What the screen shows, read back from the buffer engine: the focused
+// button is white with dark text, the others black with light text; a
+// button of one colour only would hide its caption.
+TEST(Theme, CaptionsAreDrawnOnBothStates)
+{
+    Screens s;
+    ASSERT_TRUE(s.focus_text("Skip Wiz."));
+    s.press();
+    ASSERT_EQ(s.focused_text(), "PRINT");
+    run_for(0.2);
+    Ecore_Evas *ee = ecore_evas_ecore_evas_get(s.w.evas());
+    ecore_evas_manual_render(ee);
+    auto *pixels = static_cast<const uint32_t *>(ecore_evas_buffer_pixels_get(ee));
+    ASSERT_NE(pixels, nullptr);
+    int stride = 0;
+    ecore_evas_geometry_get(ee, nullptr, nullptr, &stride, nullptr);
+
+    // Share of light pixels inside a widget.
+    auto light_share = [&](Evas_Object *o) {
+        Geometry g = geometry_of(o);
+        int light = 0, all = 0;
+        for (int y = g.y; y < g.y + g.h; y++)
+            for (int x = g.x; x < g.x + g.w; x++) {
+                uint32_t p = pixels[y * stride + x];
+                int lum = ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff);
+                light += lum > 3 * 128;
+                all++;
+            }
+        return all ? static_cast<double>(light) / all : 0.0;
+    };
+    Evas_Object *print = widget_by_text(s.page(), "Elm_Button", "PRINT");
+    Evas_Object *system = widget_by_text(s.page(), "Elm_Button", "SYSTEM");
+    ASSERT_TRUE(print && system);
+    double focused = light_share(print), other = light_share(system);
+    EXPECT_GT(focused, 0.5) << "white background";
+    EXPECT_LT(focused, 0.99) << "dark caption on it";
+    EXPECT_LT(other, 0.5) << "black background";
+    EXPECT_GT(other, 0.01) << "light caption on it";
+}
