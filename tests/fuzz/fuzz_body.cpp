@@ -1,0 +1,336 @@
+#include "fuzz_body.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvane::fuzz {
+
+uint8_t fuzz_input::byte()
+{
+    if (!n) return 0;
+    n--;
+    return *p++;
+}
+
+uint16_t fuzz_input::u16()
+{
+    uint16_t lo = byte();
+    return static_cast<uint16_t>(lo | (byte() << 8));
+}
+
+uint32_t fuzz_input::u32()
+{
+    uint32_t lo = u16();
+    return lo | (static_cast<uint32_t>(u16()) << 16);
+}
+
+uint64_t fuzz_input::u64()
+{
+    uint64_t lo = u32();
+    return lo | (static_cast<uint64_t>(u32()) << 32);
+}
+
+fuzz_input fuzz_input::slice(size_t len)
+{
+    len = std::min(len, n);
+    fuzz_input out{p, len};
+    p += len;
+    n -= len;
+    return out;
+}
+
+fuzz_input fuzz_input::sized_slice()
+{
+    size_t len = byte();
+    if (len == 255) len = u16();
+    return slice(len);
+}
+
+const std::vector<std::string> known_paths = {
+    "/org/freedesktop/systemd1/unit/fuzz0_2emount",
+    "/org/freedesktop/systemd1/unit/fuzz1_2emount",
+    "/org/freedesktop/systemd1/unit/fuzz2_2emount",
+    "/org/freedesktop/systemd1/unit/fuzz3_2emount",
+    "/",
+    "/nl/quorvel/printer",
+    "/nl/quorvel/network/service_0",
+    "/org/freedesktop/systemd1/unit/media_2dusb_2emount",
+};
+
+namespace {
+
+constexpr const char BASIC_TYPES[] = "ybnqiuxtdsog";
+constexpr size_t BASIC_COUNT = sizeof BASIC_TYPES - 1;
+// Longer signatures are cut back to a basic type: libdbus allows 255
+// bytes, and bodies that wide find nothing the narrow ones do not.
+constexpr size_t TYPE_MAX = 48;
+
+bool is_basic(char c)
+{
+    return memchr(BASIC_TYPES, c, BASIC_COUNT) != nullptr;
+}
+
+// Length of the complete type starting at sig[pos].
+size_t complete_len(const std::string &sig, size_t pos)
+{
+    if (pos >= sig.size()) return 0;
+    char c = sig[pos];
+    if (c == 'a') return 1 + complete_len(sig, pos + 1);
+    if (c == '(' || c == '{') {
+        char close = c == '(' ? ')' : '}';
+        size_t i = pos + 1;
+        while (i < sig.size() && sig[i] != close) i += std::max<size_t>(1, complete_len(sig, i));
+        return i - pos + 1;
+    }
+    return 1;
+}
+
+// Length of the valid UTF-8 sequence at s[0..n), 0 when there is none.
+size_t utf8_len(const unsigned char *s, size_t n)
+{
+    unsigned char c = s[0];
+    if (c == 0) return 0;
+    if (c < 0x80) return 1;
+    size_t len;
+    uint32_t cp;
+    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+    else return 0;
+    if (n < len) return 0;
+    for (size_t i = 1; i < len; i++) {
+        if ((s[i] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return 0;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+void append_one(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &type, body_budget &budget,
+                int depth);
+
+void append_array(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &type, body_budget &budget,
+                  int depth)
+{
+    std::string elem = type.substr(1);
+    uint8_t b = in.byte();
+    // Mostly short arrays; from 0xF0 on long ones of up to 4096 elements.
+    size_t count = b < 0xF0 ? b % 17 : static_cast<size_t>(b - 0xEF) * 256;
+    count = std::min(count, budget.values);
+    Eldbus_Message_Iter *sub = eldbus_message_iter_container_new(iter, 'a', elem.c_str());
+    if (!sub) return;
+    for (size_t i = 0; i < count; i++) {
+        if (elem[0] == '{') {
+            Eldbus_Message_Iter *entry = nullptr;
+            if (!eldbus_message_iter_arguments_append(sub, elem.c_str(), &entry) || !entry) break;
+            std::string inner = elem.substr(1, elem.size() - 2);
+            size_t key_len = complete_len(inner, 0);
+            append_one(in, entry, inner.substr(0, key_len), budget, depth + 1);
+            append_one(in, entry, inner.substr(key_len), budget, depth + 1);
+            eldbus_message_iter_container_close(sub, entry);
+        } else {
+            append_one(in, sub, elem, budget, depth + 1);
+        }
+    }
+    eldbus_message_iter_container_close(iter, sub);
+}
+
+void append_one(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &type, body_budget &budget,
+                int depth)
+{
+    if (budget.values) budget.values--;
+    char c = type[0];
+    switch (c) {
+    case 'y': eldbus_message_iter_basic_append(iter, 'y', static_cast<unsigned>(in.byte())); return;
+    case 'b': eldbus_message_iter_basic_append(iter, 'b', static_cast<unsigned>(in.byte() & 1)); return;
+    case 'n': eldbus_message_iter_basic_append(iter, 'n', static_cast<int>(static_cast<int16_t>(in.u16()))); return;
+    case 'q': eldbus_message_iter_basic_append(iter, 'q', static_cast<unsigned>(in.u16())); return;
+    case 'i': eldbus_message_iter_basic_append(iter, 'i', static_cast<int32_t>(in.u32())); return;
+    case 'u': eldbus_message_iter_basic_append(iter, 'u', in.u32()); return;
+    case 'x': eldbus_message_iter_basic_append(iter, 'x', static_cast<int64_t>(in.u64())); return;
+    case 't': eldbus_message_iter_basic_append(iter, 't', in.u64()); return;
+    case 'd': {
+        uint64_t bits = in.u64();
+        double d;
+        memcpy(&d, &bits, sizeof d);
+        eldbus_message_iter_basic_append(iter, 'd', d);
+        return;
+    }
+    case 's': eldbus_message_iter_basic_append(iter, 's', read_text(in, budget).c_str()); return;
+    case 'o': eldbus_message_iter_basic_append(iter, 'o', read_path(in).c_str()); return;
+    case 'g': eldbus_message_iter_basic_append(iter, 'g', random_signature(in, 3, 2).c_str()); return;
+    case 'v': {
+        // Variants nest at run time; keep the whole body within libdbus's
+        // 64 levels.
+        std::string inner = random_type(in, depth < 12 ? 2 : 0);
+        Eldbus_Message_Iter *sub = eldbus_message_iter_container_new(iter, 'v', inner.c_str());
+        if (!sub) return;
+        append_one(in, sub, inner, budget, depth + 1);
+        eldbus_message_iter_container_close(iter, sub);
+        return;
+    }
+    case 'a': append_array(in, iter, type, budget, depth); return;
+    case '(': {
+        Eldbus_Message_Iter *sub = nullptr;
+        if (!eldbus_message_iter_arguments_append(iter, type.c_str(), &sub) || !sub) return;
+        for (const std::string &field : split_signature(type.substr(1, type.size() - 2)))
+            append_one(in, sub, field, budget, depth + 1);
+        eldbus_message_iter_container_close(iter, sub);
+        return;
+    }
+    default: return;
+    }
+}
+
+}  // namespace
+
+std::string utf8_fix(const std::string &raw)
+{
+    auto *s = reinterpret_cast<const unsigned char *>(raw.data());
+    std::string out;
+    out.reserve(raw.size());
+    size_t i = 0;
+    while (i < raw.size()) {
+        size_t len = utf8_len(s + i, raw.size() - i);
+        if (len) {
+            out.append(raw, i, len);
+            i += len;
+        } else {
+            out += '?';
+            i++;
+        }
+    }
+    return out;
+}
+
+std::string read_text(fuzz_input &in, body_budget &budget)
+{
+    uint8_t len = in.byte();
+    if (len < 0xF0) {
+        fuzz_input raw = in.slice(len);
+        std::string text = utf8_fix(std::string(reinterpret_cast<const char *>(raw.p), raw.n));
+        if (text.size() > budget.bytes) return "";
+        budget.bytes -= text.size();
+        return text;
+    }
+    size_t size = static_cast<size_t>(len - 0xEF) * 4096;
+    fuzz_input raw = in.slice(in.byte() % 8 + 1);
+    std::string pattern = utf8_fix(std::string(reinterpret_cast<const char *>(raw.p), raw.n));
+    if (pattern.empty()) pattern = "x";
+    if (size > budget.bytes) return "";
+    budget.bytes -= size;
+    std::string text;
+    text.reserve(size + pattern.size());
+    while (text.size() < size) text += pattern;
+    return text;
+}
+
+std::string read_path(fuzz_input &in)
+{
+    uint8_t b = in.byte();
+    if (b < 0xC0) return known_paths[b % known_paths.size()];
+    static constexpr char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+    std::string path;
+    for (int e = 0; e < (b & 3) + 1; e++) {
+        path += '/';
+        int len = in.byte() % 12 + 1;
+        for (int i = 0; i < len; i++) path += chars[in.byte() % (sizeof chars - 1)];
+    }
+    return path;
+}
+
+std::string random_type(fuzz_input &in, int depth)
+{
+    uint8_t b = in.byte() % 16;
+    if (depth <= 0 || b < BASIC_COUNT) return std::string(1, BASIC_TYPES[b % BASIC_COUNT]);
+    std::string out;
+    switch (b) {
+    case 12: out = "v"; break;
+    case 13: out = "a" + random_type(in, depth - 1); break;
+    case 14: out = std::string("a{") + BASIC_TYPES[in.byte() % BASIC_COUNT] + random_type(in, depth - 1) + "}"; break;
+    default: {
+        out = "(";
+        int fields = in.byte() % 4 + 1;
+        for (int i = 0; i < fields; i++) out += random_type(in, depth - 1);
+        out += ")";
+        break;
+    }
+    }
+    return out.size() <= TYPE_MAX ? out : "s";
+}
+
+std::string random_signature(fuzz_input &in, int max_types, int depth)
+{
+    int count = in.byte() % (max_types + 1);
+    std::string out;
+    for (int i = 0; i < count; i++) out += random_type(in, depth);
+    return out;
+}
+
+std::vector<std::string> split_signature(const std::string &sig)
+{
+    std::vector<std::string> out;
+    for (size_t pos = 0; pos < sig.size();) {
+        size_t len = std::max<size_t>(1, complete_len(sig, pos));
+        out.push_back(sig.substr(pos, len));
+        pos += len;
+    }
+    return out;
+}
+
+void append_values(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &sig, body_budget &budget)
+{
+    for (const std::string &type : split_signature(sig))
+        if (type[0] == 'a' || type[0] == '(' || type[0] == 'v' || is_basic(type[0]))
+            append_one(in, iter, type, budget, 0);
+}
+
+body_mode body_mode_of(uint8_t mode_byte)
+{
+    switch (mode_byte % 8) {
+    case 4: return body_mode::EXTRA;
+    case 5: return body_mode::SHORT;
+    case 6: return body_mode::RANDOM;
+    case 7: return body_mode::ERROR;
+    default: return body_mode::GOOD;
+    }
+}
+
+void body_fill(fuzz_input &spec, body_mode mode, Eldbus_Message *msg, const std::string &good_sig)
+{
+    Eldbus_Message_Iter *iter = eldbus_message_iter_get(msg);
+    body_budget budget;
+    switch (mode) {
+    case body_mode::GOOD: append_values(spec, iter, good_sig, budget); return;
+    case body_mode::EXTRA:
+        append_values(spec, iter, good_sig, budget);
+        append_values(spec, iter, random_type(spec, 3), budget);
+        return;
+    case body_mode::SHORT: {
+        std::vector<std::string> types = split_signature(good_sig);
+        size_t keep = types.empty() ? 0 : spec.byte() % types.size();
+        std::string sig;
+        for (size_t i = 0; i < keep; i++) sig += types[i];
+        append_values(spec, iter, sig, budget);
+        return;
+    }
+    case body_mode::RANDOM:
+    case body_mode::ERROR: append_values(spec, iter, random_signature(spec, 4, 4), budget); return;
+    }
+}
+
+Eldbus_Message *error_reply(fuzz_input &spec, const Eldbus_Message *call)
+{
+    static const char *const names[] = {
+        "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NoReply",
+        "org.freedesktop.DBus.Error.UnknownMethod",  "org.freedesktop.DBus.Error.Failed",
+        "org.freedesktop.DBus.Error.InvalidArgs",    "nl.quorvel.Error.Busy",
+    };
+    const char *name = names[spec.byte() % (sizeof names / sizeof names[0])];
+    body_budget budget;
+    std::string text = read_text(spec, budget);
+    return eldbus_message_error_new(call, name, text.c_str());
+}
+
+}  // namespace orvane::fuzz
