@@ -280,7 +280,6 @@ Evas_Object *filelist_page(orvane_data *state, Evas_Object *parent, const char *
     Evas_Object *list = elm_genlist_add(box);
     ctx->list = list;
     elm_genlist_homogeneous_set(list, EINA_TRUE);
-    elm_genlist_mode_set(list, ELM_LIST_COMPRESS);
     elm_genlist_select_mode_set(list, ELM_OBJECT_SELECT_MODE_ALWAYS);
     elm_scroller_bounce_set(list, EINA_FALSE, EINA_FALSE);
     elm_scroller_policy_set(list, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_AUTO);
@@ -298,6 +297,11 @@ Evas_Object *filelist_page(orvane_data *state, Evas_Object *parent, const char *
                                                      ELM_GENLIST_ITEM_NONE, _cb_row_selected, &ctx->return_row);
     for (auto *row : ctx->rows)
         elm_genlist_item_append(list, row_class(), row, nullptr, ELM_GENLIST_ITEM_NONE, _cb_row_selected, row);
+    // Rows as wide as the list. Set only once the rows are in: a homogeneous
+    // genlist in compress mode lays out its queue at every append, which
+    // makes filling it quadratic-like (200 ms instead of 40 ms at 6,000 rows);
+    // set now, it applies to the first layout all the same.
+    elm_genlist_mode_set(list, ELM_LIST_COMPRESS);
     evas_object_show(list);
     elm_box_pack_end(box, list);
 
