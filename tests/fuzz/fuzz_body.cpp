@@ -115,8 +115,8 @@ void append_array(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &
 {
     std::string elem = type.substr(1);
     uint8_t b = in.byte();
-    // Mostly short arrays; from 0xF0 on long ones of up to 4096 elements.
-    size_t count = b < 0xF0 ? b % 17 : static_cast<size_t>(b - 0xEF) * 256;
+    // Mostly short arrays; from 0xF0 on long ones of up to 1024 elements.
+    size_t count = b < 0xF0 ? b % 17 : static_cast<size_t>(b - 0xEF) * 64;
     count = std::min(count, budget.values);
     Eldbus_Message_Iter *sub = eldbus_message_iter_container_new(iter, 'a', elem.c_str());
     if (!sub) return;

@@ -32,10 +32,13 @@ struct fuzz_input {
 // the first ones.
 extern const std::vector<std::string> known_paths;
 
-// Limits of one body, so that a message stays far below libdbus's.
+// Limits of one body. A fake service's connection stalls when one reply
+// outgrows what its socket takes at once (about 200 KiB here), which would
+// stop the harness rather than test the program; real services send lists
+// of tens of entries.
 struct body_budget {
     size_t values = 4096;
-    size_t bytes = 1u << 20;
+    size_t bytes = 96u << 10;
 };
 
 // Text as libdbus accepts it: every byte that is not part of a valid
