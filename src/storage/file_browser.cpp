@@ -35,7 +35,12 @@ struct _filelist_data {
     // What the page owns.
     std::string path;
     dir_entry_def dir_record{};
-    std::vector<_filelist_entry_data *> rows;
+    // The rows, in one block, and the texts they point at, in another: the
+    // paths and labels of every listed entry, each ended by a NUL. A label
+    // that needs no escaping is the name at the end of the path.
+    std::vector<_filelist_entry_data> rows;
+    std::vector<char> text;
+    bool rows_done = false;   // the rows point into text; no more are added
     _filelist_entry_data return_row{};
     Evas_Object *footer = nullptr;
     Ecore_Event_Handler *knob_down = nullptr;
@@ -52,36 +57,49 @@ unsigned long stat_count = 0;
 
 char return_label[] = "Return";
 
-void entry_free(_filelist_entry_data *row)
+// Whether a plain file is shown: its extension is a beginning of "gcode".
+bool gcode_name(const char *name)
 {
-    free(row->filepath);
-    free(row->label);
-    delete row;
+    const char *dot = strrchr(name, '.');
+    if (!dot || dot == name || dot[1] == '\0') return false;
+    size_t len = strlen(dot + 1);
+    return strncmp(dot + 1, "gcode", len) == 0;
 }
 
-// Adds the row for one entry whose kind is already known.
+// Adds the row for one entry whose kind is already known. Its texts go into
+// the page's text block; the row holds their offsets until the listing is
+// done (the block moves while it grows) and rows_finish makes them pointers.
 void entry_add(_filelist_data *ctx, const char *name, const char *path, bool is_dir)
 {
-    if (!is_dir) {
-        char *ext = ecore_file_ext_get(name);
-        if (!ext) return;
-        bool gcode = strncmp(ext, "gcode", strlen(ext)) == 0;
-        free(ext);
-        if (!gcode) return;
+    if (ctx->rows_done || (!is_dir && !gcode_name(name))) return;
+    std::vector<char> &text = ctx->text;
+    size_t path_at = text.size();
+    size_t path_len = strlen(path), name_len = strlen(name);
+    text.insert(text.end(), path, path + path_len);
+    text.push_back('/');
+    size_t name_at = text.size();
+    text.insert(text.end(), name, name + name_len + 1);
+    size_t label_at = name_at;
+    std::string label = markup_escape(name);
+    if (label.size() != name_len || memcmp(label.data(), name, name_len) != 0) {
+        label_at = text.size();
+        text.insert(text.end(), label.c_str(), label.c_str() + label.size() + 1);
     }
-    size_t len = strlen(path) + strlen(name) + 5;
-    auto *full = static_cast<char *>(malloc(len));
-    char *label = strdup(markup_escape(name).c_str());
-    auto *row = new (std::nothrow) _filelist_entry_data{ctx, full, is_dir, label};
-    if (!full || !label || !row) {
-        ERR("Unable to allocate the row for %s", markup_escape(name).c_str());
-        free(full);
-        free(label);
-        delete row;
-        return;
+    ctx->rows.push_back({ctx, reinterpret_cast<char *>(path_at), is_dir, reinterpret_cast<char *>(label_at)});
+}
+
+// The listing is done: the rows' offsets become pointers into the block.
+void rows_finish(_filelist_data *ctx)
+{
+    if (ctx->rows_done) return;
+    ctx->rows_done = true;
+    ctx->text.shrink_to_fit();
+    ctx->rows.shrink_to_fit();
+    char *base = ctx->text.data();
+    for (_filelist_entry_data &row : ctx->rows) {
+        row.filepath = base + reinterpret_cast<size_t>(row.filepath);
+        row.label = base + reinterpret_cast<size_t>(row.label);
     }
-    snprintf(full, len, "%s/%s", path, name);
-    ctx->rows.push_back(row);
 }
 
 bool hidden(const char *name)
@@ -114,6 +132,7 @@ void directory_list(_filelist_data *ctx)
         entry_add(ctx, name, ctx->path.c_str(), is_dir);
     }
     eina_iterator_free(it);
+    rows_finish(ctx);
 }
 
 char *_cb_row_text_get(void *data, Evas_Object *, const char *part)
@@ -239,7 +258,6 @@ void _cb_filelist_free(void *data, Evas *, Evas_Object *, void *)
     if (ctx->knob_up) ecore_event_handler_del(ctx->knob_up);
     if (ctx->navi) evas_object_smart_callback_del_full(ctx->navi, "transition,finished", _cb_push_finished, ctx);
     if (ctx->orvane && ctx->orvane->footer == ctx->footer) ctx->orvane->footer = nullptr;
-    for (auto *row : ctx->rows) entry_free(row);
     delete ctx;
 }
 
@@ -290,17 +308,17 @@ Evas_Object *filelist_page(orvane_data *state, Evas_Object *parent, const char *
     evas_object_smart_callback_add(list, "item,focused", _cb_row_focused, ctx);
 
     directory_list(ctx);
-    std::stable_sort(ctx->rows.begin(), ctx->rows.end(), [](const auto *a, const auto *b) {
-        return _cb_dirfile_sort(a, b) < 0;
+    std::stable_sort(ctx->rows.begin(), ctx->rows.end(), [](const auto &a, const auto &b) {
+        return _cb_dirfile_sort(&a, &b) < 0;
     });
     Elm_Object_Item *first = elm_genlist_item_append(list, row_class(), &ctx->return_row, nullptr,
                                                      ELM_GENLIST_ITEM_NONE, _cb_row_selected, &ctx->return_row);
-    for (auto *row : ctx->rows)
-        elm_genlist_item_append(list, row_class(), row, nullptr, ELM_GENLIST_ITEM_NONE, _cb_row_selected, row);
+    for (auto &row : ctx->rows)
+        elm_genlist_item_append(list, row_class(), &row, nullptr, ELM_GENLIST_ITEM_NONE, _cb_row_selected, &row);
     // Rows as wide as the list. Set only once the rows are in: a homogeneous
-    // genlist in compress mode lays out its queue at every append, which
-    // makes filling it quadratic-like (200 ms instead of 40 ms at 6,000 rows);
-    // set now, it applies to the first layout all the same.
+    // genlist in compress mode works through its queue at every append
+    // (200 ms instead of 40 ms for 6,000 rows here); set now, it applies to
+    // the first layout all the same.
     elm_genlist_mode_set(list, ELM_LIST_COMPRESS);
     evas_object_show(list);
     elm_box_pack_end(box, list);
