@@ -1,12 +1,20 @@
 // How a file page scales: fills a folder with N entries (half G-code files,
 // a tenth directories, the rest other files), opens it as the internal
 // storage page in a 128 x 64 window and waits for the first frame that shows
-// its rows. Prints
+// its rows, then until every row is laid out. Prints
 //   entries=N rows=R kind_stats=S build_ms=T page_ms=P peak_kib=K base_kib=B
+//   list_w=W content_w=CW content_h=CH frame_cpu_ms=F settled_ms=SM
+//   settled_cpu_ms=C settled_peak_kib=SK
 // build_ms: from the call that opens the page to that frame; page_ms: the
 // part spent building the page (listing, sorting, adding rows); kind_stats:
 // entries whose kind needed a stat; peak_kib: the process's peak resident
-// size, base_kib: the same just before the page was opened.
+// size at that frame, base_kib: the same just before the page was opened;
+// list_w, content_w, content_h: the list's width and the size of all its
+// rows laid out; settled_ms: from the opening until that size last changed
+// (the genlist places the rows the frame did not show in idle time, polled
+// every 50 ms); frame_cpu_ms, settled_cpu_ms: the process's CPU time from
+// the opening to the frame and to that moment; settled_peak_kib: the peak
+// resident size at the end.
 //   file_list_bench --entries N [--keep DIR]   makes the folder in /tmp (or DIR)
 //   file_list_bench --dir DIR                  lists an existing folder
 #include <cstdio>
@@ -43,8 +51,11 @@ long peak_kib()
 
 struct run_data {
     long entries = 0;
-    double opened = 0, built = 0;
-    long base_kib = 0;
+    double opened = 0, built = 0, frame = 0;
+    double opened_cpu = 0, frame_cpu = 0;
+    double settled = 0, settled_cpu = 0;   // when the rows' height last grew
+    Evas_Coord settle_h = -1;
+    long base_kib = 0, frame_peak_kib = 0;
     int realized = 0;
     Evas_Object *list = nullptr;
     orvane::orvane_data state{};
@@ -73,16 +84,64 @@ void _cb_realized(void *, Evas_Object *, void *)
     run.realized++;
 }
 
-void _cb_render_post(void *, Evas *, void *)
+double cpu_ms()
 {
-    if (run.realized == 0) return;
-    double done = now();
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
+// The genlist sizes and places the rows it did not show at first in idle
+// time after the first frame; once the height of the laid-out rows stops
+// growing that work is done, and the CPU time and peak memory then count it.
+Eina_Bool _cb_settled(void *)
+{
     long rows = run.list ? static_cast<long>(elm_genlist_items_count(run.list)) : 0;
-    printf("entries=%ld rows=%ld kind_stats=%lu build_ms=%.1f page_ms=%.1f peak_kib=%ld base_kib=%ld\n",
-           run.entries, rows, orvane::file_browser_stat_count(), (done - run.opened) * 1e3,
-           (run.built - run.opened) * 1e3, peak_kib(), run.base_kib);
+    // The width the rows were laid out in: the list's own width unless a
+    // row is wider than the window.
+    Evas_Coord content_w = 0, content_h = 0, list_w = 0;
+    if (run.list) {
+        elm_scroller_child_size_get(run.list, &content_w, &content_h);
+        evas_object_geometry_get(run.list, nullptr, nullptr, &list_w, nullptr);
+    }
+    printf("entries=%ld rows=%ld kind_stats=%lu build_ms=%.1f page_ms=%.1f peak_kib=%ld base_kib=%ld"
+           " list_w=%d content_w=%d content_h=%d frame_cpu_ms=%.1f settled_ms=%.1f settled_cpu_ms=%.1f"
+           " settled_peak_kib=%ld\n",
+           run.entries, rows, orvane::file_browser_stat_count(), (run.frame - run.opened) * 1e3,
+           (run.built - run.opened) * 1e3, run.frame_peak_kib, run.base_kib, list_w, content_w, content_h,
+           run.frame_cpu - run.opened_cpu, (run.settled - run.opened) * 1e3, run.settled_cpu - run.opened_cpu,
+           peak_kib());
     fflush(stdout);
     elm_exit();
+    return ECORE_CALLBACK_CANCEL;
+}
+
+// Every 50 ms: the height of the rows laid out so far; half a second
+// without a change, the list is settled.
+Eina_Bool _cb_settle_poll(void *)
+{
+    Evas_Coord h = 0;
+    if (run.list) elm_scroller_child_size_get(run.list, nullptr, &h);
+    double t = now();
+    if (h != run.settle_h) {
+        run.settle_h = h;
+        run.settled = t;
+        run.settled_cpu = cpu_ms();
+        return ECORE_CALLBACK_RENEW;
+    }
+    if (t - run.settled < 0.5) return ECORE_CALLBACK_RENEW;
+    return _cb_settled(nullptr);
+}
+
+void _cb_render_post(void *, Evas *e, void *)
+{
+    if (run.realized == 0) return;
+    run.frame = now();
+    run.frame_cpu = cpu_ms();
+    run.frame_peak_kib = peak_kib();
+    evas_event_callback_del(e, EVAS_CALLBACK_RENDER_POST, _cb_render_post);
+    run.settle_h = -1;
+    ecore_timer_add(0.05, _cb_settle_poll, nullptr);
 }
 
 // The genlist of the page just pushed.
@@ -155,6 +214,7 @@ extern "C" int elm_main(int argc, char **argv)
 
     file_browser_internal_storage_set(dir.c_str());
     run.base_kib = peak_kib();
+    run.opened_cpu = cpu_ms();
     run.opened = now();
     menu_internal_storage(&run.state);
     run.built = now();

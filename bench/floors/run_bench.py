@@ -492,7 +492,7 @@ class Bench:
         empty_stats = self.stat_calls([exe, "--dir", empty]) if os.path.exists("/usr/bin/strace") else None
         for n in sizes:
             folder, shown = self.make_folder(n)
-            build, mem, added = [], [], []
+            build, mem, added, settled, settled_cpu, settled_added = [], [], [], [], [], []
             for _ in range(self.runs):
                 _, _, text = self.measure([exe, "--dir", folder], timeout=600, tag="filepage")
                 kv = parse_kv(text)
@@ -501,11 +501,21 @@ class Bench:
                 build.append(kv["build_ms"])
                 mem.append(kv["peak_kib"] / 1024.0)
                 added.append((kv["peak_kib"] - kv["base_kib"]) / 1024.0)
+                if "settled_ms" in kv:
+                    settled.append(kv["settled_ms"])
+                    settled_cpu.append(kv["settled_cpu_ms"])
+                    settled_added.append((kv["settled_peak_kib"] - kv["base_kib"]) / 1024.0)
             floor = "file-list floor, %d entries: " % n
             self.add("file page, %d entries (%s rows): open to first frame" % (n, kv.get("rows")),
                      "ms", build, floor + "list + stat + genlist")
             self.add("file page, %d entries: peak memory" % n, "MiB", mem, floor + "peak memory")
             self.add("file page, %d entries: memory the page added" % n, "MiB", added)
+            if settled:
+                # The genlist places the rows the first frame did not show
+                # in idle time afterwards; these count that work too.
+                self.add("file page, %d entries: open until every row is placed" % n, "ms", settled)
+                self.add("file page, %d entries: CPU until every row is placed" % n, "CPU ms", settled_cpu)
+                self.add("file page, %d entries: memory added, every row placed" % n, "MiB", settled_added)
             if empty_stats is not None:
                 calls = self.stat_calls([exe, "--dir", folder]) - empty_stats
                 self.add("file page, %d entries: stat calls per entry" % n, "calls", [calls / n],
