@@ -15,6 +15,7 @@ press                                   # "Skip Wiz." holds the focus first
 shot 02-main-menu
 press                                   # PRINT: no medium, the file list itself
 shot 03-internal-storage
+expect_display_size "the internal storage list"
 # Return, models/, e2e_cube.gcode, e2e_stand.gcode
 knob_next 3
 shot 04-file-focused
@@ -31,6 +32,7 @@ shot 05-pre-print
 wait_log "Key 'PRINT' step 'PRINTING'" || fail "no printing step"
 sleep 1.5
 shot 06-printing
+expect_display_size "the print progress page"
 # The progress page asks for the print's metadata (progress, time left)
 # twice a second while it is shown.
 m1=$(sim_count getProcedureMetaData '"PRINT"')
@@ -43,6 +45,7 @@ m2=$(sim_count getProcedureMetaData '"PRINT"')
 wait_log "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 15 || fail "no clean-up step"
 sleep 1
 shot 08-clean-bed-prompt
+expect_display_size "the clean-bed prompt"
 # The prompt waits for the user.
 expect_eq "PRINTER_CLEANED before the click" 0 "$(sim_count messageProcedure)"
 press 1

@@ -16,6 +16,7 @@ wait_log "Medium mounted at $usb of type" || fail "the stick was not mounted"
 shot 01-main-menu-with-stick
 press                                   # PRINT: the storage choice
 shot 02-storage-choice
+expect_display_size "the storage choice"
 press                                   # LOCAL holds the focus
 shot 03-local
 press                                   # its Return row: back to the choice

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The road of a setting, in the real program against orvane-sim: SYSTEM,
-# MAINTENANCE, the build plate temperature dial; every knob step sends the
-# new target, the page shows the printer's current value as it moves
-# towards the target, and "Click when done" goes back to MAINTENANCE.
+# MAINTENANCE, the build plate temperature dial; the page fits the 128 x 64
+# display, every knob step sends the new target, the page shows the
+# printer's current value as it moves towards the target, and "Click when
+# done" goes back to MAINTENANCE.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
 e2e_setup setting
@@ -29,6 +30,10 @@ shot 03-heatup-row
 press
 wait_out "Button bed temperature pressed" || fail "the build plate dial did not open"
 shot 04-dial
+sleep 0.5
+# Checked at the end, so that a page too wide for the display does not hide
+# what the rest of the road does.
+dial_geometry=$(xdotool getwindowgeometry "$E2E_WIN" | sed -n 's/.*Geometry: //p')
 expect_eq "start requests before the knob turns" 0 "$(sim_count startProcedure)"
 
 # Five steps up from the printer's 21 °C, one request each.
@@ -39,7 +44,8 @@ shot 06-heating
 expect_eq "targets sent" "22 23 24 25 26" "$(targets HEATUP_BED)"
 # The current value climbs by 1.5 °C a second in the simulator: the page
 # follows it while nothing else changes.
-differ 05-turned-up 06-heating || fail "the dial page did not change while the printer heated"
+differ 05-turned-up 06-heating ||
+  fail "the dial page did not change while the printer heated (is the current value outside the window?)"
 sleep 3.5
 shot 07-at-target
 sleep 1.2
@@ -80,5 +86,7 @@ sleep 1
 shot 11-dial-again
 expect_eq "targets sent" "22 23 24 25 26 25 24 25" "$(targets HEATUP_BED)"
 
+[ "$dial_geometry" = 128x64 ] ||
+  fail "the build plate dial page: the window is $dial_geometry, the display is 128x64"
 e2e_stop_orvane
 echo "program_e2e_setting: ok"

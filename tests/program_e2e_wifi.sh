@@ -20,6 +20,7 @@ knob_next 2                             # Return, Language, Network
 press
 wait_out "But settings network settings" || fail "NETWORK did not open"
 shot 02-network
+expect_display_size "the NETWORK menu"
 knob_next 4                             # Return, Network info, Manage WiFi, Ethernet, WiFi
 shot 03-wifi-row
 expect_eq "power requests before the click" "" "$(powers)"

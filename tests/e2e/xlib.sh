@@ -100,7 +100,8 @@ sim_calls() {
 # e2e_start_orvane BUILD_DIR: the real program with the disk shim; its
 # standard output goes to $E2E_WORK/orvane.out, its log to orvane.err.
 e2e_start_orvane() {
-  local build=$1 preload=$build/sim/liborvane_disk_shim.so asan
+  local build=$1 preload asan
+  preload=$build/sim/liborvane_disk_shim.so
   # A sanitized program wants its runtime first among the preloaded
   # libraries; the shim itself is built without it.
   asan=$(ldd "$build/orvane" | awk '/libasan/ { print $3 }')
@@ -121,7 +122,8 @@ e2e_start_orvane() {
 e2e_stop_orvane() {
   local i rc
   xdotool windowactivate --sync "$E2E_WIN" >/dev/null 2>&1 || true
-  xdotool key --window "$E2E_WIN" alt+F4
+  # The window may be gone before the key release is sent.
+  xdotool key --window "$E2E_WIN" alt+F4 2>/dev/null || true
   for i in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$E2E_APP" 2>/dev/null && fail "orvane still runs 10 s after its window was closed"
   wait "$E2E_APP" && rc=0 || rc=$?
@@ -189,6 +191,7 @@ shot() {
   local dir=${E2E_SHOTS:-$E2E_WORK/shots}
   mkdir -p "$dir"
   import -window "$E2E_WIN" "$dir/$1.png" 2>/dev/null || return 0
+  echo "$1 $(identify -format '%wx%h' "$dir/$1.png")" >>"$dir/sizes.txt"
   convert "$dir/$1.png" -filter point -resize 400% "$dir/$1-x4.png" 2>/dev/null || true
 }
 
@@ -210,3 +213,11 @@ expect_eq() { [ "$2" = "$3" ] || fail "$1: wanted '$2', got '$3'"; }
 
 # wait_log_n TEXT N [SECONDS]: waits until the log holds TEXT N times.
 wait_log_n() { local i; for i in $(seq $((${3:-10} * 10))); do [ "$(count_log "$1")" -ge "$2" ] && return 0; sleep 0.1; done; return 1; }
+
+# expect_display_size WHAT: the window still has the size of the printer's
+# display, 128 x 64.
+expect_display_size() {
+  local geom
+  geom=$(xdotool getwindowgeometry "$E2E_WIN" | sed -n 's/.*Geometry: //p')
+  [ "$geom" = "128x64" ] || fail "$1: the window is $geom, the display is 128x64"
+}
