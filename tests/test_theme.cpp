@@ -1,0 +1,220 @@
+// The theme overlay's compact styles, read back from real widgets in the
+// buffer engine: the dial page stays inside the 128 x 64 window with every
+// text it shows, and the file rows are small enough for three to show, the
+// focused one inverted.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "menus/dials.h"
+#include "screens_fixture.h"
+#include "ui/dial.h"
+#include "ui/ui_stack.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// A part's place on the canvas.
+Geometry part_geometry(Evas_Object *widget, const char *part)
+{
+    Evas_Object *edje = elm_layout_edje_get(widget);
+    Geometry g, o = geometry_of(edje);
+    edje_object_part_geometry_get(edje, part, &g.x, &g.y, &g.w, &g.h);
+    g.x += o.x;
+    g.y += o.y;
+    return g;
+}
+
+bool inside(const Geometry &g, int width, int height)
+{
+    return g.w > 0 && g.h > 0 && g.x >= 0 && g.y >= 0 && g.x + g.w <= width && g.y + g.h <= height;
+}
+
+// Width a one-line text needs in the font of a TEXT part: more than the
+// part's width means it is cut.
+int text_width_needed(Evas_Object *widget, const char *part)
+{
+    auto *shown = const_cast<Evas_Object *>(
+        edje_object_part_object_get(elm_layout_edje_get(widget), part));
+    if (!shown) return -1;
+    const char *font = nullptr;
+    Evas_Font_Size size = 0;
+    evas_object_text_font_get(shown, &font, &size);
+    Evas_Object *probe = evas_object_text_add(evas_object_evas_get(widget));
+    evas_object_text_font_set(probe, font, size);
+    evas_object_text_text_set(probe, edje_object_part_text_get(elm_layout_edje_get(widget), part));
+    int w = 0;
+    evas_object_geometry_get(probe, nullptr, nullptr, &w, nullptr);
+    evas_object_del(probe);
+    return w;
+}
+
+struct Pixels {
+    const uint32_t *data = nullptr;
+    int stride = 0;
+    explicit Pixels(Evas *evas)
+    {
+        Ecore_Evas *ee = ecore_evas_ecore_evas_get(evas);
+        ecore_evas_manual_render(ee);
+        data = static_cast<const uint32_t *>(ecore_evas_buffer_pixels_get(ee));
+        ecore_evas_geometry_get(ee, nullptr, nullptr, &stride, nullptr);
+    }
+    // Share of light pixels in a rectangle.
+    double light_share(const Geometry &g) const
+    {
+        int light = 0, all = 0;
+        for (int y = g.y; y < g.y + g.h; y++)
+            for (int x = g.x; x < g.x + g.w; x++) {
+                uint32_t p = data[y * stride + x];
+                light += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) > 3 * 128;
+                all++;
+            }
+        return all ? static_cast<double>(light) / all : 0.0;
+    }
+};
+
+}  // namespace
+
+// The longest dial label with a three-digit value and an end text: label,
+// value, end text and the button under them all inside the window, the
+// label not cut, the texts not on top of each other.
+TEST(ThemeDial, LongestDialFitsTheWindow)
+{
+    Screens s(false);
+    settings_dial_data dial = dials[PROC_HOTEND_HEATUP_0];
+    dial.label = "Buildplate temperature";
+    dial.value = 300;
+    dial.value_end = 210;
+    dial.method_set = nullptr;
+    dial.method_get = nullptr;
+    ASSERT_EQ(dial_end_text(&dial), " | 210 °C");
+
+    Evas_Object *page = ui_widget_slider(s.navi, &s.state, &dial);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(ui_stack_push(s.navi, page, PAGE_NORMAL), nullptr);
+    s.settle();
+
+    int w = 0, h = 0;
+    s.window_size(&w, &h);
+    EXPECT_EQ(w, 128);
+    EXPECT_EQ(h, 64);
+
+    auto sliders = widgets_of(page, "Elm_Slider");
+    ASSERT_EQ(sliders.size(), 1u);
+    Evas_Object *slider = sliders[0];
+    ASSERT_EQ(text_of(slider), "Buildplate temperature");
+
+    Geometry label = part_geometry(slider, "elm.text");
+    Geometry value = part_geometry(slider, "elm.units");
+    Geometry end_part = part_geometry(slider, "elm.swallow.end");
+    EXPECT_TRUE(inside(label, w, h)) << label.x << "," << label.y << " " << label.w << "x" << label.h;
+    EXPECT_TRUE(inside(value, w, h)) << value.x << "," << value.y << " " << value.w << "x" << value.h;
+    EXPECT_TRUE(inside(end_part, w, h)) << end_part.x << "," << end_part.y << " " << end_part.w << "x" << end_part.h;
+    EXPECT_LE(text_width_needed(slider, "elm.text"), label.w) << "the label is cut";
+    EXPECT_EQ(std::string(edje_object_part_text_get(elm_layout_edje_get(slider), "elm.units")), "300");
+    EXPECT_LE(text_width_needed(slider, "elm.units"), value.w) << "the value is cut";
+
+    // The end text is a label swallowed in "end": its text fits its place.
+    auto *end = static_cast<Evas_Object *>(elm_object_part_content_get(slider, "end"));
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(text_of(end), " | 210 °C");
+    Geometry end_geo = geometry_of(end);
+    int end_min = 0;
+    evas_object_size_hint_min_get(end, &end_min, nullptr);
+    EXPECT_TRUE(inside(end_geo, w, h));
+    EXPECT_GE(end_geo.w, end_min) << "the end text is cut";
+    EXPECT_GE(end_geo.x, value.x + value.w) << "the end text follows the value";
+    EXPECT_GE(value.y, label.y + label.h) << "value and end text below the label";
+
+    Evas_Object *done = widget_by_text(page, "Elm_Button", "Click when done");
+    ASSERT_NE(done, nullptr);
+    Geometry button = geometry_of(done);
+    EXPECT_TRUE(inside(button, w, h)) << button.x << "," << button.y << " " << button.w << "x" << button.h;
+    EXPECT_GE(button.h, 9) << "room for a line of text";
+    EXPECT_GE(button.y, end_geo.y + end_geo.h) << "the button is below the texts";
+    EXPECT_GE(button.y, value.y + value.h);
+}
+
+// File rows: a genlist of the file page's kind (compress mode, homogeneous,
+// the default item style) shows at least three rows in the space a list
+// page leaves it, black with light text, the focused row white.
+TEST(ThemeGenlist, CompactRowsAndTheFocusedOneInverted)
+{
+    TestWindow w;
+    evas_object_resize(w.win, 128, 64);
+    // The buffer engine starts focused without telling the window; a focus
+    // out and in gives it the focus a window manager would.
+    Ecore_Evas *ee = ecore_evas_ecore_evas_get(w.evas());
+    ecore_evas_focus_set(ee, EINA_FALSE);
+    ecore_evas_focus_set(ee, EINA_TRUE);
+    run_for(0.02);
+    Evas_Object *list = elm_genlist_add(w.win);
+    elm_genlist_homogeneous_set(list, EINA_TRUE);
+    evas_object_size_hint_weight_set(list, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    // The list's place on a file page: under the title, above rule and footer.
+    evas_object_move(list, 0, 12);
+    evas_object_resize(list, 128, 40);
+    evas_object_show(list);
+
+    static Elm_Genlist_Item_Class itc = [] {
+        Elm_Genlist_Item_Class c{};
+        c.version = ELM_GENLIST_ITEM_CLASS_VERSION;
+        c.item_style = "default";
+        c.func.text_get = [](void *data, Evas_Object *, const char *) -> char * {
+            return strdup(static_cast<const char *>(data));
+        };
+        return c;
+    }();
+    const char *names[] = {"Return", "benchy.gcode", "cable_clip.gcode", "gear_set.gcode",
+                           "phone_stand.gcode"};
+    Elm_Object_Item *items[5];
+    for (int i = 0; i < 5; i++)
+        items[i] = elm_genlist_item_append(list, &itc, const_cast<char *>(names[i]), nullptr,
+                                           ELM_GENLIST_ITEM_NONE, nullptr, nullptr);
+    elm_genlist_mode_set(list, ELM_LIST_COMPRESS);
+    elm_object_focus_set(list, EINA_TRUE);
+    elm_object_item_focus_set(items[1], EINA_TRUE);
+    run_for(0.3);
+
+    Evas_Object *track = elm_object_item_track(items[1]);
+    ASSERT_NE(track, nullptr);
+    Geometry row = geometry_of(track);
+    elm_object_item_untrack(items[1]);
+    Evas_Object *track0 = elm_object_item_track(items[0]);
+    Geometry row0 = geometry_of(track0);
+    elm_object_item_untrack(items[0]);
+
+    EXPECT_GE(row.h, 10) << "room for a line of text";
+    EXPECT_LE(row.h, 13) << "three rows in 40 pixels";
+    EXPECT_EQ(row.w, 128) << "rows as wide as the list";
+    EXPECT_EQ(row0.y, 12);
+    EXPECT_EQ(row.y, row0.y + row0.h);
+
+    Pixels px(w.evas());
+    ASSERT_NE(px.data, nullptr);
+    double focused = px.light_share(row), other = px.light_share(row0);
+    EXPECT_GT(focused, 0.5) << "the focused row is white";
+    EXPECT_LT(focused, 0.95) << "with its name dark on it";
+    EXPECT_LT(other, 0.5) << "the others black";
+    EXPECT_GT(other, 0.02) << "with their names light";
+
+    // Moving the focus: the new row is inverted. Elementary 1.26 tells a
+    // row it lost the focus only while the window's focus highlight is on
+    // (and sends "focused" regardless), so the page sends "unfocused" to the
+    // row it leaves; the row then turns black again.
+    elm_object_item_focus_set(items[2], EINA_TRUE);
+    elm_object_item_signal_emit(items[1], "elm,state,unfocused", "elm");
+    run_for(0.1);
+    Evas_Object *track2 = elm_object_item_track(items[2]);
+    Geometry row2 = geometry_of(track2);
+    elm_object_item_untrack(items[2]);
+    Evas_Object *track1 = elm_object_item_track(items[1]);
+    Geometry row1 = geometry_of(track1);
+    elm_object_item_untrack(items[1]);
+    Pixels after(w.evas());
+    EXPECT_GT(after.light_share(row2), 0.5);
+    EXPECT_LT(after.light_share(row1), 0.5);
+}
