@@ -381,6 +381,154 @@ class Bench:
             self.add("%s: wakeups, program + services in one process" % label, "per s",
                      figures[page + "_wakeups_per_s"])
 
+    def callgrind_parallel(self, jobs, timeout=900):
+        """Runs each job (tag, argv, extra valgrind options) under callgrind
+        at the same time, each on a dbus-daemon of its own (the in-process
+        services take fixed names). Returns {tag: (instructions, stdout)}."""
+        running, reaped = [], set()
+        try:
+            for tag, argv, options in jobs:
+                address, bus = self.private_bus()
+                out = os.path.join(self.tmp, "cg-%s" % tag)
+                env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=address, DBUS_SESSION_BUS_ADDRESS=address)
+                pid, stdout, _ = self.spawn(["/usr/bin/valgrind", "--tool=callgrind",
+                                             "--callgrind-out-file=" + out] + options + argv,
+                                            env, tag="cg-" + tag)
+                running.append((tag, pid, bus, out, stdout))
+            results = {}
+            deadline = time.monotonic() + timeout
+            for tag, pid, bus, out, stdout in running:
+                while True:
+                    done, status = os.waitpid(pid, os.WNOHANG)
+                    if done:
+                        reaped.add(pid)
+                        break
+                    if time.monotonic() > deadline:
+                        raise RuntimeError("%s under callgrind did not end" % tag)
+                    time.sleep(0.2)
+                if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+                    raise RuntimeError("%s under callgrind: status %d" % (tag, status))
+                results[tag] = (callgrind_total(out), open(stdout, errors="replace").read())
+            return results
+        finally:
+            for _, pid, bus, _, _ in running:
+                if pid not in reaped:
+                    os.kill(pid, signal.SIGKILL)
+                    os.waitpid(pid, 0)
+                try:
+                    os.kill(bus, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+
+    def bench_storm(self, signals=10000, services=50, samples=3, cg_signals=200):
+        """Storms of "networkServiceInfoChanged" against the program's own
+        wiring with the network service holding 50 services, in process
+        (network_storm_bench): CPU time per signal, the heap before and
+        after, and under callgrind the instructions per signal, by the
+        difference of a run with cg_signals and one with twice as many."""
+        exe = self.path("bench", "floors", "network_storm_bench")
+        if not exe:
+            self.notes.append("network_storm_bench was not built: no network storm figures.")
+            return
+        address, pid = self.private_bus()
+        env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=address, DBUS_SESSION_BUS_ADDRESS=address)
+        cpu, wall, before, after, growth, per_signal = [], [], [], [], [], []
+        try:
+            for _ in range(self.runs):
+                _, _, text = self.measure([exe, str(signals), str(services)], env, timeout=900, tag="storm")
+                kv = parse_kv(text)
+                if kv.get("storm_signals") != signals:
+                    raise RuntimeError("network_storm_bench answered %s signals" % kv.get("storm_signals"))
+                cpu.append(kv["storm_cpu_us_per_signal"] / 1000.0)
+                wall.append(kv["storm_wall_us_per_signal"] / 1000.0)
+                before.append(kv["heap_before_kib"] / 1024.0)
+                after.append(kv["heap_after_kib"] / 1024.0)
+                growth.append(kv["heap_after_kib"] - kv["heap_before_kib"])
+                per_signal.append(kv["requests"] / signals)
+        finally:
+            os.kill(pid, signal.SIGTERM)
+        tag = "network storm, %d services" % services
+        self.add("%s: CPU per signal, program + service in one process" % tag, "CPU ms", cpu)
+        self.add("%s: wall time per signal (signal, request, reply)" % tag, "ms", wall)
+        self.add("%s: list requests per signal" % tag, "calls", per_signal)
+        self.add("%s: heap in use after 100 signals" % tag, "MiB", before)
+        self.add("%s: heap in use after %d more" % (tag, signals), "MiB", after)
+        self.add("%s: heap growth over %d signals" % (tag, signals), "KiB", growth)
+        if not shutil.which("valgrind"):
+            self.notes.append("valgrind is missing: no instruction counts.")
+            return
+        own = ["--toggle-collect=orvane::on_signal_network_info_changed_ret*",
+               "--toggle-collect=orvane::on_method_get_network_info_ret*"]
+        every, program = [], []
+        for _ in range(samples):
+            jobs = []
+            for n in (cg_signals, 2 * cg_signals):
+                jobs.append(("storm-all-%d" % n, [exe, str(n), str(services)], []))
+                jobs.append(("storm-own-%d" % n, [exe, str(n), str(services)], own))
+            r = self.callgrind_parallel(jobs)
+            n1, n2 = cg_signals, 2 * cg_signals
+            every.append((r["storm-all-%d" % n2][0] - r["storm-all-%d" % n1][0]) / (n2 - n1) / 1000.0)
+            program.append((r["storm-own-%d" % n2][0] - r["storm-own-%d" % n1][0]) / (n2 - n1) / 1000.0)
+        self.add("%s: instructions per signal, program + service" % tag, "k instr", every)
+        self.add("%s: instructions per signal, the program's handlers" % tag, "k instr", program)
+
+    def bench_ticks(self, seconds=5.0, samples=3):
+        """One refresh tick of the dial page and of the print progress page
+        (tick_bench): CPU time per tick, and under callgrind the
+        instructions per tick: of the whole process in the measured window
+        over its ticks, and of the program's own refresh callbacks (the
+        page's timer and the metadata reply handler) by the difference of a
+        run of seconds and one of twice as long over the difference of their
+        ticks."""
+        exe = self.path("bench", "floors", "tick_bench")
+        if not exe:
+            self.notes.append("tick_bench was not built: no refresh tick figures.")
+            return
+        pages = (("dial", "dial page", "*_timer_dial_units_update*"),
+                 ("progress", "progress page", "*_timer_progress_data_update_cb*"))
+        address, pid = self.private_bus()
+        env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=address, DBUS_SESSION_BUS_ADDRESS=address)
+        try:
+            for page, label, _ in pages:
+                cpu = []
+                for _ in range(self.runs):
+                    _, _, text = self.measure([exe, page, "%g" % self.idle_seconds], env,
+                                              timeout=120 + 2 * self.idle_seconds, tag="ticks")
+                    kv = parse_kv(text)
+                    if not kv.get("ticks"):
+                        raise RuntimeError("tick_bench %s counted no ticks" % page)
+                    cpu.append(kv["cpu_ms"] / kv["ticks"])
+                self.add("%s: CPU per refresh tick, program + services in one process" % label,
+                         "CPU ms", cpu)
+        finally:
+            os.kill(pid, signal.SIGTERM)
+        if not shutil.which("valgrind"):
+            return
+        for page, label, timer in pages:
+            own = ["--toggle-collect=" + timer,
+                   "--toggle-collect=*on_method_get_procedure_metadata_ret*"]
+            every, program = [], []
+            for _ in range(samples):
+                jobs = [("tick-all", [exe, page, "%g" % (2 * seconds)],
+                         ["--toggle-collect=tick_bench_window"])]
+                for secs in (seconds, 2 * seconds):
+                    jobs.append(("tick-own-%g" % secs, [exe, page, "%g" % secs], own))
+                r = self.callgrind_parallel(jobs)
+                instr, text = r["tick-all"]
+                ticks = parse_kv(text)["ticks"]
+                if ticks <= 0:
+                    raise RuntimeError("tick_bench %s counted no ticks under callgrind" % page)
+                every.append(instr / ticks / 1000.0)
+                i1, t1 = r["tick-own-%g" % seconds]
+                i2, t2 = r["tick-own-%g" % (2 * seconds)]
+                ticks = parse_kv(t2)["ticks"] - parse_kv(t1)["ticks"]
+                if ticks <= 0:
+                    raise RuntimeError("tick_bench %s: no more ticks in the longer run" % page)
+                program.append((i2 - i1) / ticks / 1000.0)
+            self.add("%s: instructions per refresh tick, program + services" % label, "k instr", every)
+            self.add("%s: instructions per refresh tick, the program's callbacks" % label, "k instr",
+                     program)
+
     def bench_menus(self):
         """Build and show of each menu page against a naviframe page of three
         bare buttons, in one process (menu_bench): the repetitions run inside
@@ -654,7 +802,8 @@ def main():
     ap.add_argument("--doc", help="write the table into this Markdown file")
     ap.add_argument("--command", default=" ".join(sys.argv),
                     help="the command named in the document")
-    ap.add_argument("--only", help="comma-separated: startup,idle,roundtrip,instructions,dial,menus,lists,google")
+    ap.add_argument("--only", help="comma-separated: startup,idle,roundtrip,instructions,dial,"
+                    "ticks,storm,menus,lists,google")
     args = ap.parse_args()
     if args.runs < 1:
         ap.error("--runs must be at least 1")
@@ -663,7 +812,8 @@ def main():
     only = set(args.only.split(",")) if args.only else None
     steps = [("startup", b.bench_startup), ("idle", b.bench_idle),
              ("roundtrip", b.bench_roundtrip), ("instructions", b.bench_roundtrip_instructions),
-             ("dial", b.bench_dial), ("menus", b.bench_menus),
+             ("dial", b.bench_dial), ("ticks", b.bench_ticks), ("storm", b.bench_storm),
+             ("menus", b.bench_menus),
              ("lists", b.bench_lists), ("google", b.bench_google)]
     try:
         b.start_bus()

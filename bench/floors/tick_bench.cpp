@@ -9,10 +9,13 @@
 // ticks: the page's metadata requests the printer service received in
 // those SECONDS (one per tick); cpu_ms: the process's CPU time then (the
 // program, the services and the rendering, all in it).
-// Under callgrind the instructions of one tick are the difference of two
-// runs (SECONDS and 2 x SECONDS) divided by the difference of their ticks;
-// with --toggle-collect on the page's refresh timer and the metadata reply
-// handler, only the program's own part of a tick counts (see scripts/bench).
+// Under callgrind with --toggle-collect=tick_bench_window, only the measured
+// SECONDS count (everything the loop does then: the program, the services,
+// the rendering), and a tick costs the total over the ticks. With
+// --toggle-collect on the page's refresh timer and the metadata reply
+// handler, only the program's own part counts; that is taken as the
+// difference of two runs (SECONDS and 2 x SECONDS) over the difference of
+// their ticks (see scripts/bench).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +37,12 @@ double cpu_ms()
 }
 
 }  // namespace
+
+// The measured window, a function of its own for callgrind's toggle.
+extern "C" __attribute__((noinline)) void tick_bench_window(double seconds)
+{
+    orvane::bench::run_for(seconds);
+}
 
 extern "C" int elm_main(int argc, char **argv)
 {
@@ -58,7 +67,7 @@ extern "C" int elm_main(int argc, char **argv)
 
     app.printer->svc.calls.clear();
     double cpu0 = cpu_ms();
-    run_for(seconds);
+    tick_bench_window(seconds);
     double cpu = cpu_ms() - cpu0;
     std::string arg = std::string("s:\"") + key + "\"";
     size_t ticks = 0;
