@@ -189,7 +189,9 @@ TEST(ThemeGenlist, CompactRowsAndTheFocusedOneInverted)
 
     EXPECT_GE(row.h, 10) << "room for a line of text";
     EXPECT_LE(row.h, 13) << "three rows in 40 pixels";
-    EXPECT_EQ(row.w, 128) << "rows as wide as the list";
+    // Rows as wide as the list but for the 2-pixel scroll bar and its gap
+    // (five rows are taller than the list).
+    EXPECT_EQ(row.w, 128 - 3);
     EXPECT_EQ(row0.y, 12);
     EXPECT_EQ(row.y, row0.y + row0.h);
 
