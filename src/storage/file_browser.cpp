@@ -186,6 +186,14 @@ void _cb_row_focused(void *data, Evas_Object *, void *event_info)
     if (ctx->footer && row) elm_object_text_set(ctx->footer, row->label);
 }
 
+// The genlist tells a row it lost the focus only while the toolkit's focus
+// highlight is on, which it is not here; without this the row the knob
+// leaves would stay drawn as focused.
+void _cb_row_unfocused(void *, Evas_Object *, void *event_info)
+{
+    elm_object_item_signal_emit(static_cast<Elm_Object_Item *>(event_info), "elm,state,unfocused", "elm");
+}
+
 // The window's focus is on the list (it may be no widget's focus in the
 // toolkit's sense while the window itself is not focused).
 bool list_has_focus(Evas_Object *list)
@@ -306,6 +314,7 @@ Evas_Object *filelist_page(orvane_data *state, Evas_Object *parent, const char *
     evas_object_size_hint_align_set(list, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_event_callback_add(list, EVAS_CALLBACK_FREE, _cb_filelist_free, ctx);
     evas_object_smart_callback_add(list, "item,focused", _cb_row_focused, ctx);
+    evas_object_smart_callback_add(list, "item,unfocused", _cb_row_unfocused, nullptr);
 
     directory_list(ctx);
     std::stable_sort(ctx->rows.begin(), ctx->rows.end(), [](const auto &a, const auto &b) {
