@@ -1,10 +1,14 @@
 #include "ui/wizards.h"
 
 #include <cstdio>
+#include <libintl.h>
 
 #include "app/log.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"
+
+// Marks a text for the catalogue; it is translated where it is shown.
+#define N_(text) text
 
 namespace orvane {
 
@@ -28,30 +32,30 @@ constexpr wizard_screen screen(wizard_type type, const char *text, button_def pr
 }
 
 wizard_screen unload_screens[] = {
-    screen(WIZARD_NONE, "To remove material<br>we need to do stuff",
-           wizard_button("Skip Wiz.", _wizard_skip_cb),
-           wizard_button("Continue", _wizard_next_cb)),
-    screen(WIZARD_NONE, "Choose a nozzle<br>to remove<br>material from",
-           wizard_button("Left", _wizard_next_cb, 0), wizard_button("Right", _wizard_next_cb, 1)),
-    screen(WIZARD_PROGRESS, "Heating nozzle<br>for removal.",
-           wizard_button("Skip Wiz.", _wizard_skip_cb), NO_BUTTON),
-    screen(WIZARD_NONE, "Material has<br>been removed.", NO_BUTTON,
-           wizard_button("Continue", _wizard_next_cb)),
+    screen(WIZARD_NONE, N_("To remove material<br>we need to do stuff"),
+           wizard_button(N_("Skip Wiz."), _wizard_skip_cb),
+           wizard_button(N_("Continue"), _wizard_next_cb)),
+    screen(WIZARD_NONE, N_("Choose a nozzle<br>to remove<br>material from"),
+           wizard_button(N_("Left"), _wizard_next_cb, 0), wizard_button(N_("Right"), _wizard_next_cb, 1)),
+    screen(WIZARD_PROGRESS, N_("Heating nozzle<br>for removal."),
+           wizard_button(N_("Skip Wiz."), _wizard_skip_cb), NO_BUTTON),
+    screen(WIZARD_NONE, N_("Material has<br>been removed."), NO_BUTTON,
+           wizard_button(N_("Continue"), _wizard_next_cb)),
     screen(WIZARD_END, nullptr, NO_BUTTON, NO_BUTTON),
 };
 
 // The insert wizard mirrors the removal wizard: "Right" stands for the
 // second nozzle (1) as it does there, and the wizard names its procedure.
 wizard_screen load_screens[] = {
-    screen(WIZARD_NONE, "To insert material<br>we need to do stuff",
-           wizard_button("Skip Wiz.", _wizard_skip_cb),
-           wizard_button("Continue", _wizard_next_cb)),
-    screen(WIZARD_NONE, "Choose a nozzle<br>to insert<br>material into",
-           wizard_button("Left", _wizard_next_cb, 0), wizard_button("Right", _wizard_next_cb, 1)),
-    screen(WIZARD_PROGRESS, "Heating nozzle<br>for insertion.",
-           wizard_button("Abort Wiz.", _wizard_skip_cb), NO_BUTTON),
-    screen(WIZARD_NONE, "Material has<br>been inserted.", NO_BUTTON,
-           wizard_button("Continue", _wizard_next_cb)),
+    screen(WIZARD_NONE, N_("To insert material<br>we need to do stuff"),
+           wizard_button(N_("Skip Wiz."), _wizard_skip_cb),
+           wizard_button(N_("Continue"), _wizard_next_cb)),
+    screen(WIZARD_NONE, N_("Choose a nozzle<br>to insert<br>material into"),
+           wizard_button(N_("Left"), _wizard_next_cb, 0), wizard_button(N_("Right"), _wizard_next_cb, 1)),
+    screen(WIZARD_PROGRESS, N_("Heating nozzle<br>for insertion."),
+           wizard_button(N_("Abort Wiz."), _wizard_skip_cb), NO_BUTTON),
+    screen(WIZARD_NONE, N_("Material has<br>been inserted."), NO_BUTTON,
+           wizard_button(N_("Continue"), _wizard_next_cb)),
     screen(WIZARD_END, nullptr, NO_BUTTON, NO_BUTTON),
 };
 
@@ -75,7 +79,7 @@ void _wizard_button_add(Evas_Object *navi, Evas_Object *box, wizard_data *wizard
     Evas_Object *button = elm_button_add(box);
     evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    elm_object_text_set(button, def.label);
+    elm_object_text_set(button, gettext(def.label));
     if (def.cb.func) evas_object_smart_callback_add(button, "clicked", def.cb.func, record);
     evas_object_show(button);
     elm_box_pack_end(box, button);
@@ -84,8 +88,8 @@ void _wizard_button_add(Evas_Object *navi, Evas_Object *box, wizard_data *wizard
 
 }  // namespace
 
-wizard_data material_unload = {0, "Remove Material", PROC_MATERIAL_UNLOAD, unload_screens};
-wizard_data material_load = {0, "Insert Material", PROC_MATERIAL_LOAD, load_screens};
+wizard_data material_unload = {0, N_("Remove Material"), PROC_MATERIAL_UNLOAD, unload_screens};
+wizard_data material_load = {0, N_("Insert Material"), PROC_MATERIAL_LOAD, load_screens};
 
 void _wizard_count(wizard_data *wizard)
 {
@@ -131,7 +135,7 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
         evas_object_size_hint_weight_set(header, 0, EVAS_HINT_EXPAND);
         evas_object_size_hint_align_set(header, EVAS_HINT_FILL, 0);
         evas_object_show(header);
-        if (wizard->title) elm_box_pack_start(header, _title_label_add(header, wizard->title));
+        if (wizard->title) elm_box_pack_start(header, _title_label_add(header, gettext(wizard->title)));
         if (pageindex) {
             char buf[30];
             snprintf(buf, sizeof buf, "<align=right>%d/%d</align>", static_cast<int>(page) + 1,
@@ -143,7 +147,7 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
 
     if (screen->text) {
         Evas_Object *text = elm_label_add(top);
-        elm_object_text_set(text, screen->text);
+        elm_object_text_set(text, gettext(screen->text));
         evas_object_size_hint_weight_set(text, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
         evas_object_size_hint_align_set(text, 0.5, 0.5);
         evas_object_show(text);
