@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <Efreet.h>
 #include <Elementary.h>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,8 @@ int main(int argc, char **argv)
         orvane::test::set_bus_address(address);
     }
 
+    // No icon and desktop caches: the tests need no efreetd of their own.
+    efreet_cache_disable();
     elm_init(argc, argv);
     orvane::log_init();
     eina_log_domain_level_set("orvane", EINA_LOG_LEVEL_DBG);
