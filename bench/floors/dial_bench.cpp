@@ -133,6 +133,15 @@ extern "C" int elm_main(int argc, char **argv)
     printf("knob_to_bus_median_us=%.1f\n", percentile(b.latencies_us, 0.5));
     printf("knob_to_bus_p99_us=%.1f\n", percentile(b.latencies_us, 0.99));
     printf("knob_to_bus_max_us=%.1f\n", percentile(b.latencies_us, 1.0));
+    // Where the slowest steps fell (step number: microseconds), to tell a
+    // cold first step from a slow one amid the run.
+    std::vector<size_t> order(b.latencies_us.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = i;
+    std::sort(order.begin(), order.end(), [](size_t x, size_t y) { return b.latencies_us[x] > b.latencies_us[y]; });
+    printf("knob_slowest_steps=");
+    for (size_t i = 0; i < order.size() && i < 5; i++)
+        printf("%s%zu:%.0f", i ? "," : "", order[i], b.latencies_us[order[i]]);
+    printf("\n");
 
     run_for(1.0);   // the resend after the last step
     measure_refresh("dial_page", "HEATUP_BED", seconds);
