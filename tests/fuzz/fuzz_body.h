@@ -64,7 +64,7 @@ std::vector<std::string> split_signature(const std::string &sig);
 enum class body_mode { GOOD, EXTRA, SHORT, RANDOM, ERROR };
 
 // Fills msg with a body for a member whose good signature is good_sig,
-// as the spec's mode byte chooses (ERROR is handled by the caller).
+// as the body spec's mode byte chooses (ERROR is handled by the caller).
 body_mode body_mode_of(uint8_t mode_byte);
 void body_fill(fuzz_input &spec, body_mode mode, Eldbus_Message *msg, const std::string &good_sig);
 

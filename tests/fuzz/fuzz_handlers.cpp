@@ -243,7 +243,7 @@ void emit(sim::fake_service &svc, const member &m, body_spec spec)
     });
 }
 
-// Lets svc answer member with the spec's body while trigger's request (or
+// Lets svc answer member with the body spec's body while trigger's request (or
 // what it sets off) is handled.
 void answer_with(sim::fake_service &svc, const char *name, const char *good_sig, body_spec spec,
                  const std::function<void()> &trigger)
