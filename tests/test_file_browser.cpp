@@ -247,13 +247,14 @@ TEST_F(BrowserFixture, LabelsEscapedPathsKept)
     auto *row = static_cast<_filelist_entry_data *>(elm_object_item_data_get(last));
     EXPECT_EQ(std::string(row->filepath), folder.path + "/" + raw);
 
-    // Its name cannot go onto the bus unchanged: it is not sent at all.
-    LogCapture logs;
+    // Its name cannot go onto the bus unchanged: the job name shows the
+    // replacement character, the address percent-encodes the byte, and the
+    // print starts.
     _cb_select_file(row, list(), last);
-    run_for(0.2);
-    EXPECT_TRUE(calls("startProcedure").empty());
-    EXPECT_EQ(depth(), 2u);
-    EXPECT_TRUE(logs.contains("is not valid UTF-8")) << logs.dump();
+    ASSERT_TRUE(run_until([&] { return !calls("startProcedure").empty(); }));
+    EXPECT_EQ(calls("startProcedure")[0].args,
+              "s:\"PRINT\" a{sv}:{\"name\":v:s:\"caf\xEF\xBF\xBD\",\"url\":v:s:\"file://" + folder.path +
+                  "/caf%E9.gcode\"}");
 }
 
 // A sub-directory page is titled with the directory's name and its "Return"

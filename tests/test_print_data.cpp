@@ -116,7 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"markup_in_name", "/home/<b>&amp.gcode", "<b>&amp",
                               "file:///home/<b>&amp.gcode"},
                       SetCase{"spaces", "/run/media/My Stick/big part.g", "big part",
-                              "file:///run/media/My Stick/big part.g"}),
+                              "file:///run/media/My Stick/big part.g"},
+                      // UTF-8 names, "%" included, are sent exactly as they are.
+                      SetCase{"utf8_and_percent", "/home/caf\xC3\xA9 100%.gcode", "caf\xC3\xA9 100%",
+                              "file:///home/caf\xC3\xA9 100%.gcode"},
+                      // A legacy-encoded name: replacement characters in the
+                      // job name, its bytes and "%" percent-encoded in the
+                      // address.
+                      SetCase{"latin1_name", "/media/usb/caf\xE9 100%.gcode", "caf\xEF\xBF\xBD 100%",
+                              "file:///media/usb/caf%E9 100%25.gcode"},
+                      SetCase{"latin1_folder", "/media/usb/\xC4rger/a.gcode", "a",
+                              "file:///media/usb/%C4rger/a.gcode"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PrintDataFixture, SecondChoiceReplacesNameAndAddress)

@@ -24,4 +24,10 @@ bool utf8_valid(std::string_view text);
 // text with every invalid byte sequence replaced by U+FFFD.
 std::string utf8_sanitize(std::string_view text);
 
+// "file://" and the path. A path that is valid UTF-8 is taken as it is; in
+// one that is not (a name in a legacy encoding), the bytes that are not
+// UTF-8 and "%" itself are percent-encoded, so the address is valid UTF-8
+// and still names the file.
+std::string file_url_from_path(std::string_view path);
+
 }  // namespace orvane

@@ -1,5 +1,7 @@
 #include "print/print_data.h"
 
+#include "app/dbus_util.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,17 +47,20 @@ void orvane_print_data_set(orvane_data *state, const char *path)
     }
     print_data *print = &state->print;
 
-    size_t len = strlen(path) + sizeof("file://");
-    auto *url = static_cast<char *>(malloc(len));
-    char *jobname = ecore_file_strip_ext(ecore_file_file_get(path));
+    // Both go onto the bus, which takes only UTF-8: a name in a legacy
+    // encoding keeps its file in the address (percent-encoded) and shows
+    // replacement characters in the job name.
+    char *url = strdup(file_url_from_path(path).c_str());
+    char *stripped = ecore_file_strip_ext(ecore_file_file_get(path));
+    char *jobname = stripped ? strdup(utf8_sanitize(stripped).c_str()) : nullptr;
+    free(stripped);
     if (!url || !jobname) {
         // Keep the previous job rather than a half-filled one.
-        CRI("Unable to allocate the print job for %s", path);
+        CRI("Unable to allocate the print job for %s", utf8_sanitize(path).c_str());
         free(url);
         free(jobname);
         return;
     }
-    snprintf(url, len, "file://%s", path);
 
     free(print->url);
     print->url = url;

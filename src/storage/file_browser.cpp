@@ -450,12 +450,6 @@ void _cb_select_file(void *data, Evas_Object *, void *)
         page_push(state, filelist_page(state, state->navi, title.c_str(), row->filepath), PAGE_NORMAL);
         return;
     }
-    // The printer service is handed the path as a text on the bus; a name
-    // that is not UTF-8 cannot reach it unchanged, so it is not sent at all.
-    if (!utf8_valid(row->filepath)) {
-        ERR("Cannot print %s: its name is not valid UTF-8", utf8_sanitize(row->filepath).c_str());
-        return;
-    }
     orvane_print_data_set(state, row->filepath);
     procedure_print_start(&state->print);
     page_push(state, orvane_pre_print(state->navi, state), PAGE_PRINTING);
