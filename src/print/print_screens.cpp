@@ -262,7 +262,12 @@ Eina_Bool _timer_progress_data_update_cb(void *data)
     }
 
     std::optional<std::string> text = print_time_left_text(record->time);
-    if (text && state->time == page->time) elm_object_text_set(page->time, text->c_str());
+    // Set only when it changes: a label given its own text again is laid
+    // out and drawn again all the same.
+    if (text && state->time == page->time) {
+        const char *shown = elm_object_text_get(page->time);
+        if (!shown || *text != shown) elm_object_text_set(page->time, text->c_str());
+    }
     return ECORE_CALLBACK_RENEW;
 }
 

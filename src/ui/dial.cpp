@@ -128,7 +128,12 @@ void _dial_units_format_free(char *str)
 
 void _dial_units_end_object_text_set(Evas_Object *end, const settings_dial_data *dial_data)
 {
-    elm_object_text_set(end, dial_end_text(dial_data).c_str());
+    // The refresh runs twice a second; a label set to the text it already
+    // shows is laid out and drawn again all the same.
+    std::string text = dial_end_text(dial_data);
+    const char *shown = elm_object_text_get(end);
+    if (shown && text == shown) return;
+    elm_object_text_set(end, text.c_str());
 }
 
 // The slider's "changed": store the value and send it.
