@@ -232,14 +232,18 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, orvane_data *orvane, settings
     Ecore_Timer *refresh = ecore_timer_add(DIAL_REFRESH, _timer_dial_units_update, end);
     evas_object_event_callback_add(end, EVAS_CALLBACK_DEL, _timer_del, refresh);
 
+    return ui_knob_page(parent, orvane->navi, slider);
+}
+
+Evas_Object *ui_knob_page(Evas_Object *parent, Evas_Object *navi, Evas_Object *top)
+{
     Evas_Object *button = elm_button_add(parent);
     elm_object_text_set(button, gettext("Click when done"));
     evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    evas_object_smart_callback_add(button, "clicked", ui_stack_pop_cb, orvane->navi);
+    evas_object_smart_callback_add(button, "clicked", ui_stack_pop_cb, navi);
     evas_object_show(button);
-
-    return orvane_split_screen(parent, slider, button);
+    return orvane_split_screen(parent, top, button);
 }
 
 }  // namespace orvane

@@ -27,6 +27,9 @@ const char *dial_text_tr(const char *text);
 // deletes them; should owner be deleted while navi still holds them (the
 // window closing), they are deleted with owner. All knob pages register
 // through this function so that the naviframe's "event_owner" stays true.
+// A knob page: top above a "Click when done" button that pops the page.
+Evas_Object *ui_knob_page(Evas_Object *parent, Evas_Object *navi, Evas_Object *top);
+
 void ui_knob_handlers_set(Evas_Object *navi, Evas_Object *owner, Ecore_Event_Handler_Cb cb,
                           void *data);
 // True while owner's knob handlers are still registered: not yet removed by

@@ -52,14 +52,7 @@ Evas_Object *ui_widget_spinner(Evas_Object *parent, orvane_data *orvane, setting
     ui_knob_handlers_set(parent, label, _spinner_change, dial_data);
     evas_object_show(label);
 
-    Evas_Object *button = elm_button_add(parent);
-    elm_object_text_set(button, gettext("Click when done"));
-    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    evas_object_smart_callback_add(button, "clicked", ui_stack_pop_cb, orvane->navi);
-    evas_object_show(button);
-
-    return orvane_split_screen(parent, label, button);
+    return ui_knob_page(parent, orvane->navi, label);
 }
 
 }  // namespace orvane
