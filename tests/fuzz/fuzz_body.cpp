@@ -123,7 +123,8 @@ void append_array(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &
     for (size_t i = 0; i < count; i++) {
         if (elem[0] == '{') {
             Eldbus_Message_Iter *entry = nullptr;
-            if (!eldbus_message_iter_arguments_append(sub, elem.c_str(), &entry) || !entry) break;
+            entry = eldbus_message_iter_container_new(sub, 'e', nullptr);
+            if (!entry) break;
             std::string inner = elem.substr(1, elem.size() - 2);
             size_t key_len = complete_len(inner, 0);
             append_one(in, entry, inner.substr(0, key_len), budget, depth + 1);
@@ -172,8 +173,11 @@ void append_one(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &ty
     }
     case 'a': append_array(in, iter, type, budget, depth); return;
     case '(': {
-        Eldbus_Message_Iter *sub = nullptr;
-        if (!eldbus_message_iter_arguments_append(iter, type.c_str(), &sub) || !sub) return;
+        // A struct is opened by itself: the arguments-append form does not
+        // take every nested struct signature, and a half-written parent
+        // container makes libdbus abort.
+        Eldbus_Message_Iter *sub = eldbus_message_iter_container_new(iter, 'r', nullptr);
+        if (!sub) return;
         for (const std::string &field : split_signature(type.substr(1, type.size() - 2)))
             append_one(in, sub, field, budget, depth + 1);
         eldbus_message_iter_container_close(iter, sub);
