@@ -126,20 +126,8 @@ struct PrintFixture : ::testing::Test {
     }
 
     Elm_Object_Item *top() const { return elm_naviframe_top_item_get(navi); }
-    Evas_Object *top_content() const
-    {
-        Elm_Object_Item *t = top();
-        return t ? elm_object_item_content_get(t) : nullptr;
-    }
-    std::vector<navi_page_state> states() const
-    {
-        std::vector<navi_page_state> out;
-        Eina_List *items = elm_naviframe_items_get(navi);
-        void *it;
-        EINA_LIST_FREE(items, it)
-            out.push_back(ui_stack_page_state_get(static_cast<Elm_Object_Item *>(it)));
-        return out;
-    }
+    Evas_Object *top_content() const { return navi_top_content(navi); }
+    std::vector<navi_page_state> states() const { return navi_states(navi); }
     // Buttons of a page, in the order the widget tree holds them.
     static std::vector<std::string> button_texts(Evas_Object *page)
     {

@@ -126,20 +126,8 @@ struct RobustWorld : ::testing::Test {
     }
 
     Elm_Object_Item *top() const { return elm_naviframe_top_item_get(navi); }
-    Evas_Object *top_content() const
-    {
-        Elm_Object_Item *t = top();
-        return t ? elm_object_item_content_get(t) : nullptr;
-    }
-    std::vector<navi_page_state> states() const
-    {
-        std::vector<navi_page_state> out;
-        Eina_List *items = elm_naviframe_items_get(navi);
-        void *it;
-        EINA_LIST_FREE(items, it)
-            out.push_back(ui_stack_page_state_get(static_cast<Elm_Object_Item *>(it)));
-        return out;
-    }
+    Evas_Object *top_content() const { return navi_top_content(navi); }
+    std::vector<navi_page_state> states() const { return navi_states(navi); }
     // Waits until the log holds a line with fragment.
     static bool wait_log(const LogCapture &log, const std::string &fragment, double timeout = 3.0)
     {

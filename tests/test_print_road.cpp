@@ -98,20 +98,8 @@ struct RoadFixture : ::testing::Test {
         run_for(0.05);
     }
 
-    Evas_Object *top_content() const
-    {
-        Elm_Object_Item *t = elm_naviframe_top_item_get(navi);
-        return t ? elm_object_item_content_get(t) : nullptr;
-    }
-    std::vector<navi_page_state> states() const
-    {
-        std::vector<navi_page_state> out;
-        Eina_List *items = elm_naviframe_items_get(navi);
-        void *it;
-        EINA_LIST_FREE(items, it)
-            out.push_back(ui_stack_page_state_get(static_cast<Elm_Object_Item *>(it)));
-        return out;
-    }
+    Evas_Object *top_content() const { return navi_top_content(navi); }
+    std::vector<navi_page_state> states() const { return navi_states(navi); }
     // Row labels from the rows' records: a genlist gives texts only for the
     // rows it has realized on screen.
     static std::string label_of(Elm_Object_Item *it)

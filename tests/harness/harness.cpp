@@ -213,6 +213,21 @@ void collect(Evas_Object *obj, const char *type_name, std::vector<Evas_Object *>
 }
 }  // namespace
 
+std::vector<navi_page_state> navi_states(Evas_Object *navi)
+{
+    std::vector<navi_page_state> out;
+    Eina_List *items = elm_naviframe_items_get(navi);
+    void *it;
+    EINA_LIST_FREE(items, it) out.push_back(ui_stack_page_state_get(static_cast<Elm_Object_Item *>(it)));
+    return out;
+}
+
+Evas_Object *navi_top_content(Evas_Object *navi)
+{
+    Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
+    return top ? elm_object_item_content_get(top) : nullptr;
+}
+
 std::vector<Evas_Object *> find_widgets(Evas_Object *root, const char *type_name)
 {
     std::vector<Evas_Object *> out;

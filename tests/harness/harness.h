@@ -8,6 +8,8 @@
 
 #include <Elementary.h>
 
+#include "ui/ui_stack.h"
+
 namespace orvane::test {
 
 // Address of the private dbus-daemon this test binary started (also in
@@ -80,6 +82,10 @@ void feed_click(Evas_Object *win, int x, int y);
 
 // Text of a widget or of its part, "" when none.
 std::string text_of(const Evas_Object *obj, const char *part = nullptr);
+
+// The page states of a naviframe, bottom first, and its top page's content.
+std::vector<navi_page_state> navi_states(Evas_Object *navi);
+Evas_Object *navi_top_content(Evas_Object *navi);
 
 // Every object below root (root included) whose widget type is type_name
 // (e.g. "Elm_Button") or any object when type_name is null.
