@@ -82,18 +82,10 @@ struct RobustWorld : ::testing::Test {
         evas_object_show(menu);
         ui_stack_push(navi, menu, PAGE_BOTTOM);
         // The knob catcher start-up lays over the window.
-        Evas_Object *knob = evas_object_rectangle_add(w->evas());
-        evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        evas_object_color_set(knob, 0, 0, 0, 0);
-        evas_object_repeat_events_set(knob, EINA_TRUE);
-        evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, w->win);
-        evas_object_show(knob);
-        elm_win_resize_object_add(w->win, knob);
+        knob_catcher_add(w->win);
         // The buffer engine has no window manager: a focus out and in gives
         // the window the focus one would.
-        Ecore_Evas *ee = ecore_evas_ecore_evas_get(w->evas());
-        ecore_evas_focus_set(ee, EINA_FALSE);
-        ecore_evas_focus_set(ee, EINA_TRUE);
+        window_focus_in(w->win);
         run_for(0.1);
     }
 

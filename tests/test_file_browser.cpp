@@ -87,18 +87,10 @@ struct BrowserFixture : PrintFixture {
         ASSERT_FALSE(folder.path.empty());
         file_browser_internal_storage_set(folder.path.c_str());
         // The knob catcher over everything, as start-up lays it.
-        knob = evas_object_rectangle_add(w->evas());
-        evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        evas_object_color_set(knob, 0, 0, 0, 0);
-        evas_object_repeat_events_set(knob, EINA_TRUE);
-        evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, w->win);
-        evas_object_show(knob);
-        elm_win_resize_object_add(w->win, knob);
+        knob = knob_catcher_add(w->win);
         // The buffer engine starts focused without telling the window; a
         // focus out and in gives it the focus a window manager would.
-        Ecore_Evas *ee = ecore_evas_ecore_evas_get(w->evas());
-        ecore_evas_focus_set(ee, EINA_FALSE);
-        ecore_evas_focus_set(ee, EINA_TRUE);
+        window_focus_in(w->win);
         run_for(0.02);
         ASSERT_TRUE(elm_object_focus_get(w->win));
     }

@@ -1,5 +1,9 @@
 #include "harness.h"
 
+#include <Ecore_Evas.h>
+
+#include "ui/ui_input.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +164,25 @@ TestWindow::~TestWindow()
     evas_object_del(win);
     // Let deferred deletions and their callbacks run.
     for (int i = 0; i < 5; i++) ecore_main_loop_iterate();
+}
+
+Evas_Object *knob_catcher_add(Evas_Object *win)
+{
+    Evas_Object *knob = evas_object_rectangle_add(evas_object_evas_get(win));
+    evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_color_set(knob, 0, 0, 0, 0);
+    evas_object_repeat_events_set(knob, EINA_TRUE);
+    evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, win);
+    evas_object_show(knob);
+    elm_win_resize_object_add(win, knob);
+    return knob;
+}
+
+void window_focus_in(Evas_Object *win)
+{
+    Ecore_Evas *ee = ecore_evas_ecore_evas_get(evas_object_evas_get(win));
+    ecore_evas_focus_set(ee, EINA_FALSE);
+    ecore_evas_focus_set(ee, EINA_TRUE);
 }
 
 void feed_wheel(Evas_Object *win, int z)

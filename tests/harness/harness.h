@@ -75,6 +75,12 @@ struct TestWindow {
     Evas *evas() const { return evas_object_evas_get(win); }
 };
 
+// The invisible knob catcher start-up lays over the whole window.
+Evas_Object *knob_catcher_add(Evas_Object *win);
+// The buffer engine has no window manager: a focus out and in gives the
+// window the focus one would.
+void window_focus_in(Evas_Object *win);
+
 // Feeds input to the canvas as a user would give it.
 void feed_wheel(Evas_Object *win, int z);     // z > 0: knob clockwise (down)
 void feed_key(Evas_Object *win, const char *keyname);  // e.g. "Return"
