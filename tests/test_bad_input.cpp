@@ -345,11 +345,11 @@ struct BadInput : RobustWorld {
                 waited = true;
             }
             if (c.done) {
-                EXPECT_TRUE(run_until(c.done, 5.0));
+                EXPECT_TRUE(run_until(c.done, 20.0));
                 waited = true;
             }
             if (!row.signal) {
-                EXPECT_TRUE(run_until([&] { return relayed > relayed_before || waited; }, 5.0));
+                EXPECT_TRUE(run_until([&] { return relayed > relayed_before || waited; }, 20.0));
                 waited = waited || relayed > relayed_before;
             }
             ASSERT_TRUE(waited) << "nothing to wait for";

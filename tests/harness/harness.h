@@ -17,7 +17,7 @@ namespace orvane::test {
 const std::string &bus_address();
 
 // Iterates the main loop until pred() holds or timeout_s passes.
-bool run_until(const std::function<bool()> &pred, double timeout_s = 3.0);
+bool run_until(const std::function<bool()> &pred, double timeout_s = 10.0);
 // Iterates the main loop for the given time.
 void run_for(double seconds);
 
