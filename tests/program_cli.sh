@@ -25,11 +25,12 @@ geom=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 
 # Closing the window through the window manager ends the run with status 0.
 sleep 0.5
-xdotool windowactivate --sync "$win" 2>/dev/null || true
+timeout 10 xdotool windowactivate --sync "$win" 2>/dev/null || true
 xdotool key --window "$win" alt+F4
 for i in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then cat "$log"; fail "still running after the window was closed"; fi
 wait "$app" && rc=0 || rc=$?
 [ "$rc" -eq 0 ] || { cat "$log"; fail "exit status $rc after closing the window"; }
-if grep -q "Harrow D-Bus" "$log" || grep -q "orvane_dbus_init" /dev/null; then :; fi
+# Without a system bus the program says so and keeps its window up.
+grep -q "Could not get system dbus." "$log" || { cat "$log"; fail "no word of the missing system bus"; }
 echo "program_cli: ok"
