@@ -1,26 +1,23 @@
 // A long print compressed: the progress page refreshing against metadata
 // replies, network change storms, USB sticks coming and going, error pages
-// raised and ignored, dial pages opened and closed. Memory in use and the
-// loop's timers must end where they started.
-#include <malloc.h>
-
+// raised and ignored, dial pages opened and closed. The loop's timers and
+// the program's own heap must end where they started; memory in use as a
+// whole may grow only by what the toolkit itself keeps for the widgets
+// made, measured in the same run.
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "fake_disks.h"
+#include "heap_count.h"
 #include "network/network.h"
 #include "print/print_screens.h"
 #include "robust_world.h"
 #include "storage/mounts.h"
 #include "ui/dial.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count (its header is not installed with g++).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 using namespace orvane;
 using namespace orvane::sim;
@@ -28,14 +25,13 @@ using namespace orvane::test;
 
 namespace {
 
-// Bytes the allocator has handed out and not yet had back.
-size_t memory_in_use()
+// The heap in use. Objects the toolkit has deleted may wait in its free
+// queue for a later loop turn; that queue is emptied first so that they
+// do not count.
+heap_counts heap_now()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
+    eina_freeq_clear(eina_freeq_main_get());
+    return heap_count();
 }
 
 // Timers of the main loop (ecore_timer_add makes them children of it).
@@ -48,6 +44,36 @@ int loop_timers()
         n += efl_isa(child, EFL_LOOP_TIMER_CLASS) ? 1 : 0;
     eina_iterator_free(it);
     return n;
+}
+
+// The kinds of the widgets in the naviframe's top page, its root first.
+std::vector<std::string> page_shape(Evas_Object *navi)
+{
+    std::vector<std::string> kinds;
+    for (Evas_Object *o : find_widgets(navi_top_content(navi), nullptr))
+        if (elm_object_widget_check(o)) kinds.emplace_back(elm_object_widget_type_get(o));
+    return kinds;
+}
+
+// Bare widgets of the kinds the program's pages are made of.
+struct widget_kind {
+    const char *type;
+    Evas_Object *(*add)(Evas_Object *parent);
+    bool has_text;
+};
+constexpr widget_kind WIDGET_KINDS[] = {
+    {"Elm_Box", elm_box_add, false},           {"Elm_Button", elm_button_add, true},
+    {"Elm_Label", elm_label_add, true},        {"Elm_Separator", elm_separator_add, false},
+    {"Elm_Slider", elm_slider_add, true},      {"Elm_Table", elm_table_add, false},
+};
+Evas_Object *bare_widget(Evas_Object *parent, const std::string &type)
+{
+    const widget_kind *kind = &WIDGET_KINDS[1];
+    for (const widget_kind &k : WIDGET_KINDS)
+        if (type == k.type) kind = &k;
+    Evas_Object *o = kind->add(parent);
+    if (kind->has_text) elm_object_text_set(o, "bare");
+    return o;
 }
 
 // Waits with the main loop running as the program runs it
@@ -86,12 +112,22 @@ constexpr int PRINT_SECONDS = 10 * 3600;
 constexpr int TICKS_PER_CYCLE = 10;
 constexpr int NETWORK_SIGNALS_PER_CYCLE = 20;
 // Slack for what the libraries keep on their own (caches, pools growing
-// in steps) beyond the per-page floor measured in the same run; a leak of
-// one small record per cycle is above it.
-constexpr size_t SLACK_BYTES = 16 * 1024;
+// in steps, bus buffers) beyond the per-widget floor measured in the same
+// run; a leak of one small record per cycle (180 x 48 bytes) is above it.
+constexpr long long SLACK_BYTES = 8 * 1024;
 
 struct Soak : RobustWorld {
     int ticks = 0, network_signals = 0, media = 0, errors = 0, dials_opened = 0;
+    int pages = 0, widgets = 0;
+    // The kinds of widget of the last error page and dial page.
+    std::vector<std::string> error_shape, dial_shape;
+
+    void count_page(std::vector<std::string> &shape)
+    {
+        shape = page_shape(navi);
+        widgets += static_cast<int>(shape.size()) + 1;   // and the page's frame
+        pages++;
+    }
 
     void TearDown() override
     {
@@ -146,6 +182,7 @@ struct Soak : RobustWorld {
         fake_printer_emit_error(fp, 1, 42, "Filament runout <sensor>");
         ASSERT_TRUE(loop_until([&] { return ui_stack_page_state_get(top()) == PAGE_ERROR; }));
         loop_for(0.03);   // the push finishes in a few loop turns
+        count_page(error_shape);
         ASSERT_TRUE(ui_stack_pop(navi));
         ASSERT_TRUE(loop_until([&] { return states().size() == 2; }));
         errors++;
@@ -159,6 +196,7 @@ struct Soak : RobustWorld {
         feed_wheel(w->win, 1);
         loop_for(0.01);
         feed_wheel(w->win, -1);
+        count_page(dial_shape);
         ASSERT_TRUE(ui_stack_pop(navi));
         dials_opened++;
         ASSERT_TRUE(loop_until([&] { return states().size() == 2; }));
@@ -166,35 +204,53 @@ struct Soak : RobustWorld {
         forget_calls();
     }
 
-    // What the toolkit itself keeps per page pushed and popped (a bare
-    // button page, paced like the soak's pages): the floor the program's
-    // own growth is measured against.
-    long toolkit_page_floor(int pages)
+    // What the toolkit itself keeps per widget made and deleted: pages of
+    // bare widgets of the same kinds as the soak's two pages, pushed and
+    // popped at the soak's pace. The canvas library never frees a 16-byte
+    // record it makes for each smart object's clipper (the leak checker
+    // reports them at exit), so memory grows a little with every page any
+    // program opens; this is the floor the whole process's growth is
+    // measured against.
+    struct floor_reading {
+        long bytes;
+        int widgets;
+    };
+    floor_reading toolkit_widget_floor(int pages)
     {
-        size_t start = memory_in_use();
-        for (int p = 0; p < pages; p++) {
-            Evas_Object *bare = elm_button_add(navi);
-            elm_object_text_set(bare, "bare");
-            evas_object_show(bare);
-            ui_stack_push(navi, bare, PAGE_NORMAL);
+        auto bare_page = [&](int p, floor_reading &r) {
+            const std::vector<std::string> &shape = p % 2 ? dial_shape : error_shape;
+            Evas_Object *box = elm_box_add(navi);
+            for (size_t k = 1; k < shape.size(); k++) {
+                Evas_Object *bare = bare_widget(box, shape[k]);
+                evas_object_show(bare);
+                elm_box_pack_end(box, bare);
+            }
+            evas_object_show(box);
+            ui_stack_push(navi, box, PAGE_NORMAL);
             loop_for(0.03);
+            r.widgets += static_cast<int>(page_shape(navi).size()) + 1;
             ui_stack_pop(navi);
-            if (!loop_until([&] { return states().size() == 2; })) return -1;
-        }
+            return loop_until([&] { return states().size() == 2; });
+        };
+        // The bare widgets' own styles load on first use, as the soak's
+        // did in its warm-up.
+        floor_reading warm{0, 0};
+        for (int p = 0; p < 2 * WARM_UP; p++)
+            if (!bare_page(p, warm)) return {-1, 0};
         loop_for(0.5);
-        return static_cast<long>(memory_in_use()) - static_cast<long>(start);
+        floor_reading r{0, 0};
+        long long start = heap_now().all;
+        for (int p = 0; p < pages; p++)
+            if (!bare_page(p, r)) return {-1, 0};
+        loop_for(0.5);
+        r.bytes = static_cast<long>(heap_now().all - start);
+        return r;
     }
 };
 
 }  // namespace
 
-// Open finding: memory in use still grows by about 600 bytes a cycle
-// (about 275 per dial page, 80 per error page, 7 per network signal) over
-// what bare toolkit pages keep in the same run, and the source is not
-// found yet. A bare button page pushed and popped keeps 80 to 240 bytes
-// itself, depending on the pacing, so the floor is not yet a fair one.
-// Run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(Soak, DISABLED_TenHourPrintEndsFlat)
+TEST_F(Soak, TenHourPrintEndsFlat)
 {
     fake_disks::install({{"/media/usb0", EEZE_DISK_TYPE_USB, "/dev/sda1"}});
     fp->active = {{"PRINT", "PRINTING"}};
@@ -215,28 +271,45 @@ TEST_F(Soak, DISABLED_TenHourPrintEndsFlat)
         if (HasFatalFailure()) return;
     }
     settle();
-    // Two pages a cycle: the error page and the dial page.
-    long floor = toolkit_page_floor(2 * (CYCLES - WARM_UP));
-    ASSERT_GE(floor, 0) << "bare pages did not pop";
+    ASSERT_FALSE(error_shape.empty());
+    ASSERT_FALSE(dial_shape.empty());
+    // The floor's pages: two a cycle, like the error page and the dial page.
+    floor_reading floor = toolkit_widget_floor(2 * (CYCLES - WARM_UP));
+    ASSERT_GE(floor.bytes, 0) << "bare pages did not pop";
+    ASSERT_GT(floor.widgets, 0);
     settle();
-    size_t before = memory_in_use();
+    pages = widgets = 0;
+    heap_counts before = heap_now();
     int timers_before = loop_timers();
     for (int i = WARM_UP; i < CYCLES; i++) {
         cycle(i);
         if (HasFatalFailure()) return;
     }
     settle();
-    size_t after = memory_in_use();
+    heap_counts after = heap_now();
     int timers_after = loop_timers();
+    double per_widget = double(floor.bytes) / floor.widgets;
+    auto allowed = static_cast<long long>(per_widget * widgets > 0 ? per_widget * widgets : 0);
 
     printf("soak: %d cycles, %d refresh ticks, %d network signals, %d media, %d error pages, %d dial pages\n",
            CYCLES, ticks, network_signals, media, errors, dials_opened);
-    printf("soak: memory in use %zu -> %zu bytes (%+lld), loop timers %d -> %d\n", before, after,
-           static_cast<long long>(after) - static_cast<long long>(before), timers_before, timers_after);
-    printf("soak: the toolkit alone keeps %ld bytes for the same number of bare pages\n", floor);
-    RecordProperty("memory_before", std::to_string(before));
-    RecordProperty("memory_after", std::to_string(after));
-    EXPECT_LE(after, before + static_cast<size_t>(floor) + SLACK_BYTES);
+    printf("soak: memory in use %lld -> %lld bytes (%+lld), loop timers %d -> %d\n", before.all, after.all,
+           after.all - before.all, timers_before, timers_after);
+    printf("soak: the toolkit alone keeps %ld bytes for %d bare widgets (%.1f a widget); the soak made %d "
+           "widgets in %d pages, so %lld bytes are its floor\n",
+           floor.bytes, floor.widgets, per_widget, widgets, pages, allowed);
+    if (before.own >= 0)
+        printf("soak: the program's own heap %lld -> %lld bytes (%+lld)\n", before.own, after.own,
+               after.own - before.own);
+    RecordProperty("memory_before", std::to_string(before.all));
+    RecordProperty("memory_after", std::to_string(after.all));
+    EXPECT_LE(after.all, before.all + allowed + SLACK_BYTES);
+    // What the program, the fakes and the test allocate themselves (C
+    // records, strings, containers) must end exactly where it started.
+    if (before.own >= 0) {
+        EXPECT_EQ(after.own, before.own);
+        EXPECT_EQ(after.lost, 0);
+    }
     EXPECT_EQ(timers_after, timers_before);
     EXPECT_EQ(progressbars[PROC_PRINT].time, 0);
     EXPECT_DOUBLE_EQ(progressbars[PROC_PRINT].value, 1.0);
