@@ -31,6 +31,10 @@ for i in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then cat "$log"; fail "still running after the window was closed"; fi
 wait "$app" && rc=0 || rc=$?
 [ "$rc" -eq 0 ] || { cat "$log"; fail "exit status $rc after closing the window"; }
+# In the sanitized build the leak checker has reported at exit.
+if grep -q "ERROR: LeakSanitizer" "$log"; then
+  awk -v src="$(cd "$(dirname "$0")/.." && pwd)" -f "$(dirname "$0")/leak_filter.awk" "$log" || fail "orvane leaked"
+fi
 # Without a system bus the program says so and keeps its window up.
 grep -q "Could not get system dbus." "$log" || { cat "$log"; fail "no word of the missing system bus"; }
 echo "program_cli: ok"

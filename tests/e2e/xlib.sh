@@ -112,7 +112,7 @@ e2e_start_orvane() {
   E2E_APP=$!
   E2E_PIDS+=($E2E_APP)
   E2E_WIN=$(e2e_wait_window) || return 1
-  xdotool windowactivate --sync "$E2E_WIN" >/dev/null 2>&1 || true
+  timeout 10 xdotool windowactivate --sync "$E2E_WIN" >/dev/null 2>&1 || true
   xdotool windowfocus --sync "$E2E_WIN" >/dev/null 2>&1 || true
   sleep 1
 }
@@ -121,15 +121,21 @@ e2e_start_orvane() {
 # ended with status 0 and without a sanitizer report.
 e2e_stop_orvane() {
   local i rc
-  xdotool windowactivate --sync "$E2E_WIN" >/dev/null 2>&1 || true
+  timeout 10 xdotool windowactivate --sync "$E2E_WIN" >/dev/null 2>&1 || true
   # The window may be gone before the key release is sent.
   xdotool key --window "$E2E_WIN" alt+F4 2>/dev/null || true
   for i in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$E2E_APP" 2>/dev/null && fail "orvane still runs 10 s after its window was closed"
   wait "$E2E_APP" && rc=0 || rc=$?
   [ "$rc" -eq 0 ] || fail "orvane ended with status $rc"
-  if grep -E -q 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$E2E_WORK/orvane.err"; then
+  if grep -E -q 'ERROR: AddressSanitizer|runtime error:' "$E2E_WORK/orvane.err"; then
     fail "sanitizer report in $E2E_WORK/orvane.err"
+  fi
+  # The leak checker's report at exit: only leaks of the program's own code
+  # count.
+  if grep -q 'ERROR: LeakSanitizer' "$E2E_WORK/orvane.err"; then
+    awk -v src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)" -f "$(dirname "${BASH_SOURCE[0]}")/../leak_filter.awk" \
+      "$E2E_WORK/orvane.err" || fail "orvane leaked (report in $E2E_WORK/orvane.err)"
   fi
 }
 
