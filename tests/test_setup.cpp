@@ -187,3 +187,17 @@ TEST_F(Setup, ServicesAbsent)
     EXPECT_NE(state.dbus.proxy[PRINTER], nullptr);
     EXPECT_FALSE(log.has(L_CRI, "Harrow D-Bus initialization failed!"));
 }
+
+// The job chosen last is the program's until it ends: shutting down gives
+// its address and name back.
+TEST_F(Setup, ShutdownReleasesTheChosenJob)
+{
+    start();
+    orvane_setup(&state);
+    orvane_print_data_set(&state, "/media/usb0/benchy.gcode");
+    ASSERT_STREQ(state.print.jobname, "benchy");
+    ASSERT_NE(state.print.url, nullptr);
+    orvane_shutdown(&state);
+    EXPECT_EQ(state.print.jobname, nullptr);
+    EXPECT_EQ(state.print.url, nullptr);
+}

@@ -183,6 +183,9 @@ void orvane_setup(orvane_data *state)
 
 void orvane_shutdown(orvane_data *state)
 {
+    // The chosen job and the progress page's timer go first: the job's
+    // progress record hangs on the procedure table.
+    orvane_print_data_clear(state);
     service_watch_stop();
     mounts_shutdown(state);
     network_shutdown();
