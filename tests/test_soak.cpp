@@ -4,6 +4,8 @@
 // the program's own heap must end where they started; memory in use as a
 // whole may grow only by what the toolkit itself keeps for the widgets
 // made, measured in the same run.
+#include <malloc.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -112,9 +114,12 @@ constexpr int PRINT_SECONDS = 10 * 3600;
 constexpr int TICKS_PER_CYCLE = 10;
 constexpr int NETWORK_SIGNALS_PER_CYCLE = 20;
 // Slack for what the libraries keep on their own (caches, pools growing
-// in steps, bus buffers) beyond the per-widget floor measured in the same
-// run; a leak of one small record per cycle (180 x 48 bytes) is above it.
-constexpr long long SLACK_BYTES = 8 * 1024;
+// in steps, bus buffers in flight) beyond the per-widget floor measured in
+// the same run; it wanders by about 10 KiB between runs. Small leaks of the
+// program's own are caught exactly by the count of its own heap; this one
+// catches toolkit objects the program forgets: a widget or a bus message
+// left behind per cycle is hundreds of KiB over the run.
+constexpr long long SLACK_BYTES = 24 * 1024;
 
 struct Soak : RobustWorld {
     int ticks = 0, network_signals = 0, media = 0, errors = 0, dials_opened = 0;
@@ -280,6 +285,7 @@ TEST_F(Soak, TenHourPrintEndsFlat)
     settle();
     pages = widgets = 0;
     heap_counts before = heap_now();
+    size_t arena_before = mallinfo2().uordblks;
     int timers_before = loop_timers();
     for (int i = WARM_UP; i < CYCLES; i++) {
         cycle(i);
@@ -287,6 +293,7 @@ TEST_F(Soak, TenHourPrintEndsFlat)
     }
     settle();
     heap_counts after = heap_now();
+    size_t arena_after = mallinfo2().uordblks;
     int timers_after = loop_timers();
     double per_widget = double(floor.bytes) / floor.widgets;
     auto allowed = static_cast<long long>(per_widget * widgets > 0 ? per_widget * widgets : 0);
@@ -298,6 +305,13 @@ TEST_F(Soak, TenHourPrintEndsFlat)
     printf("soak: the toolkit alone keeps %ld bytes for %d bare widgets (%.1f a widget); the soak made %d "
            "widgets in %d pages, so %lld bytes are its floor\n",
            floor.bytes, floor.widgets, per_widget, widgets, pages, allowed);
+    // For comparison only: the allocator's own figure also counts the
+    // chunks its per-thread caches hold, so it wanders by more than the
+    // growth measured here.
+#if !defined(__SANITIZE_ADDRESS__)
+    printf("soak: mallinfo2 in use %zu -> %zu bytes (%+lld)\n", arena_before, arena_after,
+           static_cast<long long>(arena_after) - static_cast<long long>(arena_before));
+#endif
     if (before.own >= 0)
         printf("soak: the program's own heap %lld -> %lld bytes (%+lld)\n", before.own, after.own,
                after.own - before.own);
