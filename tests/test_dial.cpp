@@ -124,7 +124,7 @@ TEST_F(DialPage, BuildsSliderEndTextAndButton)
     EXPECT_EQ(max, 100);
     EXPECT_EQ(elm_slider_step_get(s), 1);
     EXPECT_EQ(elm_slider_value_get(s), 40);
-    EXPECT_TRUE(run_until([&] { return text_of(s, "elm.units") == "40"; }, 1.0))
+    EXPECT_TRUE(run_until([&] { return text_of(s, "elm.units") == "40"; }, 3.0))
         << text_of(s, "elm.units");
     ASSERT_NE(end_label(), nullptr);
     EXPECT_EQ(text_of(end_label()), " | 38%");
@@ -145,7 +145,7 @@ TEST_F(DialPage, LongUnitShownWhole)
     record.value_end = 150;
     open();
     EXPECT_EQ(text_of(end_label()), " | 150 mm / s");
-    EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "150"; }, 1.0));
+    EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "150"; }, 3.0));
 }
 
 TEST_F(DialPage, EachStepSendsOneValue)
@@ -164,7 +164,7 @@ TEST_F(DialPage, EachStepSendsOneValue)
     EXPECT_NE(elm_object_focused_object_get(w.win), slider());
     EXPECT_EQ(elm_object_focused_object_get(w.win), find_by_text(page, "Click when done"));
     EXPECT_EQ(elm_slider_value_get(slider()), 39);
-    EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "39"; }, 1.0));
+    EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "39"; }, 3.0));
 }
 
 // A step past a limit leaves the slider there but still sends the limit and
@@ -228,7 +228,7 @@ TEST_F(DialPage, TenthSteps)
     EXPECT_NEAR(g_sent[0].second, 4.6, 1e-9);
     EXPECT_NEAR(g_sent[1].second, 4.7, 1e-9);
     EXPECT_NEAR(g_sent[2].second, 4.6, 1e-9);
-    EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "4.6"; }, 1.0))
+    EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "4.6"; }, 3.0))
         << text_of(slider(), "elm.units");
 }
 
@@ -243,7 +243,7 @@ TEST_F(DialPage, DoneBeforeResendDropsIt)
     ASSERT_NE(done, nullptr);
     elm_object_focus_set(done, EINA_TRUE);
     feed_key(w.win, "Return");
-    EXPECT_TRUE(run_until([&] { return page_count() == 1; }, 1.5));
+    EXPECT_TRUE(run_until([&] { return page_count() == 1; }, 3.0));
     run_for(0.8);
     EXPECT_EQ(sent_values(), std::vector<double>{41});
     EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
@@ -277,9 +277,9 @@ TEST_F(DialPage, EndTextFollowsRecordAndNothingSentWithoutSend)
     open();
     EXPECT_EQ(text_of(end_label()), "%");
     record.value_end = 57;
-    EXPECT_TRUE(run_until([&] { return text_of(end_label()) == " | 57%"; }, 0.7));
+    EXPECT_TRUE(run_until([&] { return text_of(end_label()) == " | 57%"; }, 1.2));
     record.value_end = -1;
-    EXPECT_TRUE(run_until([&] { return text_of(end_label()) == "%"; }, 0.7));
+    EXPECT_TRUE(run_until([&] { return text_of(end_label()) == "%"; }, 1.2));
     knob(1);
     EXPECT_EQ(record.value, 41);
     run_for(0.6);

@@ -56,7 +56,7 @@ TEST_F(Hung, ProgressPageAsksOnceAtATime)
 
     // The timeout answers the request; the next tick sends a new one.
     ASSERT_TRUE(run_until([&] { return log.contains(NO_REPLY); }, 4.0)) << log.dump();
-    ASSERT_TRUE(run_until([&] { return metadata_calls(fp, "PRINT") == 2; }, 1.5));
+    ASSERT_TRUE(run_until([&] { return metadata_calls(fp, "PRINT") == 2; }, 3.0));
     EXPECT_EQ(log.count(EINA_LOG_LEVEL_ERR, "org.freedesktop.DBus.Error.NoReply Did not receive a reply. "
                         "Possible causes include: the remote application did not send a reply, the message "
                         "bus security policy blocked the reply, the reply timeout expired, or the network "

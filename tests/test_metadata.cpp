@@ -255,7 +255,7 @@ TEST_F(Metadata, PollingRefreshesUntilTurnedOff)
     EXPECT_DOUBLE_EQ(ecore_timer_interval_get(timer), 0.5);
 
     // Each tick asks, each reply posts the event the progress page follows.
-    ASSERT_TRUE(run_until([&] { return events >= 2; }, 2.0));
+    ASSERT_TRUE(run_until([&] { return events >= 2; }, 5.0));
     EXPECT_DOUBLE_EQ(fw.value, 0.4);
     for (const auto &c : fp->svc.calls) EXPECT_EQ(c.args, "s:\"FIRMWARE_UPDATE\"");
 

@@ -139,7 +139,7 @@ TEST_F(Restarts, AVanishedPrinterLeavesThePagesUsable)
         log.clear();
         auto t0 = std::chrono::steady_clock::now();
         ASSERT_NE(r.send(), nullptr);
-        ASSERT_TRUE(run_until([&] { return log.has(L_ERR, PRINTER_UNKNOWN); }, 2.0)) << log.dump();
+        ASSERT_TRUE(run_until([&] { return log.has(L_ERR, PRINTER_UNKNOWN); }, 5.0)) << log.dump();
         double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         EXPECT_LT(took, 1.0);
     }

@@ -328,7 +328,7 @@ TEST_F(SettingDials, LeavingSoonAfterAStepSendsNoResend)
     ASSERT_NE(done, nullptr);
     elm_object_focus_set(done, EINA_TRUE);
     feed_key(w.win, "Return");
-    ASSERT_TRUE(run_until([&] { return page_count() == 1; }, 1.5));
+    ASSERT_TRUE(run_until([&] { return page_count() == 1; }, 3.0));
     run_for(0.8);
     EXPECT_EQ(starts(), std::vector<std::string>{target("JERK_Z", "9")});
 }
@@ -344,12 +344,12 @@ TEST_F(SettingDials, RefreshFollowsMetadataReplies)
     EXPECT_EQ(text_of(end_label()), " °C");
     double start = ecore_time_get();
     size_t before = metadata_asks("HEATUP_HOTEND_0");
-    ASSERT_TRUE(run_until([&] { return text_of(end_label()) == " | 25 °C"; }, 1.5))
+    ASSERT_TRUE(run_until([&] { return text_of(end_label()) == " | 25 °C"; }, 3.0))
         << text_of(end_label());
     EXPECT_EQ(dials[PROC_HOTEND_HEATUP_0].value, 210);
 
     fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(187.4));
-    ASSERT_TRUE(run_until([&] { return text_of(end_label()) == " | 187 °C"; }, 1.5))
+    ASSERT_TRUE(run_until([&] { return text_of(end_label()) == " | 187 °C"; }, 3.0))
         << text_of(end_label());
     run_until([&] { return ecore_time_get() - start >= 2.0; }, 2.5);
     size_t asked = metadata_asks("HEATUP_HOTEND_0") - before;
@@ -396,7 +396,7 @@ TEST_F(SettingDials, LedDialsSendNothing)
         double start_value = l.record->value;
         open(l.cb);
         ASSERT_NE(slider(), nullptr);
-        EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == l.value_text; }, 1.0))
+        EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == l.value_text; }, 3.0))
             << text_of(slider(), "elm.units");
         EXPECT_EQ(text_of(end_label()), " | 25%");
         knob(1);

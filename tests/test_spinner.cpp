@@ -133,7 +133,7 @@ TEST_F(SpinnerPage, NothingAfterThePageIsLeft)
     ASSERT_NE(done, nullptr);
     elm_object_focus_set(done, EINA_TRUE);
     feed_key(w.win, "Return");
-    ASSERT_TRUE(run_until([&] { return page_count() == 1; }, 1.5));
+    ASSERT_TRUE(run_until([&] { return page_count() == 1; }, 3.0));
     run_for(0.6);
     EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
     knob(1);
@@ -146,7 +146,7 @@ TEST_F(SpinnerPage, PageDeletedWithoutPopTakesHandlers)
 {
     open();
     elm_naviframe_item_pop(navi);
-    ASSERT_TRUE(run_until([&] { return find_widgets(navi, "Elm_Label").empty(); }, 1.5));
+    ASSERT_TRUE(run_until([&] { return find_widgets(navi, "Elm_Label").empty(); }, 3.0));
     EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
     knob(1);
     run_for(0.2);

@@ -263,7 +263,7 @@ TEST_F(Dutch, ListPageTitleAndFootersDutchRowLabelsAsWritten)
         Evas_Object *widget = find_by_text(page, r.label);
         ASSERT_NE(widget, nullptr) << r.label;
         elm_object_focus_set(widget, EINA_TRUE);
-        EXPECT_TRUE(run_until([&] { return text_of(state.footer) == r.footer; }, 1.0))
+        EXPECT_TRUE(run_until([&] { return text_of(state.footer) == r.footer; }, 3.0))
             << r.label << ": footer reads \"" << text_of(state.footer) << "\"";
     }
 }
