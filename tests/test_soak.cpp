@@ -285,7 +285,7 @@ TEST_F(Soak, TenHourPrintEndsFlat)
     settle();
     pages = widgets = 0;
     heap_counts before = heap_now();
-    size_t arena_before = mallinfo2().uordblks;
+    [[maybe_unused]] size_t arena_before = mallinfo2().uordblks;
     int timers_before = loop_timers();
     for (int i = WARM_UP; i < CYCLES; i++) {
         cycle(i);
@@ -293,7 +293,7 @@ TEST_F(Soak, TenHourPrintEndsFlat)
     }
     settle();
     heap_counts after = heap_now();
-    size_t arena_after = mallinfo2().uordblks;
+    [[maybe_unused]] size_t arena_after = mallinfo2().uordblks;
     int timers_after = loop_timers();
     double per_widget = double(floor.bytes) / floor.widgets;
     auto allowed = static_cast<long long>(per_widget * widgets > 0 ? per_widget * widgets : 0);
