@@ -81,8 +81,9 @@ extern "C" int elm_main(int argc, char **argv)
     eina_log_domain_level_set("orvane", verbose ? EINA_LOG_LEVEL_DBG : EINA_LOG_LEVEL_INFO);
 
     // Only a process started as root has privileges to give away; do it
-    // before any service is reached.
-    if (getuid() == 0) _priviledges_drop();
+    // before any service is reached. A drop that was asked for and failed
+    // would leave the program running as root: stop instead.
+    if (getuid() == 0 && !_priviledges_drop()) return 1;
 
     eeze_init();
     eeze_disk_function();
