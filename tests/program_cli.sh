@@ -13,6 +13,23 @@ done
 "$orvane" -h | grep -q -- "--verbose" || fail "help does not list --verbose"
 "$orvane" -V | grep -q "Version: " || fail "no version text"
 
+# -v turns on the program's debug lines; without it they stay off.
+for v in "" -v; do
+  out=$(DISPLAY= ELM_ENGINE=buffer timeout 2 "$orvane" $v 2>&1 || true)
+  n=$(grep -c "app data dir: " <<<"$out" || true)
+  want=0; [ -n "$v" ] && want=1
+  [ "$n" -eq "$want" ] || { echo "$out"; fail "debug lines with '${v:-no option}': $n, not $want"; }
+done
+
+# Started as root, a privilege drop that was asked for and failed stops
+# the program before anything else starts (here the group cannot change).
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  out=$(DISPLAY= ORVANE_GROUP=nobody ORVANE_USER=nobody setpriv --bounding-set=-setgid "$orvane" 2>&1) \
+    && rc=0 || rc=$?
+  [ "$rc" -eq 1 ] || { echo "$out"; fail "a failed privilege drop ended with status $rc, not 1"; }
+  grep -q "Unable to change group privileges" <<<"$out" || { echo "$out"; fail "the failed drop was not logged"; }
+fi
+
 e2e_start_x
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/orvane-test-bus
 log=$(mktemp)
