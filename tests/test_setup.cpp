@@ -14,6 +14,7 @@
 #include "fake_systemd.h"
 #include "harness.h"
 #include "menus/dials.h"
+#include "menus/menu_tables.h"
 #include "print/print_data.h"
 #include "printer/metadata.h"
 
@@ -81,9 +82,27 @@ const char *const metadata_order[] = {
 
 }  // namespace
 
+// The NETWORK list's switch row with this label.
+static list_item &switch_row(const char *label)
+{
+    for (menu_entry_def *row = menu_settings_network.entry; row && row->label; row++)
+        if (strcmp(row->label, label) == 0) return row->item;
+    static list_item none{};
+    ADD_FAILURE() << "no network row " << label;
+    return none;
+}
+
 TEST_F(Setup, EveryStartUpCallInOrder)
 {
     start();
+    // Each power getter's answer lands in its own row's item: states that
+    // differ from each other and from what the rows held before.
+    fn->ethernet_powered = false;
+    fn->wifi_powered = true;
+    fn->hotspot_enabled = true;
+    switch_row("Ethernet").state = EINA_TRUE;
+    switch_row("WiFi").state = EINA_FALSE;
+    switch_row("Hotspot").state = EINA_FALSE;
     LogCapture log;
     orvane_setup(&state);
     ASSERT_TRUE(run_until([&] { return fp->svc.calls.size() >= 4 + 19 && fn->svc.calls.size() >= 4 &&
@@ -103,6 +122,9 @@ TEST_F(Setup, EveryStartUpCallInOrder)
     EXPECT_NE(state.dbus.conn, nullptr);
     for (int p = PRINTER; p < LAST; p++) EXPECT_NE(state.dbus.proxy[p], nullptr);
     EXPECT_EQ(state.procedures, procedures);
+    EXPECT_TRUE(run_until([&] {
+        return !switch_row("Ethernet").state && switch_row("WiFi").state && switch_row("Hotspot").state;
+    })) << switch_row("Ethernet").state << switch_row("WiFi").state << switch_row("Hotspot").state;
 }
 
 TEST_F(Setup, WiringBindsRecordsAndButtons)
