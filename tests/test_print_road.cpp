@@ -204,6 +204,13 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].args, "s:\"PRINT\" s:\"PRINTER_CLEANED\"");
     EXPECT_EQ(top_content(), files) << "back on the file list the print was chosen from";
+    // The finished job is dropped with its pages: the next print starts
+    // from nothing of this one.
+    EXPECT_EQ(state.print.jobname, nullptr);
+    EXPECT_EQ(state.print.url, nullptr);
+    EXPECT_EQ(progressbars[PROC_PRINT].jobname, nullptr);
+    EXPECT_EQ(progressbars[PROC_PRINT].time, 0);
+    EXPECT_DOUBLE_EQ(progressbars[PROC_PRINT].value, 0.0);
 
     // The refresh ended with its page.
     EXPECT_EQ(state.progress_data_refresh, nullptr);

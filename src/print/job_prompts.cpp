@@ -7,6 +7,7 @@
 
 #include "app/buttons.h"
 #include "app/log.h"
+#include "print/print_data.h"
 #include "printer/requests.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"
@@ -241,7 +242,11 @@ void _cleaned_bed_cb(void *data, Evas_Object *obj, void *)
     auto *state = static_cast<orvane_data *>(data);
     if (!state || !_on_top_page(state->navi, obj)) return;
     procedure_print_printer_cleaned();
-    // The pop passes over the print pages marked invalid.
+    // The pop passes over the print pages marked invalid and deletes them
+    // without their pop callback, which would have dropped the finished
+    // job; drop it here, so that the next print does not start from this
+    // one's name, progress and time.
+    orvane_print_data_clear(state);
     ui_stack_pop_cb(state->navi, obj, nullptr);
 }
 
