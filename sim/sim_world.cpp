@@ -157,6 +157,27 @@ void print_end(sim_world *w)
     finish(w, "PRINT");
 }
 
+// An aborted print stops where it is, but what it left on the plate must
+// still come off: it goes through POST_PRINT and WAIT_FOR_CLEANUP like a
+// finished one. Aborted while it waits for the clean-up, it ends at once.
+void print_abort(sim_world *w)
+{
+    switch (w->print) {
+    case print_phase::IDLE:
+    case print_phase::POST:
+        return;
+    case print_phase::PRE:
+    case print_phase::PRINTING:
+        w->print = print_phase::POST;
+        w->phase_left = 2.0;
+        enter_step(w, "PRINT", "POST_PRINT", false);
+        return;
+    case print_phase::WAIT_FOR_CLEANUP:
+        print_end(w);
+        return;
+    }
+}
+
 void print_tick(sim_world *w, double dt)
 {
     switch (w->print) {
@@ -306,7 +327,7 @@ void handle_message(sim_world *w, const recorded_call &c)
 {
     std::string key = quoted(c.args, 0), message = quoted(c.args, 1);
     if (key != "PRINT") return;
-    if (message == "ABORT" && w->print != print_phase::IDLE) print_end(w);
+    if (message == "ABORT") print_abort(w);
     if (message == "PRINTER_CLEANED" && w->print == print_phase::WAIT_FOR_CLEANUP) print_end(w);
 }
 

@@ -3,7 +3,8 @@
 # orvane-sim: PRINT with no medium opens the internal storage list at once,
 # the knob walks to a file, the click starts the print, the pre-print and
 # progress pages follow the simulated printer, the clean-bed prompt waits
-# for the user and sends PRINTER_CLEANED, and the file list is back.
+# for the user and sends PRINTER_CLEANED, and the file list is back; a
+# second print is aborted and ends the same way.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
 export E2E_PRINT_SECONDS=6
@@ -69,6 +70,30 @@ expect_eq "start requests" 2 "$(sim_count startProcedure)"
 sim_calls startProcedure | tail -n 1 | grep -qF "\"url\":v:s:\"file://$storage/e2e_cube.gcode\"" ||
   fail "the second print is not e2e_cube.gcode: $(sim_calls startProcedure | tail -n 1)"
 shot 11-second-print
+
+# The second print is aborted from its progress page. The confirmation
+# opens on "No"; one step back is "Yes". The simulated printer stops and
+# asks for the plate to be cleared, as after a finished print, and the
+# file list is back and usable after "Print removed".
+wait_log_n "Key 'PRINT' step 'PRINTING'" 2 15 || fail "the second print is not printing"
+sleep 1
+knob_next 1                             # TUNE holds the focus first; ABORT
+press
+shot 12-abort-confirm
+knob_prev 1                             # Yes
+press 1
+sim_calls messageProcedure | tail -n 1 | grep -qF 'call messageProcedure s:"PRINT" s:"ABORT"' ||
+  fail "no ABORT sent: $(sim_calls messageProcedure | tail -n 1)"
+wait_log_n "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 2 15 || fail "no clean-up step after the abort"
+sleep 1
+shot 13-clean-bed-after-abort
+expect_display_size "the clean-bed prompt after the abort"
+press 1
+wait_log_n "finshed Key 'PRINT'" 2 || fail "the aborted print did not end after the prompt"
+shot 14-file-list-after-abort
+press 1                                 # the file still focused prints again
+wait_log_n "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" 3 || fail "no print from the file list after the abort"
+expect_eq "start requests" 3 "$(sim_count startProcedure)"
 
 e2e_stop_orvane
 echo "program_e2e_print_local: ok"
