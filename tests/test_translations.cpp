@@ -25,7 +25,9 @@
 #include "menus/dials.h"
 #include "menus/menu_list.h"
 #include "menus/menu_tables.h"
+#include "network/network_screens.h"
 #include "print/print_screens.h"
+#include "printer/procedures.h"
 #include "ui/dial.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"
@@ -320,6 +322,10 @@ TEST_F(Dutch, TemplateHoldsEveryTableText)
     for (const settings_dial_data &d : dials) need("dial", d.label);
     for (const settings_dial_data *d : {&dial_led_hue, &dial_led_saturation, &dial_led_brightness})
         need("dial", d->label);
+    // The print pages' status line shows the print's steps.
+    for (const procedure_step *step = procedures[PROC_PRINT]._steps; step && step->key; step++)
+        need("print step", step->key);
+    need("title", menu_wifi_list(nullptr)->title);
 
     std::string list;
     for (const auto &m : missing) list += "\n  " + m;

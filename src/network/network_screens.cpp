@@ -19,6 +19,9 @@
 #include "ui/markup.h"
 #include "ui/ui_stack.h"
 
+// Marks a text for the catalogue; the list builder translates it.
+#define N_(text) text
+
 namespace orvane {
 
 namespace {
@@ -111,7 +114,7 @@ menu_def *menu_wifi_list(orvane_data *)
     // builder reads it only while building. The builder translates the title.
     static menu_def wifi_list{};
     static menu_entry_def no_rows[1]{};
-    wifi_list.title = "Wifi Networks";
+    wifi_list.title = N_("Wifi Networks");
     wifi_list.type = LIST_WIFI;
     wifi_list.data = nullptr;
     wifi_list.dir = dir_entry_def{nullptr, nullptr};

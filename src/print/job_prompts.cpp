@@ -12,6 +12,9 @@
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"
 
+// Marks a text for the catalogue; the page builder translates it.
+#define N_(text) text
+
 namespace orvane {
 
 namespace {
@@ -105,7 +108,7 @@ void _print_abort_confirm_cb(void *data, Evas_Object *, void *)
 {
     auto *state = static_cast<orvane_data *>(data);
     if (!state) return;
-    Evas_Object *page = orvane_menu_confirm(state->navi, "<br>Abort the print?", "No",
+    Evas_Object *page = orvane_menu_confirm(state->navi, N_("<br>Abort the print?"), N_("No"),
                                             &but_print_abort);
     if (!ui_stack_push(state->navi, page, PAGE_NORMAL)) return;
     // Start on "No": a stray double click must not abort a long print.

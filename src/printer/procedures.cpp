@@ -4,6 +4,11 @@
 
 #include "printer/metadata.h"
 
+// Marks a text for the catalogue. The keys are the printer's own names and
+// go onto the bus as they stand; the print's status line shows them
+// through the catalogue.
+#define N_(text) text
+
 namespace orvane {
 
 namespace {
@@ -11,10 +16,14 @@ namespace {
 // Step tables, each ended by an entry without key. Several procedures share
 // one table, so a step lookup hands out the shared entry.
 constexpr procedure_step steps_print[] = {
-    {"RUN_PRE_PRINT_SETUP", PROC_RUN_PRE_PRINT_SETUP},
-    {"PRINTING", STEP_PRINTING},
-    {"POST_PRINT", PROC_POST_PRINT},
-    {"WAIT_FOR_CLEANUP", PROC_WAIT_FOR_CLEANUP},
+    // TRANSLATORS: a print's step, shown on the print pages' status line.
+    {N_("RUN_PRE_PRINT_SETUP"), PROC_RUN_PRE_PRINT_SETUP},
+    // TRANSLATORS: a print's step, shown on the print pages' status line.
+    {N_("PRINTING"), STEP_PRINTING},
+    // TRANSLATORS: a print's step, shown on the print pages' status line.
+    {N_("POST_PRINT"), PROC_POST_PRINT},
+    // TRANSLATORS: a print's step, shown on the print pages' status line.
+    {N_("WAIT_FOR_CLEANUP"), PROC_WAIT_FOR_CLEANUP},
     {nullptr, PROC_RUN_PRE_PRINT_SETUP},
 };
 constexpr procedure_step steps_firmware_update[] = {
