@@ -41,14 +41,15 @@ struct ListScreen : ::testing::Test {
         ASSERT_NE(ui_stack_push(s.navi, page, PAGE_NORMAL), nullptr);
         s.settle();
     }
-    // The footer as the user reads it (markup entities resolved).
-    std::string footer() const
+    // A label's text as the user reads it (markup entities resolved).
+    static std::string plain_text(Evas_Object *label)
     {
-        char *plain = elm_entry_markup_to_utf8(elm_object_text_get(s.state.footer));
+        char *plain = elm_entry_markup_to_utf8(elm_object_text_get(label));
         std::string out = plain ? plain : "";
         free(plain);
         return out;
     }
+    std::string footer() const { return plain_text(s.state.footer); }
     Evas_Object *scroller() const
     {
         auto v = widgets_of(page, "Elm_Scroller");
@@ -203,6 +204,23 @@ TEST_F(ListScreen, ToggleTimerStopsWhenThePageGoes)
     // would report it).
     run_for(1.7);
     EXPECT_EQ(reset->toggle_timer, nullptr);
+}
+
+// The same table on two pages: once the upper one is gone, the rows of
+// the one below write into their own footer again.
+TEST_F(ListScreen, TableOnTwoPagesKeepsEachPageItsFooter)
+{
+    open(menu_system_settings);
+    Evas_Object *below = s.state.footer;
+    ASSERT_TRUE(s.focus_text("Return"));
+    ASSERT_EQ(plain_text(below), "Return to Main menu");
+    open(menu_system_settings);
+    ASSERT_NE(s.state.footer, below);
+    ASSERT_TRUE(ui_stack_pop(s.navi));
+    s.settle();
+    ASSERT_EQ(s.depth(), 2u);
+    ASSERT_TRUE(s.focus_text("Language"));
+    EXPECT_EQ(plain_text(below), "Change language");
 }
 
 TEST_F(ListScreen, RowsWithoutActionDoNothingWhenPressed)

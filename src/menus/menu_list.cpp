@@ -37,9 +37,13 @@ Eina_Bool _timer_footer_toggle_cb(void *data)
     return ECORE_CALLBACK_RENEW;
 }
 
-void _update_menu_footer_focus_cb(void *data, Evas_Object *, void *)
+void _update_menu_footer_focus_cb(void *data, Evas_Object *obj, void *)
 {
     auto *row = static_cast<menu_entry_def *>(data);
+    // A table can stand on two pages at once (LED SETTINGS open when a
+    // print starts, and opened again from TUNE); the record then points at
+    // the footer of the page built last. The focused row's own page wins.
+    if (auto *footer = static_cast<Evas_Object *>(evas_object_data_get(obj, "footer"))) row->data = footer;
     if (!row->footer) {
         _footer_text_set(row, row->label);
         return;
@@ -81,6 +85,7 @@ void _menu_generate_menulist(orvane_data *state, Evas_Object *list, menu_def *me
             orvane_item_list_append(list, icon, row->label, &row->item, row->func, state);
         row->data = state->footer;
         if (!widget) continue;
+        evas_object_data_set(widget, "footer", state->footer);
         evas_object_smart_callback_add(widget, "focused", _update_menu_footer_focus_cb, row);
         evas_object_smart_callback_add(widget, "unfocused", _update_menu_footer_unfocus_cb, row);
         evas_object_event_callback_add(widget, EVAS_CALLBACK_DEL, _row_del_cb, row);
