@@ -648,17 +648,19 @@ TEST_F(BadInput, NetworkHandlers)
             rows.push_back(row);
         }
     }
-    // networkServiceInfoChanged has no body; the program asks for the list.
+    // networkServiceInfoChanged: whatever it carries is not read; the
+    // program asks for the list again.
     {
         handler_row row{"networkServiceInfoChanged", true, network, "networkServiceInfoChanged", nullptr, {}};
         // Judged by the list request it makes.
-        row.cases.push_back({"good", none(), "", L_ERR, [this] {
-                                 for (size_t i = network_calls_at_case_start; i < fn->svc.calls.size(); i++)
-                                     if (fn->svc.calls[i].member == "getNetworkServicesInfo") return true;
-                                 return false;
-                             }});
-        row.cases.push_back({"with an argument", basic("s", "extra"), with_sig("")("s")});
-        row.cases.push_back({"with a 64 KiB argument", basic("s", keep(BIG)), with_sig("")("s")});
+        auto asks_list = [this] {
+            for (size_t i = network_calls_at_case_start; i < fn->svc.calls.size(); i++)
+                if (fn->svc.calls[i].member == "getNetworkServicesInfo") return true;
+            return false;
+        };
+        row.cases.push_back({"good", none(), "", L_ERR, asks_list});
+        row.cases.push_back({"with an argument", basic("s", "extra"), "", L_ERR, asks_list});
+        row.cases.push_back({"with a 64 KiB argument", basic("s", keep(BIG)), "", L_ERR, asks_list});
         rows.push_back(row);
     }
     // connectWifiNetwork reply.

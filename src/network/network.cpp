@@ -171,11 +171,8 @@ void on_signal_network_info_changed_ret(void *data, const Eldbus_Message *msg)
 {
     auto *state = static_cast<orvane_data *>(data);
     if (dbus_msg_is_error(msg)) return;
-    // The signal has no body; one with arguments is not this signal.
-    if (!dbus_msg_signature_is(msg, "")) {
-        ERR("Message content does not match expected \"\" signature. (%s)", dbus_msg_signature(msg));
-        return;
-    }
+    // Whatever the signal carries is not read: it only says that the list
+    // changed, and the list itself is asked for again.
     eldbus_proxy_call(state->dbus.proxy[NETWORK], "getNetworkServicesInfo", on_method_get_network_info_ret, state,
                       -1, "b", EINA_TRUE);
 }
