@@ -66,6 +66,17 @@ TEST(Wizards, CountStartsAtTheStoredCount)
     wizard_init(&w);   // counts on from 2: already at the end
     EXPECT_EQ(w.count, 2u);
 
+    // A stored count past an earlier end: counting goes on from there, to
+    // the next end (from 0 it would stop at 1).
+    wizard_screen two_ends[4]{};
+    two_ends[0].type = WIZARD_NONE;
+    two_ends[1].type = WIZARD_END;
+    two_ends[2].type = WIZARD_PROGRESS;
+    two_ends[3].type = WIZARD_END;
+    wizard_data on{2, nullptr, PROC_NONE, two_ends};
+    wizard_init(&on);
+    EXPECT_EQ(on.count, 3u);
+
     wizard_screen only_end[1]{};
     only_end[0].type = WIZARD_END;
     wizard_data none{0, nullptr, PROC_NONE, only_end};
