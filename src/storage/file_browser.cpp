@@ -389,15 +389,6 @@ unsigned long file_browser_stat_count()
     return stat_count;
 }
 
-void _cb_populate_filelist(const char *name, const char *path, void *data)
-{
-    auto *ctx = static_cast<_filelist_data *>(data);
-    if (!ctx || !name || !path || hidden(name)) return;
-    std::string full = std::string(path) + "/" + name;
-    stat_count++;
-    entry_add(ctx, name, path, ecore_file_is_dir(full.c_str()));
-}
-
 int _cb_dirfile_sort(const void *a, const void *b)
 {
     const auto *ra = static_cast<const _filelist_entry_data *>(a);

@@ -20,13 +20,10 @@ Evas_Object *menu_widget_filelist(orvane_data *state, Evas_Object *parent, menu_
 void file_browser_internal_storage_set(const char *path);
 const char *file_browser_internal_storage_get();
 
-// The listing context of one file page, handed to every _cb_populate_filelist.
+// The listing context of one file page. Its directory is listed in one
+// pass whose entries mostly tell their own kind (no stat); hidden names
+// and plain files whose extension is not a beginning of "gcode" get no row.
 struct _filelist_data;
-
-// One directory entry: adds a row to the page being listed, or none (hidden
-// names, plain files whose extension is not a beginning of "gcode").
-// Tests the entry for being a directory with one stat.
-void _cb_populate_filelist(const char *name, const char *path, void *data);
 
 // One listed row: the real path (what is printed or opened, byte for byte),
 // whether it is a directory (tested once, when listed) and its label.
