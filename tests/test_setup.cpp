@@ -212,14 +212,16 @@ TEST_F(Setup, ServicesAbsent)
 
 // The job chosen last is the program's until it ends: shutting down gives
 // its address and name back.
-TEST_F(Setup, ShutdownReleasesTheChosenJob)
+TEST_F(Setup, ShutdownReleasesTheChosenJobAndTheNetworkList)
 {
     start();
     orvane_setup(&state);
     orvane_print_data_set(&state, "/media/usb0/benchy.gcode");
     ASSERT_STREQ(state.print.jobname, "benchy");
     ASSERT_NE(state.print.url, nullptr);
+    ASSERT_TRUE(run_until([&] { return state.networks != nullptr; }));
     orvane_shutdown(&state);
     EXPECT_EQ(state.print.jobname, nullptr);
     EXPECT_EQ(state.print.url, nullptr);
+    EXPECT_EQ(state.networks, nullptr) << "points into a released list";
 }

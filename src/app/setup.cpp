@@ -189,6 +189,7 @@ void orvane_shutdown(orvane_data *state)
     service_watch_stop();
     mounts_shutdown(state);
     network_shutdown();
+    state->networks = nullptr;   // the list it pointed into is gone
     procedures_shutdown();
     state->dbus.proxy[PRINTER] = nullptr;
     if (state->dbus.conn) eldbus_connection_unref(state->dbus.conn);
