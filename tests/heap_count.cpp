@@ -4,7 +4,9 @@
 // asked for by code of this executable, and every operator new (only C++
 // code calls it, and the libraries this process loads are C), are kept in
 // a table of their own, so that the program's heap can be told from the
-// toolkit's.
+// toolkit's. The program's part counts the bytes asked for: how much of a
+// chunk the allocator hands out beyond that (a block grown in place by
+// realloc keeps up to 16 bytes more or less) is the allocator's business.
 #include "heap_count.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -56,6 +58,7 @@ std::atomic<long long> g_lost{0};
 constexpr size_t SLOTS = size_t(1) << 18;
 constexpr uintptr_t EMPTY = 0, GONE = 1;
 uintptr_t g_slots[SLOTS];
+size_t g_sizes[SLOTS];   // the size asked for, for each slot in use
 std::atomic_flag g_lock = ATOMIC_FLAG_INIT;
 
 struct table_lock {
@@ -77,22 +80,24 @@ bool own_caller(const void *ra)
     return ra >= &__executable_start && ra < &etext;
 }
 
-void remember(void *p)
+void remember(void *p, size_t size)
 {
     table_lock lock;
     auto key = reinterpret_cast<uintptr_t>(p);
     for (size_t i = slot_of(key), n = 0; n < SLOTS; i = (i + 1) & (SLOTS - 1), n++) {
         if (g_slots[i] == EMPTY || g_slots[i] == GONE) {
             g_slots[i] = key;
-            g_own += static_cast<long long>(malloc_usable_size(p));
+            g_sizes[i] = size;
+            g_own += static_cast<long long>(size);
             return;
         }
     }
     g_lost++;
 }
 
-// Takes p out of the table; true if it was there.
-bool forget(void *p)
+// Takes p out of the table; true if it was there, with the size it was
+// asked with in size.
+bool forget(void *p, size_t *size = nullptr)
 {
     table_lock lock;
     auto key = reinterpret_cast<uintptr_t>(p);
@@ -100,23 +105,24 @@ bool forget(void *p)
         if (g_slots[i] == EMPTY) return false;
         if (g_slots[i] == key) {
             g_slots[i] = GONE;
-            g_own -= static_cast<long long>(malloc_usable_size(p));
+            g_own -= static_cast<long long>(g_sizes[i]);
+            if (size) *size = g_sizes[i];
             return true;
         }
     }
     return false;
 }
 
-void *counted(void *p, bool own)
+void *counted(void *p, size_t size, bool own)
 {
     if (!p) return p;
     g_all += static_cast<long long>(malloc_usable_size(p));
-    if (own) remember(p);
+    if (own) remember(p, size);
     return p;
 }
-void *counted(void *p, const void *caller)
+void *counted(void *p, size_t size, const void *caller)
 {
-    return counted(p, own_caller(caller));
+    return counted(p, size, own_caller(caller));
 }
 
 void release(void *p)
@@ -129,12 +135,12 @@ void release(void *p)
 
 void *allocate(size_t size, const void *caller)
 {
-    return counted(__libc_malloc(size), caller);
+    return counted(__libc_malloc(size), size, caller);
 }
 
 void *allocate_cxx(size_t size)
 {
-    void *p = counted(__libc_malloc(size ? size : 1), true);
+    void *p = counted(__libc_malloc(size ? size : 1), size, true);
     if (!p) throw std::bad_alloc();
     return p;
 }
@@ -148,44 +154,45 @@ void *malloc(size_t size) noexcept
 }
 void *calloc(size_t n, size_t size) noexcept
 {
-    return counted(__libc_calloc(n, size), __builtin_return_address(0));
+    return counted(__libc_calloc(n, size), n * size, __builtin_return_address(0));
 }
 void *realloc(void *p, size_t size) noexcept
 {
     if (!p) return malloc(size);
     long long old = static_cast<long long>(malloc_usable_size(p));
-    bool was_own = forget(p);
+    size_t old_size = 0;
+    bool was_own = forget(p, &old_size);
     void *q = __libc_realloc(p, size);
     if (!q && size != 0) {
         // Failed: the old block stays as it was.
-        if (was_own) remember(p);
+        if (was_own) remember(p, old_size);
         return nullptr;
     }
     g_all -= old;
-    return counted(q, __builtin_return_address(0));
+    return counted(q, size, __builtin_return_address(0));
 }
 void *memalign(size_t align, size_t size) noexcept
 {
-    return counted(__libc_memalign(align, size), __builtin_return_address(0));
+    return counted(__libc_memalign(align, size), size, __builtin_return_address(0));
 }
 void *aligned_alloc(size_t align, size_t size) noexcept
 {
-    return counted(__libc_memalign(align, size), __builtin_return_address(0));
+    return counted(__libc_memalign(align, size), size, __builtin_return_address(0));
 }
 int posix_memalign(void **out, size_t align, size_t size) noexcept
 {
-    void *p = counted(__libc_memalign(align, size), __builtin_return_address(0));
+    void *p = counted(__libc_memalign(align, size), size, __builtin_return_address(0));
     if (!p) return ENOMEM;
     *out = p;
     return 0;
 }
 void *valloc(size_t size) noexcept
 {
-    return counted(__libc_valloc(size), __builtin_return_address(0));
+    return counted(__libc_valloc(size), size, __builtin_return_address(0));
 }
 void *pvalloc(size_t size) noexcept
 {
-    return counted(__libc_pvalloc(size), __builtin_return_address(0));
+    return counted(__libc_pvalloc(size), size, __builtin_return_address(0));
 }
 void free(void *p) noexcept
 {

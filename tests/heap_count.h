@@ -9,9 +9,10 @@ namespace orvane::test {
 struct heap_counts {
     // Bytes handed out and not yet given back, by every library.
     long long all;
-    // The part of them asked for by code of this executable: the program,
-    // the fake services and the test (malloc, calloc, realloc, strdup,
-    // strndup and operator new called from here). -1 where not counted.
+    // What code of this executable asked for and still holds, in the bytes
+    // it asked for: the program, the fake services and the test (malloc,
+    // calloc, realloc, strdup, strndup and operator new called from here).
+    // -1 where not counted.
     long long own;
     // Own allocations the count could not follow (its table was full).
     long long lost;
