@@ -3,7 +3,7 @@
 # against orvane-sim: a report with level 255 shows nothing and the dial
 # keeps the knob; a malformed report is only logged; two real reports stack
 # two error pages, IGNORE takes off one at a time, and under them the dial
-# page is still there. As the navigation stack documents, a pop drops the
+# page is still there; the knob turned over them leaves the dial alone. As the navigation stack documents, a pop drops the
 # knob handlers: the uncovered dial no longer follows the knob, and opening
 # it again gives it back, starting from the last target.
 set -euo pipefail
@@ -47,6 +47,12 @@ sim error 1 43 Fan stalled
 wait_log "Printer Error 43 'Fan stalled' received (level 1)" || fail "the second error was not logged"
 sleep 0.5
 shot 03-second-error
+# The knob belongs to the page on screen: turning it over the error pages
+# leaves the covered dial's temperature alone.
+knob_next 2
+knob_prev 1
+sleep 1
+expect_eq "targets sent under the error pages" "22 23 24 25" "$(targets HEATUP_HOTEND_0)"
 press                                   # IGNORE
 shot 04-first-error
 press                                   # IGNORE

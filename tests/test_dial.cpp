@@ -302,10 +302,12 @@ TEST_F(DialPage, UnderErrorPageStopsFollowingKnobAfterItsPop)
 {
     open();
     push_plain("error", PAGE_ERROR);
-    knob(1);   // still listening while the error page is on top
-    EXPECT_EQ(sent_values(), std::vector<double>{41});
+    // Covered, the dial does not follow: the knob belongs to the page the
+    // user sees, and a hidden temperature must not change.
+    knob(1);
     run_for(0.6);
-    g_sent.clear();
+    EXPECT_TRUE(g_sent.empty());
+    EXPECT_EQ(elm_slider_value_get(slider()), 40);
     ASSERT_TRUE(ui_stack_pop(navi));
     run_for(0.6);
     EXPECT_EQ(top_content(), page);
@@ -313,7 +315,7 @@ TEST_F(DialPage, UnderErrorPageStopsFollowingKnobAfterItsPop)
     knob(-1);
     run_for(0.6);
     EXPECT_TRUE(g_sent.empty());
-    EXPECT_EQ(elm_slider_value_get(slider()), 41);
+    EXPECT_EQ(elm_slider_value_get(slider()), 40);
 }
 
 // A page deleted without a pop of the stack takes its handlers along.

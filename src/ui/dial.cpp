@@ -39,7 +39,30 @@ struct knob_handlers {
     Evas_Object *navi;   // cleared when the naviframe goes first
     Ecore_Event_Handler *inc;
     Ecore_Event_Handler *dec;
+    Evas_Object *owner;
+    Ecore_Event_Handler_Cb cb;
+    void *data;
 };
+
+// Whether owner lies in the content of the naviframe's top page.
+bool on_top_page(Evas_Object *navi, const Evas_Object *owner)
+{
+    Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
+    Evas_Object *content = top ? elm_object_item_content_get(top) : nullptr;
+    if (!content) return false;
+    for (const Evas_Object *o = owner; o; o = evas_object_smart_parent_get(o))
+        if (o == content) return true;
+    return false;
+}
+
+// The knob turns the page the user sees: a page covered by another one (an
+// error page raised over a dial) keeps its handlers but does not follow.
+Eina_Bool _knob_event_cb(void *data, int type, void *event)
+{
+    auto *k = static_cast<knob_handlers *>(data);
+    if (!k->navi || !on_top_page(k->navi, k->owner)) return ECORE_CALLBACK_PASS_ON;
+    return k->cb(k->data, type, event);
+}
 
 // Deletes the page's handlers when the naviframe still holds them. They are
 // ours only while the naviframe names this page as owner: a pop has deleted
@@ -77,10 +100,10 @@ void ui_knob_handlers_set(Evas_Object *navi, Evas_Object *owner, Ecore_Event_Han
 {
     _event_handler_from_navi_del(navi, "event_inc");
     _event_handler_from_navi_del(navi, "event_dec");
-    auto *k = new knob_handlers{navi, nullptr, nullptr};
-    k->inc = ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, cb, data);
+    auto *k = new knob_handlers{navi, nullptr, nullptr, owner, cb, data};
+    k->inc = ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, _knob_event_cb, k);
     evas_object_data_set(navi, "event_inc", k->inc);
-    k->dec = ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, cb, data);
+    k->dec = ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, _knob_event_cb, k);
     evas_object_data_set(navi, "event_dec", k->dec);
     evas_object_data_set(navi, "event_owner", k);
     evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, k);
