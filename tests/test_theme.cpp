@@ -81,61 +81,77 @@ struct Pixels {
 // The longest dial label with a three-digit value and an end text: label,
 // value, end text and the button under them all inside the window, the
 // label not cut, the texts not on top of each other.
-TEST(ThemeDial, LongestDialFitsTheWindow)
+// The longest label with a three-digit value, and the longest unit.
+TEST(ThemeDial, LongestDialsFitTheWindow)
 {
-    Screens s(false);
-    settings_dial_data dial = dials[PROC_HOTEND_HEATUP_0];
-    dial.label = "Buildplate temperature";
-    dial.value = 300;
-    dial.value_end = 210;
-    dial.method_set = nullptr;
-    dial.method_get = nullptr;
-    ASSERT_EQ(dial_end_text(&dial), " | 210 °C");
+    struct dial_case {
+        procedure_key key;
+        const char *label;
+        double value;
+        double value_end;
+        const char *value_text;
+        const char *end_text;
+    };
+    const dial_case cases[] = {
+        {PROC_HOTEND_HEATUP_0, "Buildplate temperature", 300, 210, "300", " | 210 °C"},
+        {PROC_RETRACTION_SPEED, "Retraction speed", 150, 150, "150", " | 150 mm / s"},
+    };
+    for (const dial_case &c : cases) {
+        SCOPED_TRACE(c.end_text);
+        Screens s(false);
+        settings_dial_data dial = dials[c.key];
+        dial.label = c.label;
+        dial.value = c.value;
+        dial.value_end = c.value_end;
+        dial.method_set = nullptr;
+        dial.method_get = nullptr;
+        ASSERT_EQ(dial_end_text(&dial), c.end_text);
 
-    Evas_Object *page = ui_widget_slider(s.navi, &s.state, &dial);
-    ASSERT_NE(page, nullptr);
-    ASSERT_NE(ui_stack_push(s.navi, page, PAGE_NORMAL), nullptr);
-    s.settle();
+        Evas_Object *page = ui_widget_slider(s.navi, &s.state, &dial);
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(ui_stack_push(s.navi, page, PAGE_NORMAL), nullptr);
+        s.settle();
 
-    int w = 0, h = 0;
-    s.window_size(&w, &h);
-    EXPECT_EQ(w, 128);
-    EXPECT_EQ(h, 64);
+        int w = 0, h = 0;
+        s.window_size(&w, &h);
+        EXPECT_EQ(w, 128);
+        EXPECT_EQ(h, 64);
 
-    auto sliders = widgets_of(page, "Elm_Slider");
-    ASSERT_EQ(sliders.size(), 1u);
-    Evas_Object *slider = sliders[0];
-    ASSERT_EQ(text_of(slider), "Buildplate temperature");
+        auto sliders = widgets_of(page, "Elm_Slider");
+        ASSERT_EQ(sliders.size(), 1u);
+        Evas_Object *slider = sliders[0];
+        ASSERT_EQ(text_of(slider), c.label);
 
-    Geometry label = part_geometry(slider, "elm.text");
-    Geometry value = part_geometry(slider, "elm.units");
-    Geometry end_part = part_geometry(slider, "elm.swallow.end");
-    EXPECT_TRUE(inside(label, w, h)) << label.x << "," << label.y << " " << label.w << "x" << label.h;
-    EXPECT_TRUE(inside(value, w, h)) << value.x << "," << value.y << " " << value.w << "x" << value.h;
-    EXPECT_TRUE(inside(end_part, w, h)) << end_part.x << "," << end_part.y << " " << end_part.w << "x" << end_part.h;
-    EXPECT_LE(text_width_needed(slider, "elm.text"), label.w) << "the label is cut";
-    EXPECT_EQ(std::string(edje_object_part_text_get(elm_layout_edje_get(slider), "elm.units")), "300");
-    EXPECT_LE(text_width_needed(slider, "elm.units"), value.w) << "the value is cut";
+        Geometry label = part_geometry(slider, "elm.text");
+        Geometry value = part_geometry(slider, "elm.units");
+        Geometry end_part = part_geometry(slider, "elm.swallow.end");
+        EXPECT_TRUE(inside(label, w, h)) << label.x << "," << label.y << " " << label.w << "x" << label.h;
+        EXPECT_TRUE(inside(value, w, h)) << value.x << "," << value.y << " " << value.w << "x" << value.h;
+        EXPECT_TRUE(inside(end_part, w, h)) << end_part.x << "," << end_part.y << " " << end_part.w << "x" << end_part.h;
+        EXPECT_LE(text_width_needed(slider, "elm.text"), label.w) << "the label is cut";
+        EXPECT_EQ(std::string(edje_object_part_text_get(elm_layout_edje_get(slider), "elm.units")), c.value_text);
+        EXPECT_LE(text_width_needed(slider, "elm.units"), value.w) << "the value is cut";
 
-    // The end text is a label swallowed in "end": its text fits its place.
-    auto *end = static_cast<Evas_Object *>(elm_object_part_content_get(slider, "end"));
-    ASSERT_NE(end, nullptr);
-    EXPECT_EQ(text_of(end), " | 210 °C");
-    Geometry end_geo = geometry_of(end);
-    int end_min = 0;
-    evas_object_size_hint_min_get(end, &end_min, nullptr);
-    EXPECT_TRUE(inside(end_geo, w, h));
-    EXPECT_GE(end_geo.w, end_min) << "the end text is cut";
-    EXPECT_GE(end_geo.x, value.x + value.w) << "the end text follows the value";
-    EXPECT_GE(value.y, label.y + label.h) << "value and end text below the label";
+        // The end text is a label swallowed in "end": its text fits its place.
+        auto *end = static_cast<Evas_Object *>(elm_object_part_content_get(slider, "end"));
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(text_of(end), c.end_text);
+        Geometry end_geo = geometry_of(end);
+        int end_min = 0;
+        evas_object_size_hint_min_get(end, &end_min, nullptr);
+        EXPECT_TRUE(inside(end_geo, w, h));
+        EXPECT_GE(end_geo.w, end_min) << "the end text is cut";
+        EXPECT_GE(end_geo.x, value.x + value.w) << "the end text follows the value";
+        EXPECT_GE(value.y, label.y + label.h) << "value and end text below the label";
 
-    Evas_Object *done = widget_by_text(page, "Elm_Button", "Click when done");
-    ASSERT_NE(done, nullptr);
-    Geometry button = geometry_of(done);
-    EXPECT_TRUE(inside(button, w, h)) << button.x << "," << button.y << " " << button.w << "x" << button.h;
-    EXPECT_GE(button.h, 9) << "room for a line of text";
-    EXPECT_GE(button.y, end_geo.y + end_geo.h) << "the button is below the texts";
-    EXPECT_GE(button.y, value.y + value.h);
+        Evas_Object *done = widget_by_text(page, "Elm_Button", "Click when done");
+        ASSERT_NE(done, nullptr);
+        Geometry button = geometry_of(done);
+        EXPECT_TRUE(inside(button, w, h)) << button.x << "," << button.y << " " << button.w << "x" << button.h;
+        EXPECT_GE(button.h, 9) << "room for a line of text";
+        EXPECT_GE(button.y, end_geo.y + end_geo.h) << "the button is below the texts";
+        EXPECT_GE(button.y, value.y + value.h);
+    }
 }
 
 // File rows: a genlist of the file page's kind (compress mode, homogeneous,
