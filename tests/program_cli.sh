@@ -43,7 +43,9 @@ geom=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 # Closing the window through the window manager ends the run with status 0.
 sleep 0.5
 timeout 10 xdotool windowactivate --sync "$win" 2>/dev/null || true
-xdotool key --window "$win" alt+F4
+# The window may be gone before the key release is sent (xdotool then
+# fails); the program's end below is what counts.
+xdotool key --window "$win" alt+F4 2>/dev/null || true
 for i in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then cat "$log"; fail "still running after the window was closed"; fi
 wait "$app" && rc=0 || rc=$?
