@@ -269,6 +269,31 @@ TEST_F(ListScreen, OnlyTheFocusMovesTheList)
     EXPECT_GT(y2, y0) << "the list followed the focus down";
 }
 
+// Row by row with the knob, as the user walks a list: the focused row is
+// shown whole, and so are the rows around it (the list holds a whole
+// number of rows and scrolls by whole rows), so no label is cut in half.
+TEST_F(ListScreen, KnobStepsShowWholeRows)
+{
+    open(menu_system_maintenance);
+    Evas_Object *list = scroller();
+    ASSERT_NE(list, nullptr);
+    Geometry view = geometry_of(list);
+    ASSERT_TRUE(s.focused());
+    int row_h = geometry_of(s.focused()).h;
+    ASSERT_GT(row_h, 0);
+    EXPECT_EQ(view.h % row_h, 0) << "a list of " << view.h << " px shows part of a " << row_h << " px row";
+    for (int step = 1; step <= 6; step++) {
+        feed_wheel(s.w.win, 1);
+        run_for(0.6);
+        SCOPED_TRACE(s.focused_text());
+        Geometry row = geometry_of(s.focused());
+        EXPECT_EQ(row.h, row_h);
+        EXPECT_GE(row.y, view.y);
+        EXPECT_LE(row.y + row.h, view.y + view.h);
+        EXPECT_EQ((row.y - view.y) % row_h, 0) << "rows cut at the list's edge";
+    }
+}
+
 // The focused row is inverted, whatever its kind; the others are not.
 TEST_F(ListScreen, FocusedRowIsInverted)
 {
