@@ -126,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {PAGE_BOTTOM, PAGE_NORMAL}, 0, false},
         PopCase{"invalid_top_is_popped",
                 {PAGE_BOTTOM, PAGE_NORMAL, PAGE_WIZARD}, PAGE_WIZARD, true,
-                {PAGE_BOTTOM, PAGE_NORMAL}, 0, false}),
+                {PAGE_BOTTOM, PAGE_NORMAL}, 0, false},
+        PopCase{"no_valid_page_below",
+                {PAGE_NORMAL, PAGE_NORMAL}, PAGE_NORMAL, false,
+                {PAGE_INVALID, PAGE_INVALID}, 1, false}),
     [](const ::testing::TestParamInfo<PopCase> &info) { return std::string(info.param.name); });
 
 TEST_F(StackFixture, PopWithNullNaviFails)
@@ -189,6 +192,17 @@ TEST_F(StackFixture, EveryPopRemovesKnobHandlers)
     ui_stack_pop(navi);  // keys already clear: nothing to delete twice
     run_for(0.6);
     EXPECT_EQ(top_text(), "menu");
+
+    // A pop refused at the bottom drops them all the same.
+    evas_object_data_set(navi, "event_inc",
+                         ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, count_event, nullptr));
+    EXPECT_TRUE(ui_stack_pop(navi));
+    EXPECT_EQ(top_text(), "menu");
+    EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
+    g_knob_events = 0;
+    ecore_event_add(INPUT_MOUSE_WHEEL_UP, nullptr, nullptr, nullptr);
+    run_for(0.05);
+    EXPECT_EQ(g_knob_events, 0);
 }
 
 TEST_F(StackFixture, PopCbPopsTheNaviGivenAsData)
