@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "menus/dials.h"
 #include "menus/menu_tables.h"
+#include "robust_world.h"
 #include "print/print_data.h"
 #include "printer/metadata.h"
 
@@ -82,16 +83,6 @@ const char *const metadata_order[] = {
 
 }  // namespace
 
-// The NETWORK list's switch row with this label.
-static list_item &switch_row(const char *label)
-{
-    for (menu_entry_def *row = menu_settings_network.entry; row && row->label; row++)
-        if (strcmp(row->label, label) == 0) return row->item;
-    static list_item none{};
-    ADD_FAILURE() << "no network row " << label;
-    return none;
-}
-
 TEST_F(Setup, EveryStartUpCallInOrder)
 {
     start();
@@ -100,9 +91,9 @@ TEST_F(Setup, EveryStartUpCallInOrder)
     fn->ethernet_powered = false;
     fn->wifi_powered = true;
     fn->hotspot_enabled = true;
-    switch_row("Ethernet").state = EINA_TRUE;
-    switch_row("WiFi").state = EINA_FALSE;
-    switch_row("Hotspot").state = EINA_FALSE;
+    network_switch("Ethernet").state = EINA_TRUE;
+    network_switch("WiFi").state = EINA_FALSE;
+    network_switch("Hotspot").state = EINA_FALSE;
     LogCapture log;
     orvane_setup(&state);
     ASSERT_TRUE(run_until([&] { return fp->svc.calls.size() >= 4 + 19 && fn->svc.calls.size() >= 4 &&
@@ -123,8 +114,8 @@ TEST_F(Setup, EveryStartUpCallInOrder)
     for (int p = PRINTER; p < LAST; p++) EXPECT_NE(state.dbus.proxy[p], nullptr);
     EXPECT_EQ(state.procedures, procedures);
     EXPECT_TRUE(run_until([&] {
-        return !switch_row("Ethernet").state && switch_row("WiFi").state && switch_row("Hotspot").state;
-    })) << switch_row("Ethernet").state << switch_row("WiFi").state << switch_row("Hotspot").state;
+        return !network_switch("Ethernet").state && network_switch("WiFi").state && network_switch("Hotspot").state;
+    })) << network_switch("Ethernet").state << network_switch("WiFi").state << network_switch("Hotspot").state;
 }
 
 TEST_F(Setup, WiringBindsRecordsAndButtons)

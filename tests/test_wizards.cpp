@@ -56,26 +56,26 @@ TEST(Wizards, CountedAtStartUp)
 
 TEST(Wizards, CountStartsAtTheStoredCount)
 {
-    wizard_screen screens[4]{};
-    screens[0].type = WIZARD_NONE;
-    screens[1].type = WIZARD_PROGRESS;
-    screens[2].type = WIZARD_END;
-    wizard_data w{0, nullptr, PROC_NONE, screens};
-    _wizard_count(&w);
-    EXPECT_EQ(w.count, 2u);
-    wizard_init(&w);   // counts on from 2: already at the end
-    EXPECT_EQ(w.count, 2u);
-
-    // A stored count past an earlier end: counting goes on from there, to
-    // the next end (from 0 it would stop at 1).
-    wizard_screen two_ends[4]{};
-    two_ends[0].type = WIZARD_NONE;
-    two_ends[1].type = WIZARD_END;
-    two_ends[2].type = WIZARD_PROGRESS;
-    two_ends[3].type = WIZARD_END;
-    wizard_data on{2, nullptr, PROC_NONE, two_ends};
-    wizard_init(&on);
-    EXPECT_EQ(on.count, 3u);
+    // Counting starts at the stored count and stops at the next end.
+    struct count_case {
+        const char *name;
+        std::vector<wizard_type> types;
+        unsigned stored;
+        unsigned counted;
+    };
+    const count_case cases[] = {
+        {"from 0", {WIZARD_NONE, WIZARD_PROGRESS, WIZARD_END}, 0, 2},
+        {"counted again: already at the end", {WIZARD_NONE, WIZARD_PROGRESS, WIZARD_END}, 2, 2},
+        // From 0 this one would stop at the earlier end, 1.
+        {"stored past an earlier end", {WIZARD_NONE, WIZARD_END, WIZARD_PROGRESS, WIZARD_END}, 2, 3},
+    };
+    for (const count_case &c : cases) {
+        std::vector<wizard_screen> screens(c.types.size());
+        for (size_t i = 0; i < c.types.size(); i++) screens[i].type = c.types[i];
+        wizard_data w{static_cast<uint_fast8_t>(c.stored), nullptr, PROC_NONE, screens.data()};
+        wizard_init(&w);
+        EXPECT_EQ(w.count, c.counted) << c.name;
+    }
 
     wizard_screen only_end[1]{};
     only_end[0].type = WIZARD_END;
