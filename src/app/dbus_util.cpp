@@ -25,9 +25,7 @@ bool dbus_msg_signature_is(const Eldbus_Message *msg, const char *sig)
     return strcmp(dbus_msg_signature(msg), sig) == 0;
 }
 
-namespace {
-// Length of the valid UTF-8 sequence at s[0..n), or 0 when it is not one.
-size_t utf8_seq_len(const unsigned char *s, size_t n)
+size_t utf8_sequence_length(const unsigned char *s, size_t n)
 {
     unsigned char c = s[0];
     if (c < 0x80) return 1;
@@ -47,14 +45,13 @@ size_t utf8_seq_len(const unsigned char *s, size_t n)
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return len;
 }
-}  // namespace
 
 bool utf8_valid(std::string_view text)
 {
     auto *s = reinterpret_cast<const unsigned char *>(text.data());
     size_t i = 0, n = text.size();
     while (i < n) {
-        size_t len = utf8_seq_len(s + i, n - i);
+        size_t len = utf8_sequence_length(s + i, n - i);
         if (!len || (len == 1 && s[i] == 0)) return false;
         i += len;
     }
@@ -68,7 +65,7 @@ std::string utf8_sanitize(std::string_view text)
     out.reserve(text.size());
     size_t i = 0, n = text.size();
     while (i < n) {
-        size_t len = utf8_seq_len(s + i, n - i);
+        size_t len = utf8_sequence_length(s + i, n - i);
         if (len && !(len == 1 && s[i] == 0)) {
             out.append(text.substr(i, len));
             i += len;
@@ -88,7 +85,7 @@ std::string file_url_from_path(std::string_view path)
     auto *s = reinterpret_cast<const unsigned char *>(path.data());
     size_t i = 0, n = path.size();
     while (i < n) {
-        size_t len = utf8_seq_len(s + i, n - i);
+        size_t len = utf8_sequence_length(s + i, n - i);
         if (len && s[i] != '%' && s[i] != 0) {
             out.append(path.substr(i, len));
             i += len;

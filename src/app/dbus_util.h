@@ -19,6 +19,9 @@ bool dbus_msg_signature_is(const Eldbus_Message *msg, const char *sig);
 // The signature of msg, never null.
 const char *dbus_msg_signature(const Eldbus_Message *msg);
 
+// Length of the valid UTF-8 sequence at s[0..n) (n > 0), or 0 when it is
+// not one (overlong forms, surrogates and values past U+10FFFF included).
+size_t utf8_sequence_length(const unsigned char *s, size_t n);
 // True when text is valid UTF-8 (libdbus aborts on anything else).
 bool utf8_valid(std::string_view text);
 // text with every invalid byte sequence replaced by U+FFFD.

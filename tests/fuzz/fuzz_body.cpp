@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/dbus_util.h"
+
 namespace orvane::fuzz {
 
 uint8_t fuzz_input::byte()
@@ -85,26 +87,11 @@ size_t complete_len(const std::string &sig, size_t pos)
     return 1;
 }
 
-// Length of the valid UTF-8 sequence at s[0..n), 0 when there is none.
+// Length of the valid UTF-8 sequence at s[0..n) that is not NUL (a string
+// on the bus holds none), 0 when there is none.
 size_t utf8_len(const unsigned char *s, size_t n)
 {
-    unsigned char c = s[0];
-    if (c == 0) return 0;
-    if (c < 0x80) return 1;
-    size_t len;
-    uint32_t cp;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-    else return 0;
-    if (n < len) return 0;
-    for (size_t i = 1; i < len; i++) {
-        if ((s[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (s[i] & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return 0;
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
+    return s[0] == 0 ? 0 : orvane::utf8_sequence_length(s, n);
 }
 
 void append_one(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &type, body_budget &budget,
