@@ -3,9 +3,10 @@
 # against orvane-sim: a report with level 255 shows nothing and the dial
 # keeps the knob; a malformed report is only logged; two real reports stack
 # two error pages, IGNORE takes off one at a time, and under them the dial
-# page is still there; the knob turned over them leaves the dial alone. As the navigation stack documents, a pop drops the
-# knob handlers: the uncovered dial no longer follows the knob, and opening
-# it again gives it back, starting from the last target.
+# page is still there; the knob turned over them leaves the dial alone. As
+# the navigation stack documents, a pop drops the knob handlers: the
+# uncovered dial no longer follows the knob, and opening it again gives it
+# back, starting from the last target.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
 e2e_setup error_dial
