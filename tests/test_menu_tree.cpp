@@ -10,9 +10,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "menus/dials.h"
 #include "menus/menu_list.h"
 #include "menus/menu_tables.h"
 #include "menus/version_page.h"
+#include "network/network_screens.h"
 #include "orvane_config.h"
 #include "screens_fixture.h"
 #include "ui/layouts.h"
@@ -198,6 +200,112 @@ TEST(MenuTree, EveryScreenByKnobAndBackWithReturn)
 
 // The thirteen tables: titles, rows in order, row 0 the RETURN row, the
 // check rows, and the NETWORK rows' bus members.
+// What each row of the tables that lead somewhere shows in the footer and
+// does when pressed: a row wired to the wrong dial or a wrong unit shows
+// here by its label.
+TEST(MenuTree, FootersAndActions)
+{
+    struct Row {
+        const char *label;
+        const char *footer;
+        const char *footer_alt;
+        Evas_Smart_Cb action;
+    };
+    struct Table {
+        menu_def *menu;
+        std::vector<Row> rows;
+    };
+    const Row back{"Return", "Return to Main menu", nullptr, _cb_content_prev_set};
+    const Table tables[] = {
+        {&menu_system_settings,
+         {back,
+          {"Language", "Change language", nullptr, _but_settings_language_cb},
+          {"Network", "Manage connectivity", "WiFi &amp; Ethernet", _but_settings_network_cb},
+          {"Hot end 1 offset", "Adjust offset", nullptr, _but_settings_hotend_1_offset_cb},
+          {"Hot end 2 offset", "Adjust offset", nullptr, _but_settings_hotend_2_offset_cb},
+          {"Camera", nullptr, nullptr, nullptr},
+          {"LED settings", nullptr, nullptr, _but_settings_led_cb},
+          {"Retraction", nullptr, nullptr, _but_retraction_cb},
+          {"Motion settings", nullptr, nullptr, _but_motion_cb},
+          {"Software version", nullptr, nullptr, _but_software_version_cb},
+          {"Factory reset", nullptr, nullptr, nullptr}}},
+        {&menu_system_maintenance,
+         {back,
+          {"Run network wizard", "Connect to WiFi", nullptr, nullptr},
+          {"Speed", "100 %", nullptr, _but_print_speed_cb},
+          {"Auto Level buildplate", nullptr, nullptr, _but_bed_level_auto_cb},
+          {"Heatup buildplate", nullptr, nullptr, _but_bed_heatup_cb},
+          {"Lower buildplate", nullptr, nullptr, _but_bed_home_cb},
+          {"Raise buildplate", nullptr, nullptr, _but_bed_raise_cb},
+          {"Move buildplate", nullptr, nullptr, _but_bed_move_cb},
+          {"Home head", nullptr, nullptr, _but_head_home_cb},
+          {"Heatup hotend 1", nullptr, nullptr, _but_hotend_heatup_0_cb},
+          {"Heatup hotend 2", nullptr, nullptr, _but_hotend_heatup_1_cb},
+          {"Switch active hotend", "Hotend 1 active", nullptr, _but_hotend_active_set_cb},
+          {"Fan speed", nullptr, nullptr, _but_fan_speed_cb},
+          {"Material flow", nullptr, nullptr, _but_flow_rate_cb},
+          {"Retraction material", "Length/Speed/ZHop", nullptr, _but_retraction_cb},
+          {"Motion settings", nullptr, nullptr, _but_motion_cb},
+          {"Move material left feeder", nullptr, nullptr, _but_material_move_0_cb},
+          {"Move material right feeder", nullptr, nullptr, _but_material_move_1_cb},
+          {"Runtime stats", nullptr, nullptr, nullptr},
+          {"Factory reset", "Reset all settings", "to their defaults", nullptr}}},
+        {&menu_settings_network,
+         {back,
+          {"Network info", nullptr, nullptr, _but_network_info_cb},
+          {"Manage WiFi", "Connect or forget", nullptr, _network_wifi_manage_cb},
+          {"Ethernet", nullptr, nullptr, _set_ethernet_power_cb},
+          {"WiFi", nullptr, nullptr, _set_wifi_power_cb},
+          {"Hotspot", nullptr, nullptr, _set_hotspot_power_cb}}},
+        {&menu_motion,
+         {back,
+          {"X/Y Jerk", " mm", nullptr, _but_jerk_xy_cb},
+          {"Z Jerk", " mm", nullptr, _but_jerk_z_cb},
+          {"X/Y axis current", " mA", nullptr, _but_current_xy_cb},
+          {"Z axis current", " mA", nullptr, _but_current_z_cb},
+          {"Extruder current", " mA", nullptr, _but_current_e_cb}}},
+        {&menu_retraction,
+         {back,
+          {"Retraction length", " mm", nullptr, _but_retraction_length_cb},
+          {"Retraction speed", " mm / sec", nullptr, _but_retraction_speed_cb},
+          {"Retraction Z-hop", " mm", nullptr, _but_retraction_zhop_cb}}},
+        {&menu_settings_led,
+         {back,
+          {"Hue", "100%", nullptr, _but_led_hue_cb},
+          {"Saturation", "100%", nullptr, _but_led_saturation_cb},
+          {"Brightness", "100%", nullptr, _but_led_brightness_cb},
+          {"Always On", "Always On", nullptr, nullptr},
+          {"Always Off", "Always Off", nullptr, nullptr},
+          {"Glow on completion", "Glow on completion", nullptr, nullptr}}},
+        {&menu_print_tune,
+         {{"Return", "Return to print", nullptr, _cb_content_prev_set},
+          {"Networking", "IP: ", nullptr, _but_settings_network_cb},
+          {"Speed", "100 %", nullptr, _but_print_speed_cb},
+          {"Hotend 1 temperature", "210 °C", nullptr, _but_hotend_heatup_0_cb},
+          {"Hotend 2 temperature", "210 °C", nullptr, _but_hotend_heatup_1_cb},
+          {"Buildplate temperature", "60 °C", nullptr, _but_bed_heatup_cb},
+          {"Fan speed", "100 %", nullptr, _but_fan_speed_cb},
+          {"Material flow", "100 %", nullptr, _but_flow_rate_cb},
+          {"Retraction material", "Length/Speed", nullptr, _but_retraction_cb},
+          {"LED Settings", "Change led settings", nullptr, _but_settings_led_cb}}},
+    };
+    auto text = [](const char *t) { return std::string(t ? t : "(none)"); };
+    for (const Table &t : tables) {
+        SCOPED_TRACE(t.menu->title);
+        size_t n = 0;
+        for (const menu_entry_def *e = t.menu->entry; e && e->label; e++, n++) {
+            ASSERT_LT(n, t.rows.size()) << "extra row " << e->label;
+            const Row &r = t.rows[n];
+            SCOPED_TRACE(r.label);
+            EXPECT_STREQ(e->label, r.label);
+            EXPECT_EQ(text(e->footer), text(r.footer));
+            EXPECT_EQ(text(e->footer_alt), text(r.footer_alt));
+            EXPECT_EQ(e->func, r.action);
+        }
+        EXPECT_EQ(n, t.rows.size());
+    }
+}
+
 TEST(MenuTree, Tables)
 {
     struct Table {
