@@ -150,14 +150,7 @@ extern "C" int elm_main(int argc, char **argv)
     elm_win_resize_object_add(window, navi);
     evas_object_show(navi);
 
-    Evas_Object *knob = evas_object_rectangle_add(evas_object_evas_get(window));
-    if (!knob) return 1;
-    evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_color_set(knob, 0, 0, 0, 0);
-    evas_object_repeat_events_set(knob, EINA_TRUE);
-    evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, window);
-    evas_object_show(knob);
-    elm_win_resize_object_add(window, knob);
+    if (!input_catcher_add(window)) return 1;
 
     evas_object_show(window);
     elm_run();

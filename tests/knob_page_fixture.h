@@ -36,14 +36,7 @@ struct KnobWindow {
         evas_object_show(menu);
         ui_stack_push(navi, menu, PAGE_BOTTOM);
 
-        catcher = evas_object_rectangle_add(w.evas());
-        evas_object_size_hint_weight_set(catcher, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        evas_object_color_set(catcher, 0, 0, 0, 0);
-        evas_object_repeat_events_set(catcher, EINA_TRUE);
-        evas_object_event_callback_add(catcher, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb,
-                                       w.win);
-        evas_object_show(catcher);
-        elm_win_resize_object_add(w.win, catcher);
+        catcher = input_catcher_add(w.win);
         run_for(0.1);
     }
 

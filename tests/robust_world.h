@@ -82,7 +82,7 @@ struct RobustWorld : ::testing::Test {
         evas_object_show(menu);
         ui_stack_push(navi, menu, PAGE_BOTTOM);
         // The knob catcher start-up lays over the window.
-        knob_catcher_add(w->win);
+        input_catcher_add(w->win);
         // The buffer engine has no window manager: a focus out and in gives
         // the window the focus one would.
         window_focus_in(w->win);

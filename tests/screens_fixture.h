@@ -53,13 +53,7 @@ struct Screens {
         elm_win_resize_object_add(w.win, navi);
         evas_object_show(navi);
 
-        knob = evas_object_rectangle_add(w.evas());
-        evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        evas_object_color_set(knob, 0, 0, 0, 0);
-        evas_object_repeat_events_set(knob, EINA_TRUE);
-        evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, w.win);
-        evas_object_show(knob);
-        elm_win_resize_object_add(w.win, knob);
+        knob = input_catcher_add(w.win);
         settle();
     }
 

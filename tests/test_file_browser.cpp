@@ -87,7 +87,7 @@ struct BrowserFixture : PrintFixture {
         ASSERT_FALSE(folder.path.empty());
         file_browser_internal_storage_set(folder.path.c_str());
         // The knob catcher over everything, as start-up lays it.
-        knob = knob_catcher_add(w->win);
+        knob = input_catcher_add(w->win);
         // The buffer engine starts focused without telling the window; a
         // focus out and in gives it the focus a window manager would.
         window_focus_in(w->win);

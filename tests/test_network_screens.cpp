@@ -57,13 +57,7 @@ struct NetworkScreens : NetworkFixture {
         elm_win_resize_object_add(w.win, navi);
         evas_object_show(navi);
         // The knob catcher over everything, as start-up lays it.
-        knob = evas_object_rectangle_add(w.evas());
-        evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        evas_object_color_set(knob, 0, 0, 0, 0);
-        evas_object_repeat_events_set(knob, EINA_TRUE);
-        evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, w.win);
-        evas_object_show(knob);
-        elm_win_resize_object_add(w.win, knob);
+        knob = input_catcher_add(w.win);
         Evas_Object *bottom = elm_label_add(navi);
         elm_object_text_set(bottom, "bottom");
         ui_stack_push(navi, bottom, PAGE_BOTTOM);

@@ -64,7 +64,7 @@ struct RoadFixture : ::testing::Test {
         evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
         elm_win_resize_object_add(w->win, navi);
         evas_object_show(navi);
-        knob_catcher_add(w->win);
+        input_catcher_add(w->win);
         // The buffer engine has no window manager: a focus out and in gives
         // the window the focus one would.
         window_focus_in(w->win);

@@ -92,13 +92,7 @@ bool bench_app_start(bench_app *app)
     evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     elm_win_resize_object_add(app->win, navi);
     evas_object_show(navi);
-    Evas_Object *knob = evas_object_rectangle_add(evas_object_evas_get(app->win));
-    evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_color_set(knob, 0, 0, 0, 0);
-    evas_object_repeat_events_set(knob, EINA_TRUE);
-    evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, app->win);
-    evas_object_show(knob);
-    elm_win_resize_object_add(app->win, knob);
+    input_catcher_add(app->win);
     evas_object_show(app->win);
     run_for(1.0);
     return true;

@@ -29,4 +29,17 @@ void input_mouse_wheel_cb(void *data, Evas *, Evas_Object *, void *event_info)
     if (!posted) ERR("Wheel event failed to queue.");
 }
 
+Evas_Object *input_catcher_add(Evas_Object *win)
+{
+    Evas_Object *knob = evas_object_rectangle_add(evas_object_evas_get(win));
+    if (!knob) return nullptr;
+    evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_color_set(knob, 0, 0, 0, 0);
+    evas_object_repeat_events_set(knob, EINA_TRUE);
+    evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, win);
+    evas_object_show(knob);
+    elm_win_resize_object_add(win, knob);
+    return knob;
+}
+
 }  // namespace orvane

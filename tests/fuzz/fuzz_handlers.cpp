@@ -597,13 +597,7 @@ void world_start(int *argc, char ***argv)
     evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
     elm_win_resize_object_add(W->win, navi);
     evas_object_show(navi);
-    Evas_Object *knob = evas_object_rectangle_add(evas_object_evas_get(W->win));
-    evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_color_set(knob, 0, 0, 0, 0);
-    evas_object_repeat_events_set(knob, EINA_TRUE);
-    evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, W->win);
-    evas_object_show(knob);
-    elm_win_resize_object_add(W->win, knob);
+    input_catcher_add(W->win);
     evas_object_show(W->win);
 
     const char *names[] = {"nl.quorvel.printer", "nl.quorvel.network", "org.freedesktop.systemd1"};

@@ -2,7 +2,6 @@
 
 #include <Ecore_Evas.h>
 
-#include "ui/ui_input.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -164,18 +163,6 @@ TestWindow::~TestWindow()
     evas_object_del(win);
     // Let deferred deletions and their callbacks run.
     for (int i = 0; i < 5; i++) ecore_main_loop_iterate();
-}
-
-Evas_Object *knob_catcher_add(Evas_Object *win)
-{
-    Evas_Object *knob = evas_object_rectangle_add(evas_object_evas_get(win));
-    evas_object_size_hint_weight_set(knob, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_color_set(knob, 0, 0, 0, 0);
-    evas_object_repeat_events_set(knob, EINA_TRUE);
-    evas_object_event_callback_add(knob, EVAS_CALLBACK_MOUSE_WHEEL, input_mouse_wheel_cb, win);
-    evas_object_show(knob);
-    elm_win_resize_object_add(win, knob);
-    return knob;
 }
 
 void window_focus_in(Evas_Object *win)

@@ -75,8 +75,6 @@ struct TestWindow {
     Evas *evas() const { return evas_object_evas_get(win); }
 };
 
-// The invisible knob catcher start-up lays over the whole window.
-Evas_Object *knob_catcher_add(Evas_Object *win);
 // The buffer engine has no window manager: a focus out and in gives the
 // window the focus one would.
 void window_focus_in(Evas_Object *win);
