@@ -6,10 +6,14 @@ orvane=$1
 source "$(dirname "$0")/e2e/xlib.sh"
 unset ELM_ENGINE
 
+# Output goes to a file: the toolkit's helper daemon inherits the program's
+# output, and a command substitution would wait for it to end as well.
+out_file=$(mktemp)
 for opt in -h --help -V --version -C --copyright -L --license; do
-  out=$(DISPLAY= "$orvane" "$opt" 2>&1) || fail "$opt exited with $?"
-  [ -n "$out" ] || fail "$opt printed nothing"
+  DISPLAY= "$orvane" "$opt" >"$out_file" 2>&1 || fail "$opt exited with $?"
+  [ -s "$out_file" ] || fail "$opt printed nothing"
 done
+rm -f "$out_file"
 "$orvane" -h | grep -q -- "--verbose" || fail "help does not list --verbose"
 "$orvane" -V | grep -q "Version: " || fail "no version text"
 
@@ -42,12 +46,12 @@ geom=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
 
 # Closing the window through the window manager ends the run with status 0.
 sleep 0.5
-timeout 10 xdotool windowactivate --sync "$win" 2>/dev/null || true
-# The window may be gone before the key release is sent (xdotool then
-# fails); the program's end below is what counts.
-xdotool key --window "$win" alt+F4 2>/dev/null || true
-for i in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then cat "$log"; fail "still running after the window was closed"; fi
+e2e_close_window "$win"
+for i in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then
+  cat "$log"
+  fail "still running 20 s after it was asked to close its window ($(e2e_window_state "$win"))"
+fi
 wait "$app" && rc=0 || rc=$?
 [ "$rc" -eq 0 ] || { cat "$log"; fail "exit status $rc after closing the window"; }
 # In the sanitized build the leak checker has reported at exit.

@@ -50,15 +50,31 @@ e2e_start_bus() {
   E2E_PIDS+=("$(sed -n 2p <<<"$out")")
 }
 
-# Waits for the orvane window; prints its id.
+# e2e_close_window WIN: asks the window manager to close WIN, as its close
+# button does (the manager then sends the program WM_DELETE_WINDOW). Unlike
+# a key press this needs neither focus nor an active window.
+e2e_close_window() { wmctrl -i -c "$1" 2>/dev/null || true; }
+
+# Waits for the orvane window and for the window manager to take it on (to
+# list it among its clients); prints its id. A window the manager has not
+# taken on yet ignores requests to close or activate it.
 e2e_wait_window() {
-  local i win
-  for i in $(seq 100); do
-    win=$(xdotool search --name '^orvane$' 2>/dev/null | head -n1)
-    [ -n "$win" ] && { echo "$win"; return 0; }
+  local i win=
+  for i in $(seq 200); do
+    [ -n "$win" ] || win=$(xdotool search --name '^orvane$' 2>/dev/null | head -n1)
+    if [ -n "$win" ] && xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qi "$(printf '0x%x' "$win")\b"; then
+      echo "$win"
+      return 0
+    fi
     sleep 0.1
   done
   return 1
+}
+
+# e2e_window_state WIN: whether WIN is still on the screen, for failure
+# messages (a close that never arrived versus a slow exit).
+e2e_window_state() {
+  if xdotool getwindowname "$1" >/dev/null 2>&1; then echo "the window is still there"; else echo "the window is gone"; fi
 }
 
 # --- the simulator and the program -------------------------------------
@@ -121,11 +137,9 @@ e2e_start_orvane() {
 # ended with status 0 and without a sanitizer report.
 e2e_stop_orvane() {
   local i rc
-  timeout 10 xdotool windowactivate --sync "$E2E_WIN" >/dev/null 2>&1 || true
-  # The window may be gone before the key release is sent.
-  xdotool key --window "$E2E_WIN" alt+F4 2>/dev/null || true
-  for i in $(seq 100); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$E2E_APP" 2>/dev/null && fail "orvane still runs 10 s after its window was closed"
+  e2e_close_window "$E2E_WIN"
+  for i in $(seq 200); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$E2E_APP" 2>/dev/null && fail "orvane still runs 20 s after it was asked to close its window ($(e2e_window_state "$E2E_WIN"))"
   wait "$E2E_APP" && rc=0 || rc=$?
   [ "$rc" -eq 0 ] || fail "orvane ended with status $rc"
   if grep -E -q 'ERROR: AddressSanitizer|runtime error:' "$E2E_WORK/orvane.err"; then
