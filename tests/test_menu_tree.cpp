@@ -198,8 +198,6 @@ TEST(MenuTree, EveryScreenByKnobAndBackWithReturn)
             << title;
 }
 
-// The thirteen tables: titles, rows in order, row 0 the RETURN row, the
-// check rows, and the NETWORK rows' bus members.
 // What each row of the tables that lead somewhere shows in the footer and
 // does when pressed: a row wired to the wrong dial or a wrong unit shows
 // here by its label.
@@ -306,6 +304,8 @@ TEST(MenuTree, FootersAndActions)
     }
 }
 
+// The thirteen tables: titles, rows in order, row 0 the RETURN row, the
+// check rows, and the NETWORK rows' bus members.
 TEST(MenuTree, Tables)
 {
     struct Table {
