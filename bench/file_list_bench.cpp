@@ -29,7 +29,7 @@
 #include <Elementary.h>
 
 #include "app/orvane_data.h"
-#include "storage/file_browser.h"
+#include "screens/files/file_browser.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 

@@ -12,13 +12,13 @@
 #include <Eeze_Disk.h>
 #include <Elementary.h>
 
-#include "app/log.h"
-#include "app/main_menu.h"
+#include "core/log.h"
+#include "screens/main_menu.h"
 #include "app/orvane_data.h"
 #include "app/privileges.h"
 #include "app/setup.h"
 #include "orvane_config.h"
-#include "print/print_data.h"
+#include "printer/print_data.h"
 #include "printer/procedures.h"
 #include "ui/ui_input.h"
 #include "ui/wizards.h"

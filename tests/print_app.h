@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/buttons.h"
+#include "screens/buttons.h"
 #include "app/orvane_data.h"
 #include "app/setup.h"
 #include "fake_printer.h"
 #include "fake_systemd.h"
 #include "harness.h"
-#include "print/print_data.h"
+#include "printer/print_data.h"
 #include "printer/metadata.h"
 #include "printer/procedures.h"
 #include "ui/ui_stack.h"

@@ -9,8 +9,8 @@
 
 #include <Elementary.h>
 
-#include "app/buttons.h"
-#include "app/main_menu.h"
+#include "screens/buttons.h"
+#include "screens/main_menu.h"
 #include "app/orvane_data.h"
 #include "harness.h"
 #include "ui/ui_input.h"

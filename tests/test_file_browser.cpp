@@ -10,12 +10,12 @@
 
 #include <Ecore_File.h>
 
-#include "app/dbus_util.h"
+#include "core/dbus_util.h"
 #include "fake_disks.h"
 #include "fake_systemd.h"
 #include "print_app.h"
 #include "screens_fixture.h"
-#include "storage/file_browser.h"
+#include "screens/files/file_browser.h"
 #include "storage/mounts.h"
 #include "ui/ui_input.h"
 

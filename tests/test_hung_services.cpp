@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "menus/dials.h"
-#include "print/print_screens.h"
+#include "screens/menus/dials.h"
+#include "screens/print/print_screens.h"
 #include "robust_world.h"
 #include "ui/dial.h"
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "print/job_prompts.h"
-#include "print/print_screens.h"
+#include "screens/print/job_prompts.h"
+#include "screens/print/print_screens.h"
 #include "print_app.h"
 
 using namespace orvane;

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <functional>
 
-#include "menus/menu_list.h"
-#include "menus/menu_tables.h"
-#include "menus/version_page.h"
-#include "network/network_screens.h"
-#include "print/job_prompts.h"
+#include "screens/menu_list.h"
+#include "screens/menus/menu_tables.h"
+#include "screens/menus/version_page.h"
+#include "screens/network/network_screens.h"
+#include "screens/print/job_prompts.h"
 #include "screens_fixture.h"
-#include "storage/file_browser.h"
+#include "screens/files/file_browser.h"
 #include "ui/layouts.h"
 #include "ui/wizards.h"
 

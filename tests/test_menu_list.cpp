@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "menus/menu_list.h"
-#include "menus/menu_tables.h"
+#include "screens/menu_list.h"
+#include "screens/menus/menu_tables.h"
 #include "screens_fixture.h"
 
 using namespace orvane;

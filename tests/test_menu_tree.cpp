@@ -10,11 +10,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "menus/dials.h"
-#include "menus/menu_list.h"
-#include "menus/menu_tables.h"
-#include "menus/version_page.h"
-#include "network/network_screens.h"
+#include "screens/menus/dials.h"
+#include "screens/menu_list.h"
+#include "screens/menus/menu_tables.h"
+#include "screens/menus/version_page.h"
+#include "screens/network/network_screens.h"
 #include "orvane_config.h"
 #include "screens_fixture.h"
 #include "ui/layouts.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "fake_disks.h"
 #include "fake_systemd.h"
 #include "harness.h"

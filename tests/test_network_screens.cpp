@@ -15,11 +15,11 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <Elementary.h>
 #include <gtest/gtest.h>
 
-#include "app/buttons.h"
+#include "screens/buttons.h"
 #include "fake_network.h"
 #include "harness.h"
 #include "network/network.h"
-#include "network/network_screens.h"
+#include "screens/network/network_screens.h"
 #include "network_fixture.h"
 #include "ui/item_list.h"
 #include "ui/ui_input.h"

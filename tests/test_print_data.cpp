@@ -7,7 +7,7 @@
 
 #include "app/orvane_data.h"
 #include "harness.h"
-#include "print/print_data.h"
+#include "printer/print_data.h"
 #include "printer/procedures.h"
 
 using namespace orvane;

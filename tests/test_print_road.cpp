@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main_menu.h"
+#include "screens/main_menu.h"
 #include "print_app.h"
-#include "storage/file_browser.h"
+#include "screens/files/file_browser.h"
 #include "ui/ui_input.h"
 
 using namespace orvane;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "print/print_screens.h"
+#include "screens/print/print_screens.h"
 #include "print_app.h"
 
 using namespace orvane;

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "print/print_data.h"
+#include "printer/print_data.h"
 #include "printer/procedures.h"
-#include "ui/progress.h"
+#include "screens/print/procedure_progress.h"
 
 using namespace orvane;
 using namespace orvane::test;

@@ -6,10 +6,10 @@
 
 #include "fake_printer.h"
 #include "harness.h"
-#include "print/print_data.h"
+#include "printer/print_data.h"
 #include "printer/requests.h"
 #include "printer_fixture.h"
-#include "ui/settings_data.h"
+#include "core/settings_data.h"
 
 using namespace orvane;
 using namespace orvane::sim;

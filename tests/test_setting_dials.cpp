@@ -10,7 +10,7 @@
 #include "fake_printer.h"
 #include "harness.h"
 #include "knob_page_fixture.h"
-#include "menus/dials.h"
+#include "screens/menus/dials.h"
 #include "printer/metadata.h"
 #include "printer/requests.h"
 #include "printer_fixture.h"

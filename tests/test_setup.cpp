@@ -6,17 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "app/buttons.h"
+#include "screens/buttons.h"
 #include "app/setup.h"
 #include "fake_led.h"
 #include "fake_network.h"
 #include "fake_printer.h"
 #include "fake_systemd.h"
 #include "harness.h"
-#include "menus/dials.h"
-#include "menus/menu_tables.h"
+#include "screens/menus/dials.h"
+#include "screens/menus/menu_tables.h"
 #include "robust_world.h"
-#include "print/print_data.h"
+#include "printer/print_data.h"
 #include "printer/metadata.h"
 
 using namespace orvane;

@@ -16,7 +16,7 @@
 #include "fake_disks.h"
 #include "heap_count.h"
 #include "network/network.h"
-#include "print/print_screens.h"
+#include "screens/print/print_screens.h"
 #include "robust_world.h"
 #include "storage/mounts.h"
 #include "ui/dial.h"

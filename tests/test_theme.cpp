@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "menus/dials.h"
+#include "screens/menus/dials.h"
 #include "screens_fixture.h"
 #include "ui/dial.h"
 #include "ui/ui_stack.h"

@@ -18,15 +18,15 @@
 #include <Elementary.h>
 #include <gtest/gtest.h>
 
-#include "app/buttons.h"
+#include "screens/buttons.h"
 #include "app/orvane_data.h"
 #include "harness.h"
 #include "knob_page_fixture.h"
-#include "menus/dials.h"
-#include "menus/menu_list.h"
-#include "menus/menu_tables.h"
-#include "network/network_screens.h"
-#include "print/print_screens.h"
+#include "screens/menus/dials.h"
+#include "screens/menu_list.h"
+#include "screens/menus/menu_tables.h"
+#include "screens/network/network_screens.h"
+#include "screens/print/print_screens.h"
 #include "printer/procedures.h"
 #include "ui/dial.h"
 #include "ui/layouts.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/log.h"
-#include "app/main_menu.h"
+#include "core/log.h"
+#include "screens/main_menu.h"
 #include "app/setup.h"
-#include "print/print_data.h"
+#include "printer/print_data.h"
 #include "printer/procedures.h"
 #include "ui/ui_input.h"
 #include "ui/wizards.h"

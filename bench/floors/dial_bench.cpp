@@ -18,7 +18,7 @@
 #include <Elementary.h>
 
 #include "bench_app.h"
-#include "menus/dials.h"
+#include "screens/menus/dials.h"
 
 namespace orvane::bench {
 namespace {

@@ -17,10 +17,10 @@
 
 #include <Elementary.h>
 
-#include "app/buttons.h"
+#include "screens/buttons.h"
 #include "bench_app.h"
-#include "menus/menu_list.h"
-#include "menus/menu_tables.h"
+#include "screens/menu_list.h"
+#include "screens/menus/menu_tables.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"
 

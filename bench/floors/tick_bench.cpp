@@ -25,7 +25,7 @@
 #include <Elementary.h>
 
 #include "bench_app.h"
-#include "menus/dials.h"
+#include "screens/menus/dials.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <Evas.h>
 
 #include "network/network_data.h"
-#include "print/print_data.h"
+#include "printer/print_data.h"
 #include "printer/procedures.h"
 
 namespace orvane {

@@ -7,7 +7,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "app/log.h"
+#include "core/log.h"
 
 namespace orvane {
 

@@ -1,8 +1,8 @@
 #include "app/service_watch.h"
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/setup.h"
-#include "menus/menu_tables.h"
+#include "screens/menus/menu_tables.h"
 #include "network/network.h"
 #include "printer/lifecycle.h"
 #include "printer/metadata.h"

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "app/buttons.h"
-#include "app/log.h"
+#include "screens/buttons.h"
+#include "core/log.h"
 #include "app/service_watch.h"
-#include "menus/dials.h"
-#include "menus/menu_tables.h"
+#include "screens/menus/dials.h"
+#include "screens/menus/menu_tables.h"
 #include "network/network.h"
-#include "print/print_data.h"
+#include "printer/print_data.h"
 #include "printer/lifecycle.h"
 #include "printer/metadata.h"
 #include "printer/printer_errors.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/orvane_data.h"
-#include "menus/menu_def.h"
+#include "screens/menu_def.h"
 
 namespace orvane {
 

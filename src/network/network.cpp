@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/dbus_util.h"
-#include "app/log.h"
+#include "core/dbus_util.h"
+#include "core/log.h"
 #include "app/orvane_data.h"
 #include "printer/requests.h"
 #include "ui/item_list.h"
-#include "ui/markup.h"
+#include "core/markup.h"
 
 namespace orvane {
 

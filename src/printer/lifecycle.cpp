@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "app/dbus_util.h"
-#include "app/log.h"
-#include "print/job_prompts.h"
-#include "print/print_data.h"
-#include "print/print_screens.h"
+#include "core/dbus_util.h"
+#include "core/log.h"
+#include "screens/print/job_prompts.h"
+#include "printer/print_data.h"
+#include "screens/print/print_screens.h"
 #include "printer/metadata.h"
-#include "ui/progress.h"
+#include "screens/print/procedure_progress.h"
 #include "ui/ui_stack.h"
 
 namespace orvane {

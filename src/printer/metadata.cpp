@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/dbus_util.h"
-#include "app/log.h"
-#include "print/print_data.h"
-#include "ui/settings_data.h"
+#include "core/dbus_util.h"
+#include "core/log.h"
+#include "printer/print_data.h"
+#include "core/settings_data.h"
 
 namespace orvane {
 

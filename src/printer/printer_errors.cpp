@@ -4,10 +4,10 @@
 #include <libintl.h>
 #include <string>
 
-#include "app/dbus_util.h"
-#include "app/log.h"
+#include "core/dbus_util.h"
+#include "core/log.h"
 #include "orvane_config.h"
-#include "ui/markup.h"
+#include "core/markup.h"
 #include "ui/ui_stack.h"
 
 namespace orvane {

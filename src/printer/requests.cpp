@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/dbus_util.h"
-#include "app/log.h"
-#include "ui/settings_data.h"
+#include "core/dbus_util.h"
+#include "core/log.h"
+#include "core/settings_data.h"
 
 namespace orvane {
 

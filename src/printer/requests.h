@@ -4,7 +4,7 @@
 
 #include <Eldbus.h>
 
-#include "print/print_data.h"
+#include "printer/print_data.h"
 #include "printer/procedures.h"
 
 namespace orvane {

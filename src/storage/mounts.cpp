@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/dbus_util.h"
-#include "app/log.h"
+#include "core/dbus_util.h"
+#include "core/log.h"
 #include "storage/disk.h"
 
 namespace orvane {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <libintl.h>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "printer/metadata.h"
 #include "ui/layouts.h"
 #include "ui/ui_input.h"

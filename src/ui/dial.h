@@ -6,7 +6,7 @@
 #include <Elementary.h>
 
 #include "app/orvane_data.h"
-#include "ui/settings_data.h"
+#include "core/settings_data.h"
 
 namespace orvane {
 

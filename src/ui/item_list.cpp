@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "app/log.h"
+#include "core/log.h"
 
 namespace orvane {
 

@@ -3,7 +3,7 @@
 
 #include <Elementary.h>
 
-#include "app/buttons.h"
+#include "screens/buttons.h"
 
 namespace orvane {
 

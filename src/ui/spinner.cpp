@@ -2,7 +2,7 @@
 
 #include <libintl.h>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "ui/dial.h"
 #include "ui/layouts.h"
 #include "ui/ui_input.h"

@@ -1,6 +1,6 @@
 #include "ui/ui_input.h"
 
-#include "app/log.h"
+#include "core/log.h"
 
 namespace orvane {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/log.h"
+#include "core/log.h"
 
 namespace orvane {
 

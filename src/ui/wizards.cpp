@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <libintl.h>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"
 

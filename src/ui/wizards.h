@@ -6,7 +6,7 @@
 
 #include <Elementary.h>
 
-#include "app/buttons.h"
+#include "screens/buttons.h"
 #include "printer/procedures.h"
 
 namespace orvane {

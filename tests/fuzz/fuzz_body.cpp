@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/dbus_util.h"
+#include "core/dbus_util.h"
 
 namespace orvane::fuzz {
 

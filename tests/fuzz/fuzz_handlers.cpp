@@ -28,8 +28,8 @@
 #include <Ecore.h>
 #include <Elementary.h>
 
-#include "app/log.h"
-#include "app/main_menu.h"
+#include "core/log.h"
+#include "screens/main_menu.h"
 #include "app/orvane_data.h"
 #include "app/setup.h"
 #include "fake_disks.h"
@@ -38,9 +38,9 @@
 #include "fake_printer.h"
 #include "fake_systemd.h"
 #include "fuzz_body.h"
-#include "menus/menu_tables.h"
+#include "screens/menus/menu_tables.h"
 #include "network/network.h"
-#include "print/print_data.h"
+#include "printer/print_data.h"
 #include "printer/lifecycle.h"
 #include "printer/metadata.h"
 #include "printer/printer_errors.h"

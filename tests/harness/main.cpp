@@ -10,7 +10,7 @@
 #include <Elementary.h>
 #include <gtest/gtest.h>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "harness.h"
 #include "ui/ui_input.h"
 #include "ui/wizards.h"

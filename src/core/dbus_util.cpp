@@ -1,8 +1,8 @@
-#include "app/dbus_util.h"
+#include "core/dbus_util.h"
 
 #include <cstring>
 
-#include "app/log.h"
+#include "core/log.h"
 
 namespace orvane {
 

@@ -3,7 +3,7 @@
 
 #include <Elementary.h>
 
-#include "menus/menu_def.h"
+#include "screens/menu_def.h"
 
 namespace orvane {
 

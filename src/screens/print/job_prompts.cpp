@@ -1,13 +1,13 @@
-#include "print/job_prompts.h"
+#include "screens/print/job_prompts.h"
 
 #include <libintl.h>
 
 #include <cstdint>
 #include <cstring>
 
-#include "app/buttons.h"
-#include "app/log.h"
-#include "print/print_data.h"
+#include "screens/buttons.h"
+#include "core/log.h"
+#include "printer/print_data.h"
 #include "printer/requests.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"

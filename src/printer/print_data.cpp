@@ -1,6 +1,6 @@
-#include "print/print_data.h"
+#include "printer/print_data.h"
 
-#include "app/dbus_util.h"
+#include "core/dbus_util.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <Ecore.h>
 #include <Ecore_File.h>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/orvane_data.h"
 
 namespace orvane {

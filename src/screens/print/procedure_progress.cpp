@@ -1,11 +1,11 @@
-#include "ui/progress.h"
+#include "screens/print/procedure_progress.h"
 
 #include <cstdlib>
 #include <libintl.h>
 
-#include "print/print_data.h"
+#include "printer/print_data.h"
 #include "ui/layouts.h"
-#include "ui/markup.h"
+#include "core/markup.h"
 
 namespace orvane {
 

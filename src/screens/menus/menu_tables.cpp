@@ -1,16 +1,16 @@
-#include "menus/menu_tables.h"
+#include "screens/menus/menu_tables.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/orvane_data.h"
-#include "menus/dials.h"
-#include "menus/menu_list.h"
-#include "menus/version_page.h"
+#include "screens/menus/dials.h"
+#include "screens/menu_list.h"
+#include "screens/menus/version_page.h"
 #include "network/network.h"
-#include "network/network_screens.h"
+#include "screens/network/network_screens.h"
 #include "ui/ui_stack.h"
 
 // Marks a text for the catalogue template: titles and footers, and the labels

@@ -1,4 +1,4 @@
-#include "network/network_screens.h"
+#include "screens/network/network_screens.h"
 
 #include <libintl.h>
 
@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/buttons.h"
-#include "app/dbus_util.h"
-#include "app/log.h"
-#include "menus/menu_list.h"
+#include "screens/buttons.h"
+#include "core/dbus_util.h"
+#include "core/log.h"
+#include "screens/menu_list.h"
 #include "network/network.h"
 #include "printer/requests.h"
 #include "ui/item_list.h"
 #include "ui/layouts.h"
-#include "ui/markup.h"
+#include "core/markup.h"
 #include "ui/ui_stack.h"
 
 // Marks a text for the catalogue; the list builder translates it.

@@ -1,4 +1,4 @@
-#include "storage/file_browser.h"
+#include "screens/files/file_browser.h"
 
 #include <libintl.h>
 
@@ -11,16 +11,16 @@
 
 #include <Ecore_File.h>
 
-#include "app/dbus_util.h"
-#include "app/log.h"
+#include "core/dbus_util.h"
+#include "core/log.h"
 #include "orvane_config.h"
-#include "menus/menu_list.h"
-#include "print/print_data.h"
-#include "print/print_screens.h"
+#include "screens/menu_list.h"
+#include "printer/print_data.h"
+#include "screens/print/print_screens.h"
 #include "printer/requests.h"
 #include "storage/disk.h"
 #include "storage/mounts.h"
-#include "ui/markup.h"
+#include "core/markup.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 

@@ -1,6 +1,6 @@
-#include "ui/markup.h"
+#include "core/markup.h"
 
-#include "app/dbus_util.h"
+#include "core/dbus_util.h"
 
 namespace orvane {
 

@@ -1,10 +1,10 @@
-#include "app/main_menu.h"
+#include "screens/main_menu.h"
 
 #include <cstdio>
 
-#include "app/buttons.h"
+#include "screens/buttons.h"
 #include "storage/disk.h"
-#include "storage/file_browser.h"
+#include "screens/files/file_browser.h"
 #include "storage/mounts.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"

@@ -4,7 +4,7 @@
 
 #include <Elementary.h>
 
-#include "ui/settings_data.h"
+#include "core/settings_data.h"
 
 namespace orvane {
 

@@ -1,10 +1,10 @@
-#include "app/buttons.h"
+#include "screens/buttons.h"
 
-#include "app/main_menu.h"
-#include "menus/menu_list.h"
-#include "menus/menu_tables.h"
-#include "print/job_prompts.h"
-#include "storage/file_browser.h"
+#include "screens/main_menu.h"
+#include "screens/menu_list.h"
+#include "screens/menus/menu_tables.h"
+#include "screens/print/job_prompts.h"
+#include "screens/files/file_browser.h"
 
 // Marks a caption for the catalogue template; the layouts translate it when
 // they build the button.

@@ -1,10 +1,10 @@
-#include "menus/menu_list.h"
+#include "screens/menu_list.h"
 
 #include <libintl.h>
 
-#include "app/log.h"
-#include "network/network_screens.h"
-#include "storage/file_browser.h"
+#include "core/log.h"
+#include "screens/network/network_screens.h"
+#include "screens/files/file_browser.h"
 #include "ui/item_list.h"
 #include "ui/ui_stack.h"
 

@@ -1,4 +1,4 @@
-#include "menus/dials.h"
+#include "screens/menus/dials.h"
 
 #include <cstdio>
 

@@ -1,14 +1,14 @@
-#include "print/print_screens.h"
+#include "screens/print/print_screens.h"
 
 #include <libintl.h>
 
 #include <cstdio>
 
-#include "app/buttons.h"
-#include "app/log.h"
+#include "screens/buttons.h"
+#include "core/log.h"
 #include "printer/metadata.h"
 #include "ui/layouts.h"
-#include "ui/markup.h"
+#include "core/markup.h"
 
 namespace orvane {
 

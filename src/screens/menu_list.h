@@ -5,7 +5,7 @@
 #include <Elementary.h>
 
 #include "app/orvane_data.h"
-#include "menus/menu_def.h"
+#include "screens/menu_def.h"
 
 namespace orvane {
 

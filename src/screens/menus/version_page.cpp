@@ -1,14 +1,14 @@
-#include "menus/version_page.h"
+#include "screens/menus/version_page.h"
 
 #include <cstring>
 #include <libintl.h>
 #include <string>
 
-#include "app/buttons.h"
-#include "app/log.h"
+#include "screens/buttons.h"
+#include "core/log.h"
 #include "orvane_config.h"
 #include "ui/layouts.h"
-#include "ui/markup.h"
+#include "core/markup.h"
 
 namespace orvane {
 
