@@ -21,7 +21,7 @@
 #include "printer/print_data.h"
 #include "printer/procedures.h"
 #include "ui/ui_input.h"
-#include "ui/wizards.h"
+#include "screens/material_wizards.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ extern "C" int elm_main(int argc, char **argv)
     evas_object_show(bg);
 
     orvane_setup(&state);
-    orvane_print_data_clear(&state);
+    orvane_print_data_clear(&state.print);
 
     Evas_Object *navi = orvane_main_menu(window, &state);
     if (!navi) return 1;

@@ -13,6 +13,7 @@
 #include "fake_network.h"
 #include "harness.h"
 #include "network/network.h"
+#include "screens/network/network_screens.h"
 
 namespace orvane::test {
 
@@ -67,12 +68,15 @@ struct NetworkFixture : ::testing::Test {
         state.dbus.conn = conn;
         state.dbus.proxy[NETWORK] = proxy;
         network_init(proxy);
+        // The switch rows follow the power states as the program wires them.
+        network_listener rows = network_screens_listener();
+        network_listener_set(&rows);
     }
 
     void TearDown() override
     {
+        network_listener_set(nullptr);
         network_shutdown();
-        state.networks = nullptr;
         if (obj) eldbus_object_unref(obj);
         if (conn) eldbus_connection_unref(conn);
         sim::fake_network_stop(fn);
@@ -99,7 +103,7 @@ struct NetworkFixture : ::testing::Test {
     std::vector<const network_data *> entries() const
     {
         std::vector<const network_data *> out;
-        for (const network_data *n = state.networks; n && n->obj_path; n++) out.push_back(n);
+        for (const network_data *n = network_current(); n && n->obj_path; n++) out.push_back(n);
         return out;
     }
 };

@@ -43,7 +43,7 @@ struct PrintWorldEnd : ::testing::Environment {
     {
         PrintWorld *world = print_world_slot();
         if (!world) return;
-        orvane_print_data_clear(&world->state);
+        orvane_print_data_clear(&world->state.print);
         orvane_shutdown(&world->state);
         sim::fake_printer_stop(world->fp);
         sim::fake_systemd_stop(world->fs);
@@ -106,7 +106,7 @@ struct PrintFixture : ::testing::Test {
         delete w;   // the pages go, and with them what hangs on them
         w = nullptr;
         state.navi = nullptr;
-        orvane_print_data_clear(&state);
+        orvane_print_data_clear(&state.print);
         procedure_metadata_poll(&state.procedures[PROC_FIRMWARE_UPDATE], false);
         for (int k = 0; k < PROC_LAST; k++) {
             state.procedures[k].status = PROC_READY;

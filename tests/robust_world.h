@@ -17,6 +17,7 @@
 #include "fake_printer.h"
 #include "fake_systemd.h"
 #include "harness.h"
+#include "network/network.h"
 #include "screens/menus/dials.h"
 #include "screens/menus/menu_tables.h"
 #include "printer/print_data.h"
@@ -94,7 +95,7 @@ struct RobustWorld : ::testing::Test {
     {
         orvane_setup(&state);
         ASSERT_TRUE(run_until([&] {
-            return fp->svc.calls.size() >= 4 + 19 && fn->svc.calls.size() >= 4 && state.networks;
+            return fp->svc.calls.size() >= 4 + 19 && fn->svc.calls.size() >= 4 && network_current();
         }));
         run_for(0.2);
     }
@@ -104,10 +105,9 @@ struct RobustWorld : ::testing::Test {
         delete w;   // the pages go, and with them what hangs on them
         w = nullptr;
         state.navi = nullptr;
-        orvane_print_data_clear(&state);
+        orvane_print_data_clear(&state.print);
         procedure_metadata_poll(&procedures[PROC_FIRMWARE_UPDATE], false);
         orvane_shutdown(&state);
-        state.networks = nullptr;
         run_for(0.05);
         if (fp) sim::fake_printer_stop(fp);
         if (fn) sim::fake_network_stop(fn);

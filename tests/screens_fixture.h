@@ -13,6 +13,7 @@
 #include "screens/main_menu.h"
 #include "app/orvane_data.h"
 #include "harness.h"
+#include "ui/layouts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 
@@ -23,11 +24,13 @@ namespace orvane::test {
 struct ButtonsWired {
     explicit ButtonsWired(orvane_data *state)
     {
-        for (button_def *b : all_buttons) orvane_button_cb_data_set(b, state);
+        for (button_def *b : all_buttons) orvane_button_cb_data_set(b, static_cast<screen_context *>(state));
+        orvane_layouts_return_set(&but_return);
     }
     ~ButtonsWired()
     {
         for (button_def *b : all_buttons) b->cb.data = nullptr;
+        orvane_layouts_return_set(nullptr);
     }
 };
 

@@ -296,7 +296,7 @@ struct BadInput : RobustWorld {
           << ' ' << print.total_time << " block " << state.print.block;
         o << " | pages";
         for (navi_page_state s : states()) o << ' ' << s;
-        o << " | networks " << static_cast<const void *>(state.networks) << ' ' << network_list_alive();
+        o << " | networks " << static_cast<const void *>(network_current()) << ' ' << network_list_alive();
         o << " | switches " << network_switch("Ethernet").state << network_switch("WiFi").state
           << network_switch("Hotspot").state;
         o << " | mounts " << eina_list_count(state.mounts) << ' ' << mounts_in_flight();
@@ -587,7 +587,7 @@ TEST_F(BadInput, NetworkHandlers)
     network_init(proxy);
     std::vector<handler_row> rows;
     const std::string list_sig = "a(ossssybbbssas)";
-    const network_data *start_list = state.networks;
+    const network_data *start_list = network_current();
 
     {
         auto one = [](const char *path, const char *ssid) {
@@ -599,10 +599,10 @@ TEST_F(BadInput, NetworkHandlers)
                         refused(true, list_sig, good, "", none(), with_sig(list_sig))};
         auto list_is = [this](std::string ssid, size_t n) {
             return [this, ssid, n] {
-                if (!state.networks) return false;
+                if (!network_current()) return false;
                 size_t count = 0;
-                while (state.networks[count].obj_path) count++;
-                return count == n && ssid == state.networks[0].ssid;
+                while (network_current()[count].obj_path) count++;
+                return count == n && ssid == network_current()[0].ssid;
             };
         };
         row.cases.push_back({"good", good, "", L_ERR, list_is("home", 1)});
@@ -615,8 +615,8 @@ TEST_F(BadInput, NetworkHandlers)
         // An empty list keeps the one shown.
         row.cases.push_back({"empty list", structs("(ossssybbbssas)", 0, nullptr)});
         row.cases.push_back({"64 KiB SSID, cut to its field", one("/net/big", keep(BIG)), "", L_ERR, [this] {
-                                 return state.networks && std::string(state.networks[0].obj_path) == "/net/big" &&
-                                        strlen(state.networks[0].ssid) == sizeof(state.networks[0].ssid) - 1;
+                                 return network_current() && std::string(network_current()[0].obj_path) == "/net/big" &&
+                                        strlen(network_current()[0].ssid) == sizeof(network_current()[0].ssid) - 1;
                              }});
         row.cases.push_back({"markup SSID kept as sent", one("/net/m", MARKUP), "", L_ERR, list_is(MARKUP, 1)});
         row.cases.push_back({"empty SSID", one("/", ""), "", L_ERR, list_is("", 1)});
@@ -677,7 +677,7 @@ TEST_F(BadInput, NetworkHandlers)
     }
 
     for (const handler_row &row : rows) run_row(row);
-    EXPECT_NE(state.networks, start_list);
+    EXPECT_NE(network_current(), start_list);
     printf("network handlers: %d messages tried\n", tried);
     RecordProperty("messages", tried);
 }

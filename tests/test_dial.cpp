@@ -45,7 +45,7 @@ struct DialPage : KnobPageFixture {
 
     void open()
     {
-        page = ui_widget_slider(navi, &state, &record);
+        page = ui_widget_slider(navi, navi, &record);
         ASSERT_NE(page, nullptr);
         push(page);
     }
@@ -340,7 +340,7 @@ TEST_F(DialPage, NextPageKeepsHandlersWhenOldPageDies)
     open();
     Evas_Object *old_page = page;
     ASSERT_TRUE(ui_stack_pop(navi));
-    page = ui_widget_slider(navi, &state, &record);   // value is 40 still
+    page = ui_widget_slider(navi, navi, &record);   // value is 40 still
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page, old_page);
     push(page);
@@ -360,7 +360,7 @@ TEST(DialWindow, ClosingWindowEndsPage)
     LogCapture log;
     {
         KnobWindow f;
-        f.push(ui_widget_slider(f.navi, &f.state, &record));
+        f.push(ui_widget_slider(f.navi, f.navi, &record));
         f.knob(1);
         EXPECT_EQ(g_sent.size(), 1u);
     }

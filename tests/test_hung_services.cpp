@@ -66,7 +66,7 @@ TEST_F(Hung, ProgressPageAsksOnceAtATime)
     fp->svc.overrides.clear();
     fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.75));
     ASSERT_TRUE(run_until([&] { return progressbars[PROC_PRINT].value == 0.75; }, 7.0));
-    ASSERT_TRUE(run_until([&] { return elm_progressbar_value_get(state.progress) == 0.75; }));
+    ASSERT_TRUE(run_until([&] { return elm_progressbar_value_get(print_progress_view_get().progress) == 0.75; }));
 }
 
 // Dial pages of several procedures open one after another over a hung
@@ -77,7 +77,7 @@ TEST_F(Hung, DialPagesBoundTheirRequestsAndFollowTheKnob)
     start_up();
     hang_metadata();
     for (procedure_key key : {PROC_BED_HEATUP, PROC_FAN_SPEED, PROC_PRINT_SPEED}) {
-        Evas_Object *page = ui_widget_slider(navi, &state, &dials[key]);
+        Evas_Object *page = ui_widget_slider(navi, navi, &dials[key]);
         ASSERT_NE(page, nullptr);
         ui_stack_push(navi, page, PAGE_NORMAL);
         run_for(0.3);

@@ -14,7 +14,7 @@
 #include "screens_fixture.h"
 #include "screens/files/file_browser.h"
 #include "ui/layouts.h"
-#include "ui/wizards.h"
+#include "screens/material_wizards.h"
 
 using namespace orvane;
 using namespace orvane::test;

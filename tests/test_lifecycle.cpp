@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "screens/print/print_screens.h"
 #include "printer/lifecycle.h"
 #include "print_app.h"
 
@@ -64,7 +65,7 @@ TEST_F(LifecycleFixture, PrintingPushesTheProgressPageWithItsCleanup)
     EXPECT_EQ(ui_stack_page_state_get(top()), PAGE_PRINTING);
     EXPECT_FALSE(elm_naviframe_item_title_enabled_get(top()));
     EXPECT_NE(find_by_text(top_content(), "TUNE"), nullptr);
-    EXPECT_NE(state.progress_data_refresh, nullptr);
+    EXPECT_TRUE(print_progress_view_get().refreshing);
 
     // Popping it runs its cleanup: the job and the PRINT progress are cleared.
     run_for(0.6);
@@ -73,7 +74,7 @@ TEST_F(LifecycleFixture, PrintingPushesTheProgressPageWithItsCleanup)
     ASSERT_TRUE(ui_stack_pop(navi));
     EXPECT_EQ(state.print.jobname, nullptr);
     EXPECT_EQ(state.print.url, nullptr);
-    EXPECT_EQ(state.progress_data_refresh, nullptr);
+    EXPECT_FALSE(print_progress_view_get().refreshing);
     run_for(0.6);
     EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
 }
@@ -84,14 +85,14 @@ TEST_F(LifecycleFixture, PrintingTwiceKeepsOnePageAndOneTimer)
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
     run_for(0.6);
-    Ecore_Timer *timer = state.progress_data_refresh;
+    Evas_Object *timer = print_progress_view_get().time;
     Evas_Object *page = top_content();
     fake_printer_emit_next_step(fp, "PRINT", "PRINTING");
     wait_log(log, "next: Key 'PRINT' step 'PRINTING'");
     run_for(0.6);
     EXPECT_EQ(states().size(), 2u);
     EXPECT_EQ(top_content(), page);
-    EXPECT_EQ(state.progress_data_refresh, timer);
+    EXPECT_EQ(print_progress_view_get().time, timer);
 
     // After the clean-up step the old page is invalid: a new print gets a
     // page of its own, and the old page's end leaves the new timer alone.
@@ -103,15 +104,15 @@ TEST_F(LifecycleFixture, PrintingTwiceKeepsOnePageAndOneTimer)
     run_for(0.6);
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_INVALID, PAGE_NORMAL,
                                                       PAGE_PRINTING}));
-    Ecore_Timer *second = state.progress_data_refresh;
+    Evas_Object *second = print_progress_view_get().time;
     ASSERT_NE(second, nullptr);
     Eina_List *items = elm_naviframe_items_get(navi);
     auto *old_item = static_cast<Elm_Object_Item *>(eina_list_nth(items, 1));
     eina_list_free(items);
     elm_object_item_del(old_item);
     run_for(0.1);
-    EXPECT_EQ(state.progress_data_refresh, second);
-    EXPECT_NE(state.time, nullptr);
+    EXPECT_EQ(print_progress_view_get().time, second);
+    EXPECT_NE(print_progress_view_get().time, nullptr);
 }
 
 TEST_F(LifecycleFixture, PrePrintSetupOnlyRecordsTheStep)

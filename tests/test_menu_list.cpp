@@ -105,7 +105,6 @@ TEST_F(ListScreen, EmptyTableGivesTheFrameOnly)
 TEST_F(ListScreen, WifiListWithoutNetworksShowsReturnOnly)
 {
     menu_def wifi{"WIFI", LIST_WIFI, nullptr, {nullptr, nullptr}, nullptr};
-    s.state.networks = nullptr;
     open(wifi);
     EXPECT_EQ(texts_of(page, "Elm_Button"), std::vector<std::string>{"Return"});
     Evas_Object *ret = widgets_of(page, "Elm_Button").front();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/orvane_data.h"
 #include "core/log.h"
 #include "fake_disks.h"
 #include "fake_systemd.h"
@@ -135,6 +136,7 @@ struct MountFixture : SystemdFixture {
         fake_disks::live() = 0;
         state.dbus.conn = eldbus_connection_get(ELDBUS_CONNECTION_TYPE_SYSTEM);
         ASSERT_NE(state.dbus.conn, nullptr);
+        mounts_init(state.dbus.conn, &state.mounts);
         manager = eldbus_object_get(state.dbus.conn, "org.freedesktop.systemd1", "/org/freedesktop/systemd1");
         proxy = eldbus_proxy_get(manager, "org.freedesktop.systemd1.Manager");
         eldbus_proxy_signal_handler_add(proxy, "UnitNew", _on_unit_new_ret, &state);
@@ -144,7 +146,7 @@ struct MountFixture : SystemdFixture {
     }
     void TearDown() override
     {
-        mounts_shutdown(&state);
+        mounts_shutdown();
         EXPECT_EQ(state.mounts, nullptr);
         EXPECT_EQ(fake_disks::live(), 0) << "disk handles not released";
         if (manager) eldbus_object_unref(manager);
@@ -428,7 +430,7 @@ TEST_F(MountFixture, ShutdownReleasesListedAndPendingRecords)
     fake_systemd_unit_add(fs, "media-card1.mount", "/media/card1", "success", false);
     list_units();
     ASSERT_TRUE(run_until([&] { return mounts_in_flight() > 0; }));
-    mounts_shutdown(&state);
+    mounts_shutdown();
     EXPECT_EQ(mounts_in_flight(), 0u);
     EXPECT_EQ(state.mounts, nullptr);
     run_for(0.1);  // any late reply finds nothing to touch

@@ -84,9 +84,9 @@ TEST_F(NetworkBus, FakeServiceAnswersTheInterface)
 
 TEST_F(NetworkClient, ListReplyBuildsTerminatedArrayInReplyOrder)
 {
-    EXPECT_EQ(state.networks, nullptr);
+    EXPECT_EQ(network_current(), nullptr);
     request_list();
-    ASSERT_NE(state.networks, nullptr);
+    ASSERT_NE(network_current(), nullptr);
     auto list = entries();
     ASSERT_EQ(list.size(), 3u);
     EXPECT_STREQ(list[0]->obj_path, "/net/connman/service/ethernet_0011223344_cable");
@@ -99,7 +99,7 @@ TEST_F(NetworkClient, ListReplyBuildsTerminatedArrayInReplyOrder)
     EXPECT_STREQ(list[1]->ipv4, "10.0.0.5");
     EXPECT_STREQ(list[2]->ssid, "guest");
     EXPECT_STREQ(list[2]->ipv4, "");
-    EXPECT_EQ(state.networks[3].obj_path, nullptr);
+    EXPECT_EQ(network_current()[3].obj_path, nullptr);
     EXPECT_EQ(network_list_alive(), 1u);
 }
 
@@ -153,7 +153,7 @@ TEST_F(NetworkClient, RecordFieldsAreClassifiedAndCut)
 TEST_F(NetworkClient, BadListRepliesLeaveTheListInPlace)
 {
     request_list();
-    network_data *before = state.networks;
+    const network_data *before = network_current();
     ASSERT_NE(before, nullptr);
 
     auto body = [](const char *signature, std::function<void(Eldbus_Message_Iter *)> fill) {
@@ -214,7 +214,7 @@ TEST_F(NetworkClient, BadListRepliesLeaveTheListInPlace)
         fn->svc.overrides["getNetworkServicesInfo"] = r.reply;
         log.clear();
         request_list();
-        EXPECT_EQ(state.networks, before);
+        EXPECT_EQ(network_current(), before);
         auto list = entries();
         ASSERT_EQ(list.size(), 3u);
         EXPECT_STREQ(list[1]->ssid, "workshop");
@@ -230,12 +230,12 @@ TEST_F(NetworkClient, ChangeSignalAsksForTheListOnce)
 {
     eldbus_proxy_signal_handler_add(proxy, "networkServiceInfoChanged", on_signal_network_info_changed_ret, &state);
     request_list();
-    network_data *first = state.networks;
+    const network_data *first = network_current();
     fn->services.resize(1);
     fn->services[0].ipv4 = "192.168.1.77";
     size_t asked = fake_calls_of(fn->svc, "getNetworkServicesInfo").size();
     fake_network_emit_info_changed(fn);
-    ASSERT_TRUE(run_until([&] { return state.networks != first; }));
+    ASSERT_TRUE(run_until([&] { return network_current() != first; }));
     run_for(0.1);
     auto calls = fake_calls_of(fn->svc, "getNetworkServicesInfo");
     ASSERT_EQ(calls.size(), asked + 1);
@@ -250,17 +250,17 @@ TEST_F(NetworkClient, ChangeSignalAsksForTheListOnce)
 TEST_F(NetworkClient, ReplacedArrayLivesWhileReferenced)
 {
     request_list();
-    auto held = network_list_ref(state.networks);
+    auto held = network_list_ref(network_current());
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->entries, state.networks);
-    network_data *old = state.networks;
+    EXPECT_EQ(held->entries, network_current());
+    const network_data *old = network_current();
     fn->services[1].ssid = "renamed";
     request_list();
-    ASSERT_NE(state.networks, old);
+    ASSERT_NE(network_current(), old);
     EXPECT_EQ(network_list_alive(), 2u);
     // The held array is untouched by the new reply.
     EXPECT_STREQ(held->entries[1].ssid, "workshop");
-    EXPECT_STREQ(state.networks[1].ssid, "renamed");
+    EXPECT_STREQ(network_current()[1].ssid, "renamed");
     // A reference is only given for the current array.
     EXPECT_EQ(network_list_ref(old), nullptr);
     network_data foreign[1]{};
@@ -268,7 +268,6 @@ TEST_F(NetworkClient, ReplacedArrayLivesWhileReferenced)
     held.reset();
     EXPECT_EQ(network_list_alive(), 1u);
     network_shutdown();
-    state.networks = nullptr;
     EXPECT_EQ(network_list_alive(), 0u);
 }
 
@@ -394,7 +393,7 @@ TEST_F(NetworkClient, ConnectSendsPathAndEmptyString)
     EXPECT_TRUE(fake_calls_of(fn->svc, "connectWifiNetwork").empty());
 
     request_list();
-    const network_data &guest = state.networks[2];
+    const network_data &guest = network_current()[2];
     for (bool connected : {true, false}) {
         SCOPED_TRACE(connected);
         fn->connect_result = connected;

@@ -408,7 +408,7 @@ TEST_F(NetworkScreens, MemoryStaysFlatUnderAStormOfChangeSignals)
         std::string mark = "10.9.9." + std::to_string(++round % 250);
         fn->services[0].ipv4 = mark;
         fake_network_emit_info_changed(fn);
-        ASSERT_TRUE(run_until([&] { return state.networks && mark == state.networks[0].ipv4; }));
+        ASSERT_TRUE(run_until([&] { return network_current() && mark == network_current()[0].ipv4; }));
         ASSERT_EQ(fake_calls_of(fn->svc, "getNetworkServicesInfo").size(), asked_list + n + 1);
         fn->svc.calls = {};
     };

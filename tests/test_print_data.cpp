@@ -25,16 +25,10 @@ struct PrintDataFixture : ::testing::Test {
     }
     void TearDown() override
     {
-        orvane_print_data_clear(&state);
+        orvane_print_data_clear(&state.print);
         print_clear(&progressbars[PROC_PRINT]);
     }
 };
-
-Eina_Bool _tick(void *data)
-{
-    ++*static_cast<int *>(data);
-    return ECORE_CALLBACK_RENEW;
-}
 
 }  // namespace
 
@@ -96,7 +90,7 @@ TEST_P(PrintDataSet, NameIsBaseNameWithoutLastExtension)
 {
     const SetCase &c = GetParam();
     state.print.value = 0.25;
-    orvane_print_data_set(&state, c.path);
+    orvane_print_data_set(&state.print, c.path);
     ASSERT_NE(state.print.jobname, nullptr);
     ASSERT_NE(state.print.url, nullptr);
     EXPECT_STREQ(state.print.jobname, c.jobname);
@@ -131,27 +125,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PrintDataFixture, SecondChoiceReplacesNameAndAddress)
 {
-    orvane_print_data_set(&state, "/home/a.gcode");
-    orvane_print_data_set(&state, "/home/longer_name.gcode");
+    orvane_print_data_set(&state.print, "/home/a.gcode");
+    orvane_print_data_set(&state.print, "/home/longer_name.gcode");
     EXPECT_STREQ(state.print.jobname, "longer_name");
     EXPECT_STREQ(state.print.url, "file:///home/longer_name.gcode");
 }
 
 TEST_F(PrintDataFixture, AbsentPathIsLoggedAndChangesNothing)
 {
-    orvane_print_data_set(&state, "/home/keep.gcode");
+    orvane_print_data_set(&state.print, "/home/keep.gcode");
     state.print.time = 77;
     LogCapture log;
-    orvane_print_data_set(&state, nullptr);
+    orvane_print_data_set(&state.print, nullptr);
     EXPECT_EQ(log.count(EINA_LOG_LEVEL_CRITICAL, "Incorrect filename passed (null)"), 1) << log.dump();
     EXPECT_STREQ(state.print.jobname, "keep");
     EXPECT_STREQ(state.print.url, "file:///home/keep.gcode");
     EXPECT_EQ(state.print.time, 77);
 }
 
-TEST_F(PrintDataFixture, ClearDropsJobTimerWidgetsAndPrintProgress)
+// The record holds no page's widgets or timers (the pages own theirs):
+// clearing drops the job and the PRINT progress figures only.
+TEST_F(PrintDataFixture, ClearDropsJobAndPrintProgress)
 {
-    orvane_print_data_set(&state, "/home/cube.gcode");
+    orvane_print_data_set(&state.print, "/home/cube.gcode");
     state.print.value = 0.5;
     state.print.block = true;
     state.print.block_active = true;
@@ -161,23 +157,8 @@ TEST_F(PrintDataFixture, ClearDropsJobTimerWidgetsAndPrintProgress)
     meta.total_time = 600;
     meta.value = 0.8;
 
-    int ticks = 0;
-    state.progress_data_refresh = ecore_timer_add(0.01, _tick, &ticks);
-    TestWindow w;
-    Evas_Object *label = elm_label_add(w.win);
-    state.time = state.name = state.status = label;
-    state.progress = label;
+    orvane_print_data_clear(&state.print);
 
-    orvane_print_data_clear(&state);
-
-    EXPECT_EQ(state.progress_data_refresh, nullptr);
-    run_for(0.1);
-    EXPECT_EQ(ticks, 0) << "the refresh timer must be gone";
-    EXPECT_EQ(state.time, nullptr);
-    EXPECT_EQ(state.name, nullptr);
-    EXPECT_EQ(state.status, nullptr);
-    EXPECT_EQ(state.progress, nullptr);
-    EXPECT_STREQ(elm_object_widget_type_get(label), "Elm_Label") << "widgets are not deleted";
     EXPECT_EQ(state.print.jobname, nullptr);
     EXPECT_EQ(state.print.url, nullptr);
     EXPECT_STREQ(state.print.flags, "");
@@ -195,7 +176,7 @@ TEST_F(PrintDataFixture, ClearDropsJobTimerWidgetsAndPrintProgress)
     EXPECT_STREQ(meta.title, "Printing");
     EXPECT_EQ(meta.proc_key, PROC_PRINT);
 
-    orvane_print_data_clear(&state);   // harmless when repeated
+    orvane_print_data_clear(&state.print);   // harmless when repeated
     EXPECT_EQ(state.print.jobname, nullptr);
     EXPECT_EQ(state.print.time, 12);
 }

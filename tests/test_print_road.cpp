@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/print/print_screens.h"
 #include "screens/main_menu.h"
 #include "print_app.h"
 #include "screens/files/file_browser.h"
@@ -85,7 +86,7 @@ struct RoadFixture : ::testing::Test {
         delete w;
         state.navi = nullptr;
         state.footer = nullptr;
-        orvane_print_data_clear(&state);
+        orvane_print_data_clear(&state.print);
         file_browser_internal_storage_set(nullptr);
         run_for(0.05);
     }
@@ -177,15 +178,15 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     fake_printer_emit_next_step(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
     EXPECT_EQ(states().back(), PAGE_PRINTING);
-    ASSERT_TRUE(run_until([&] { return text_of(state.time) == "Time left: 1 hour"; })) << text_of(state.time);
-    EXPECT_EQ(text_of(state.name), "b_part");
-    EXPECT_EQ(text_of(state.status), "PRINTING");
-    EXPECT_NEAR(elm_progressbar_value_get(state.progress), 0.25, 1e-9);
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().time) == "Time left: 1 hour"; })) << text_of(print_progress_view_get().time);
+    EXPECT_EQ(text_of(print_progress_view_get().name), "b_part");
+    EXPECT_EQ(text_of(print_progress_view_get().status), "PRINTING");
+    EXPECT_NEAR(elm_progressbar_value_get(print_progress_view_get().progress), 0.25, 1e-9);
 
     fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(30));
     fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.99));
-    ASSERT_TRUE(run_until([&] { return text_of(state.time) == "Time left: 30 seconds"; }));
-    EXPECT_NEAR(elm_progressbar_value_get(state.progress), 0.99, 1e-9);
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().time) == "Time left: 30 seconds"; }));
+    EXPECT_NEAR(elm_progressbar_value_get(print_progress_view_get().progress), 0.99, 1e-9);
 
     // Done: the print pages give way to the clean-bed prompt.
     fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
@@ -213,9 +214,9 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     EXPECT_DOUBLE_EQ(progressbars[PROC_PRINT].value, 0.0);
 
     // The refresh ended with its page.
-    EXPECT_EQ(state.progress_data_refresh, nullptr);
-    EXPECT_EQ(state.time, nullptr);
-    EXPECT_EQ(state.progress, nullptr);
+    EXPECT_FALSE(print_progress_view_get().refreshing);
+    EXPECT_EQ(print_progress_view_get().time, nullptr);
+    EXPECT_EQ(print_progress_view_get().progress, nullptr);
     int asked = print_metadata_requests();
     run_for(1.1);
     EXPECT_EQ(print_metadata_requests(), asked);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "screens/print/print_flow.h"
 #include "screens/print/print_screens.h"
 #include "print_app.h"
 
@@ -76,7 +77,7 @@ struct ScreensFixture : PrintFixture {
         return push(page, PAGE_PRINTING);
     }
 
-    double bar_value() const { return elm_progressbar_value_get(state.progress); }
+    double bar_value() const { return elm_progressbar_value_get(print_progress_view_get().progress); }
 
     int metadata_requests() const
     {
@@ -96,7 +97,7 @@ TEST_F(ScreensFixture, PrePrintPageSaysPreparingAndOffersOnlyAbort)
     push(page, PAGE_PRINTING);
     EXPECT_NE(find_by_text(page, "Preparing printer ..."), nullptr);
     EXPECT_EQ(button_texts(page), std::vector<std::string>{"ABORT"});
-    EXPECT_EQ(state.progress_data_refresh, nullptr) << "the pre-print page has no refresh";
+    EXPECT_FALSE(print_progress_view_get().refreshing) << "the pre-print page has no refresh";
 }
 
 TEST_F(ScreensFixture, ProgressPageStartsWithPlaceholdersAndTuneLeftOfAbort)
@@ -106,11 +107,11 @@ TEST_F(ScreensFixture, ProgressPageStartsWithPlaceholdersAndTuneLeftOfAbort)
     Evas_Object *page = orvane_print_progress(navi, &state, record());
     ASSERT_NE(page, nullptr);
     // Until the first tick, 0.5 s after the page is built.
-    ASSERT_NE(state.progress_data_refresh, nullptr);
-    EXPECT_EQ(text_of(state.time), "Calculating time ...");
-    EXPECT_EQ(text_of(state.status), "Unknown print status");
+    ASSERT_TRUE(print_progress_view_get().refreshing);
+    EXPECT_EQ(text_of(print_progress_view_get().time), "Calculating time ...");
+    EXPECT_EQ(text_of(print_progress_view_get().status), "Unknown print status");
     // The job name is outside text: shown, never read as markup.
-    EXPECT_EQ(text_of(state.name), "cube &lt;b&gt;&amp;");
+    EXPECT_EQ(text_of(print_progress_view_get().name), "cube &lt;b&gt;&amp;");
     EXPECT_DOUBLE_EQ(bar_value(), 0.25);
     push(page, PAGE_PRINTING);
 
@@ -133,32 +134,32 @@ TEST_F(ScreensFixture, RefreshShowsTheMetadataAndTheStep)
     fake_printer_meta_set(fp, "PRINT", "time_total", fake_meta_value::integer(900));
     fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.42));
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
-    ASSERT_TRUE(run_until([&] { return state.progress_data_refresh != nullptr; }));
+    ASSERT_TRUE(run_until([&] { return print_progress_view_get().refreshing; }));
     run_for(0.6);
-    ASSERT_NE(state.time, nullptr);
+    ASSERT_NE(print_progress_view_get().time, nullptr);
 
-    ASSERT_TRUE(run_until([&] { return text_of(state.time) == "Time left: 2 minutes"; }))
-        << text_of(state.time);
-    EXPECT_EQ(text_of(state.status), "PRINTING");
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().time) == "Time left: 2 minutes"; }))
+        << text_of(print_progress_view_get().time);
+    EXPECT_EQ(text_of(print_progress_view_get().status), "PRINTING");
     EXPECT_NEAR(bar_value(), 0.42, 1e-9);
-    EXPECT_EQ(text_of(state.name), "benchy &lt;v2&gt;");
+    EXPECT_EQ(text_of(print_progress_view_get().name), "benchy &lt;v2&gt;");
     EXPECT_GE(metadata_requests(), 1);
 
     // The printer reports progress; the page follows at the next ticks.
     fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(59));
     fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.97));
-    ASSERT_TRUE(run_until([&] { return text_of(state.time) == "Time left: 59 seconds"; }));
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().time) == "Time left: 59 seconds"; }));
     EXPECT_NEAR(bar_value(), 0.97, 1e-9);
 
     // -1: nothing to show; the label keeps its last text through ticks.
     fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(-1));
     ASSERT_TRUE(run_until([&] { return record()->time == -1; }));
     run_for(1.1);
-    EXPECT_EQ(text_of(state.time), "Time left: 59 seconds");
+    EXPECT_EQ(text_of(print_progress_view_get().time), "Time left: 59 seconds");
 
     // A later step shows up on the status line.
     fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
-    ASSERT_TRUE(run_until([&] { return text_of(state.status) == "POST_PRINT"; }));
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "POST_PRINT"; }));
 }
 
 TEST_F(ScreensFixture, SameTimeShowsSameTextOnEveryTick)
@@ -167,7 +168,7 @@ TEST_F(ScreensFixture, SameTimeShowsSameTextOnEveryTick)
     ASSERT_NE(push_progress(), nullptr);
     for (int i = 0; i < 3; i++) {
         run_for(0.55);
-        EXPECT_EQ(text_of(state.time), "Time left: 1 hour");
+        EXPECT_EQ(text_of(print_progress_view_get().time), "Time left: 1 hour");
     }
 }
 
@@ -175,19 +176,19 @@ TEST_F(ScreensFixture, CoolingInvertsTheBar)
 {
     ASSERT_NE(push_progress(), nullptr);
     run_for(0.6);
-    EXPECT_FALSE(elm_progressbar_inverted_get(state.progress));
+    EXPECT_FALSE(elm_progressbar_inverted_get(print_progress_view_get().progress));
     state.printer.status = COOLING;
     run_for(0.6);
-    EXPECT_TRUE(elm_progressbar_inverted_get(state.progress));
+    EXPECT_TRUE(elm_progressbar_inverted_get(print_progress_view_get().progress));
     state.printer.status = PRINTING;
     run_for(0.6);
-    EXPECT_TRUE(elm_progressbar_inverted_get(state.progress)) << "never turned back";
+    EXPECT_TRUE(elm_progressbar_inverted_get(print_progress_view_get().progress)) << "never turned back";
 }
 
 TEST_F(ScreensFixture, PagePassedOverAsInvalidTakesItsTimerAlong)
 {
     ASSERT_NE(push_progress(), nullptr);
-    ASSERT_NE(state.progress_data_refresh, nullptr);
+    ASSERT_TRUE(print_progress_view_get().refreshing);
     Evas_Object *cover = elm_label_add(navi);
     evas_object_show(cover);
     push(cover, PAGE_NORMAL);
@@ -195,11 +196,11 @@ TEST_F(ScreensFixture, PagePassedOverAsInvalidTakesItsTimerAlong)
     ASSERT_TRUE(ui_stack_pop(navi));
     ASSERT_TRUE(run_until([&] { return states() == std::vector<navi_page_state>{PAGE_BOTTOM}; }));
     run_for(0.1);
-    EXPECT_EQ(state.progress_data_refresh, nullptr);
-    EXPECT_EQ(state.time, nullptr);
-    EXPECT_EQ(state.status, nullptr);
-    EXPECT_EQ(state.name, nullptr);
-    EXPECT_EQ(state.progress, nullptr);
+    EXPECT_FALSE(print_progress_view_get().refreshing);
+    EXPECT_EQ(print_progress_view_get().time, nullptr);
+    EXPECT_EQ(print_progress_view_get().status, nullptr);
+    EXPECT_EQ(print_progress_view_get().name, nullptr);
+    EXPECT_EQ(print_progress_view_get().progress, nullptr);
     int before = metadata_requests();
     run_for(1.1);
     EXPECT_EQ(metadata_requests(), before) << "no refresh runs after the page is gone";
@@ -208,10 +209,10 @@ TEST_F(ScreensFixture, PagePassedOverAsInvalidTakesItsTimerAlong)
 TEST_F(ScreensFixture, SecondPageTakesOverTheOneRefreshTimer)
 {
     ASSERT_NE(push_progress(), nullptr);
-    Ecore_Timer *first = state.progress_data_refresh;
+    Evas_Object *first = print_progress_view_get().time;
     ASSERT_NE(push_progress(), nullptr);
-    ASSERT_NE(state.progress_data_refresh, nullptr);
-    EXPECT_NE(state.progress_data_refresh, first);
+    ASSERT_TRUE(print_progress_view_get().refreshing);
+    EXPECT_NE(print_progress_view_get().time, first);
     // One timer at 0.5 s asks about twice a second; two would ask twice as often.
     int before = metadata_requests();
     run_for(2.0);
@@ -221,8 +222,8 @@ TEST_F(ScreensFixture, SecondPageTakesOverTheOneRefreshTimer)
     // The first page is gone from the slots: popping the second leaves none.
     ASSERT_TRUE(ui_stack_pop(navi));
     run_for(0.6);
-    EXPECT_EQ(state.progress_data_refresh, nullptr);
-    EXPECT_EQ(state.time, nullptr);
+    EXPECT_FALSE(print_progress_view_get().refreshing);
+    EXPECT_EQ(print_progress_view_get().time, nullptr);
 }
 
 TEST_F(ScreensFixture, PopCallbackClearsAndDeletionFindsNothingLeft)
@@ -230,11 +231,11 @@ TEST_F(ScreensFixture, PopCallbackClearsAndDeletionFindsNothingLeft)
     record()->jobname = strdup("cube");
     Elm_Object_Item *item = push_progress();
     ASSERT_NE(item, nullptr);
-    orvane_print_data_clear(&state);   // what the page's pop callback runs
-    EXPECT_EQ(state.progress_data_refresh, nullptr);
+    _print_progress_cleanup(static_cast<screen_context *>(&state), item);   // the page's pop callback
+    EXPECT_FALSE(print_progress_view_get().refreshing);
     EXPECT_EQ(record()->jobname, nullptr);
     ASSERT_TRUE(ui_stack_pop(navi));
     run_for(0.6);
     EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
-    EXPECT_EQ(state.progress_data_refresh, nullptr);
+    EXPECT_FALSE(print_progress_view_get().refreshing);
 }

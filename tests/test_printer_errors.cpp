@@ -6,6 +6,7 @@
 
 #include "fake_printer.h"
 #include "harness.h"
+#include "screens/print/print_flow.h"
 #include "orvane_config.h"
 #include "printer/printer_errors.h"
 #include "printer_fixture.h"
@@ -35,9 +36,13 @@ protected:
         Evas_Object *bottom = elm_label_add(state.navi);
         ui_stack_push(state.navi, bottom, PAGE_BOTTOM);
         eldbus_proxy_signal_handler_add(proxy, "onError", _on_error_ret, &state);
+        // The screens show what the client reports, as start-up wires them.
+        printer_listener screens = print_flow_listener(&state);
+        printer_listener_set(&screens);
     }
     void TearDown() override
     {
+        printer_listener_set(nullptr);
         delete w;
         PrinterBus::TearDown();
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/print/print_screens.h"
 #include "network/network.h"
 #include "printer/requests.h"
 #include "robust_world.h"
@@ -73,8 +74,8 @@ TEST_F(Restarts, PrinterRestartDuringAPrintIsFollowed)
     start_up();
     ASSERT_TRUE(run_until([&] { return states().size() == 2; })) << "the running print's page";
     EXPECT_EQ(ui_stack_page_state_get(top()), PAGE_PRINTING);
-    ASSERT_TRUE(run_until([&] { return state.progress && elm_progressbar_value_get(state.progress) > 0.0; }));
-    double before = elm_progressbar_value_get(state.progress);
+    ASSERT_TRUE(run_until([&] { return print_progress_view_get().progress && elm_progressbar_value_get(print_progress_view_get().progress) > 0.0; }));
+    double before = elm_progressbar_value_get(print_progress_view_get().progress);
     ASSERT_TRUE(procedures[PROC_BED_HEATUP].executable);
 
     restart_printer(0.425);
@@ -86,7 +87,7 @@ TEST_F(Restarts, PrinterRestartDuringAPrintIsFollowed)
     for (const char *key : {"PRINT", "HEATUP_BED", "FIRMWARE_UPDATE", "MOVE_MATERIAL_1", "E_CURRENT"})
         EXPECT_TRUE(has_call(fp->svc, std::string("getProcedureMetaData s:\"") + key + "\"")) << key;
     // The print still runs: the same page stays and shows the new figures.
-    ASSERT_TRUE(run_until([&] { return state.progress && elm_progressbar_value_get(state.progress) != before; }));
+    ASSERT_TRUE(run_until([&] { return print_progress_view_get().progress && elm_progressbar_value_get(print_progress_view_get().progress) != before; }));
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_PRINTING}));
     EXPECT_EQ(progressbars[PROC_PRINT].value, 0.425);
     // The new instance's list replaced what the old one said.
@@ -112,7 +113,7 @@ TEST_F(Restarts, PrintRunningAfterTheRestartIsShown)
     EXPECT_EQ(procedures[PROC_PRINT].status, PROC_ACTIVE);
     ASSERT_TRUE(run_until([&] { return progressbars[PROC_PRINT].jobname != nullptr; }));
     EXPECT_STREQ(progressbars[PROC_PRINT].jobname, "cube");
-    ASSERT_TRUE(run_until([&] { return state.progress && elm_progressbar_value_get(state.progress) == 0.05; }));
+    ASSERT_TRUE(run_until([&] { return print_progress_view_get().progress && elm_progressbar_value_get(print_progress_view_get().progress) == 0.05; }));
 }
 
 // While the printer is away, its requests fail at once with a logged error,
@@ -165,8 +166,8 @@ TEST_F(Restarts, NetworkRestartIsAskedAgain)
 {
     start_up();
     ASSERT_TRUE(run_until([&] { return network_switch("WiFi").state == EINA_TRUE; }));
-    ASSERT_NE(state.networks, nullptr);
-    const network_data *old_list = state.networks;
+    ASSERT_NE(network_current(), nullptr);
+    const network_data *old_list = network_current();
 
     LogCapture log;
     fake_network_stop(fn);
@@ -184,9 +185,9 @@ TEST_F(Restarts, NetworkRestartIsAskedAgain)
     ASSERT_TRUE(run_until([&] { return fn->svc.calls.size() >= 4; })) << log.dump();
     EXPECT_EQ(members(fn->svc), (std::vector<std::string>{"isEthernetPowered", "isWifiPowered",
                                                            "isHotspotEnabled", "getNetworkServicesInfo b:true"}));
-    ASSERT_TRUE(run_until([&] { return state.networks != old_list; }));
-    EXPECT_STREQ(state.networks[0].ssid, "after restart");
-    EXPECT_EQ(state.networks[1].obj_path, nullptr);
+    ASSERT_TRUE(run_until([&] { return network_current() != old_list; }));
+    EXPECT_STREQ(network_current()[0].ssid, "after restart");
+    EXPECT_EQ(network_current()[1].obj_path, nullptr);
     EXPECT_TRUE(run_until([&] { return network_switch("WiFi").state == EINA_FALSE; }));
     EXPECT_EQ(network_switch("Hotspot").state, EINA_TRUE);
     EXPECT_EQ(network_switch("Ethernet").state, EINA_TRUE);

@@ -13,6 +13,7 @@
 #include "fake_printer.h"
 #include "fake_systemd.h"
 #include "harness.h"
+#include "network/network.h"
 #include "screens/menus/dials.h"
 #include "screens/menus/menu_tables.h"
 #include "robust_world.h"
@@ -207,12 +208,12 @@ TEST_F(Setup, ShutdownReleasesTheChosenJobAndTheNetworkList)
 {
     start();
     orvane_setup(&state);
-    orvane_print_data_set(&state, "/media/usb0/benchy.gcode");
+    orvane_print_data_set(&state.print, "/media/usb0/benchy.gcode");
     ASSERT_STREQ(state.print.jobname, "benchy");
     ASSERT_NE(state.print.url, nullptr);
-    ASSERT_TRUE(run_until([&] { return state.networks != nullptr; }));
+    ASSERT_TRUE(run_until([&] { return network_current() != nullptr; }));
     orvane_shutdown(&state);
     EXPECT_EQ(state.print.jobname, nullptr);
     EXPECT_EQ(state.print.url, nullptr);
-    EXPECT_EQ(state.networks, nullptr) << "points into a released list";
+    EXPECT_EQ(network_current(), nullptr) << "points into a released list";
 }

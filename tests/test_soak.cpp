@@ -160,7 +160,7 @@ struct Soak : RobustWorld {
             fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(left));
             fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(1.0 - double(left) / PRINT_SECONDS));
             ASSERT_TRUE(loop_until([&] {
-                _timer_progress_data_update_cb(&state);
+                print_progress_refresh_now();
                 return progressbars[PROC_PRINT].time == left;
             }));
             ticks++;
@@ -194,7 +194,7 @@ struct Soak : RobustWorld {
 
         // A dial page opened from TUNE, turned and left.
         procedure_key key = i % 2 ? PROC_FAN_SPEED : PROC_BED_HEATUP;
-        Evas_Object *page = ui_widget_slider(navi, &state, &dials[key]);
+        Evas_Object *page = ui_widget_slider(navi, navi, &dials[key]);
         ASSERT_NE(page, nullptr);
         ui_stack_push(navi, page, PAGE_NORMAL);
         loop_for(0.03);

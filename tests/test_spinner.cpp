@@ -40,7 +40,7 @@ struct SpinnerPage : KnobPageFixture {
 
     void open()
     {
-        page = ui_widget_spinner(navi, &state, &record);
+        page = ui_widget_spinner(navi, navi, &record);
         ASSERT_NE(page, nullptr);
         push(page);
     }

@@ -107,7 +107,7 @@ TEST(ThemeDial, LongestDialsFitTheWindow)
         dial.method_get = nullptr;
         ASSERT_EQ(dial_end_text(&dial), c.end_text);
 
-        Evas_Object *page = ui_widget_slider(s.navi, &s.state, &dial);
+        Evas_Object *page = ui_widget_slider(s.navi, s.navi, &dial);
         ASSERT_NE(page, nullptr);
         ASSERT_NE(ui_stack_push(s.navi, page, PAGE_NORMAL), nullptr);
         s.settle();

@@ -274,7 +274,7 @@ TEST_F(Dutch, DialPageLabelAndButtonAreDutch)
 {
     KnobWindow k;
     settings_dial_data *dial = &dials[PROC_PRINT_SPEED];
-    Evas_Object *page = ui_widget_slider(k.navi, &k.state, dial);
+    Evas_Object *page = ui_widget_slider(k.navi, k.navi, dial);
     ASSERT_NE(page, nullptr);
     k.push(page);
 

@@ -8,7 +8,7 @@
 
 #include "screens_fixture.h"
 #include "ui/layouts.h"
-#include "ui/wizards.h"
+#include "screens/material_wizards.h"
 
 using namespace orvane;
 using namespace orvane::test;

@@ -9,7 +9,7 @@
 #include "printer/print_data.h"
 #include "printer/procedures.h"
 #include "ui/ui_input.h"
-#include "ui/wizards.h"
+#include "screens/material_wizards.h"
 
 namespace orvane::bench {
 
@@ -86,7 +86,7 @@ bool bench_app_start(bench_app *app)
     elm_win_resize_object_add(app->win, bg);
     evas_object_show(bg);
     orvane_setup(&app->state);
-    orvane_print_data_clear(&app->state);
+    orvane_print_data_clear(&app->state.print);
     Evas_Object *navi = orvane_main_menu(app->win, &app->state);
     if (!navi) return false;
     evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);

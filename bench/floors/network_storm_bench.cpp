@@ -59,8 +59,8 @@ size_t heap_in_use()
 // the round is done and the next signal leaves.
 Eina_Bool _idle_watch_cb(void *)
 {
-    if (s.app.state.networks == s.seen) return ECORE_CALLBACK_RENEW;
-    s.seen = s.app.state.networks;
+    if (network_current() == s.seen) return ECORE_CALLBACK_RENEW;
+    s.seen = network_current();
     // The service's record of calls is emptied as the storm goes, so that
     // it does not count as the program's memory.
     s.requests += sim::fake_calls_of(s.app.network->svc, "getNetworkServicesInfo").size();
@@ -87,7 +87,7 @@ bool storm(long n)
     s.target = n;
     s.done = 0;
     s.requests = 0;
-    s.seen = s.app.state.networks;
+    s.seen = network_current();
     s.watch = ecore_idle_enterer_add(_idle_watch_cb, nullptr);
     sim::fake_network_emit_info_changed(s.app.network);
     Ecore_Timer *limit = ecore_timer_add(600.0, _timer_quit_cb, nullptr);
@@ -137,12 +137,12 @@ extern "C" int elm_main(int argc, char **argv)
 
     // Warm-up: the first arrays of 50 entries, the bus's buffers, the
     // allocator's pools.
-    if (!storm(100) || !s.app.state.networks) {
+    if (!storm(100) || !network_current()) {
         fprintf(stderr, "network_storm_bench: the program did not take the list replies\n");
         return 1;
     }
     size_t listed = 0;
-    while (s.app.state.networks[listed].obj_path) listed++;
+    while (network_current()[listed].obj_path) listed++;
     if (listed != static_cast<size_t>(services)) {
         fprintf(stderr, "network_storm_bench: the program holds %zu of %d services\n", listed, services);
         return 1;

@@ -1,43 +1,14 @@
-// The application state: one record for the whole run, the callback data of
-// nearly every button, row and D-Bus handler.
+// The application state: one record for the whole run. It extends what the
+// screens are given with what only start-up and shutdown touch: the bus
+// connection and the service proxies. No page's widgets live here: each
+// page keeps its own in a record freed with the page.
 #pragma once
 
-#include <cstdint>
-
-#include <Ecore.h>
-#include <Eina.h>
 #include <Eldbus.h>
-#include <Evas.h>
 
-#include "network/network_data.h"
-#include "printer/print_data.h"
-#include "printer/procedures.h"
+#include "screens/screen_context.h"
 
 namespace orvane {
-
-enum printer_status {
-    UNKNOWN = 0,
-    DISCONNECTED,
-    ERROR,
-    FIRST_RUN_WIZZARD,
-    IDLE,
-    SLICING,
-    HEATING,
-    PRINTING,
-    COOLING,
-    WAIT_FOR_REMOVAL,
-    PAUSED,
-};
-
-struct printer_data {
-    enum printer_status status;
-    char **file_handlers;
-    uint_fast8_t hotend_count;
-    double *hotend_temp;
-    double *hotend_target_temp;
-    double bed_temp;
-    double bed_target_temp;
-};
 
 enum proxy_idx { PRINTER = 0, NETWORK = 1, LED = 2, LAST = 3 };
 
@@ -47,21 +18,9 @@ struct dbus_data {
     Eldbus_Proxy *proxy[LAST];
 };
 
-struct orvane_data {
-    Evas_Object *navi;
-    Evas_Object *time;
-    Evas_Object *name;
-    Evas_Object *status;
-    Evas_Object *progress;
-    Ecore_Timer *progress_data_refresh;
-    Evas_Object *footer;
-    printer_data printer;
-    print_data print;
+struct orvane_data : screen_context {
     dbus_data dbus;
-    Eina_List *mounts;
     void *data;
-    network_data *networks;
-    procedure_data *procedures;
 };
 
 }  // namespace orvane

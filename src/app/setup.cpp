@@ -3,12 +3,16 @@
 #include <cstdlib>
 
 #include "screens/buttons.h"
+#include "ui/layouts.h"
+#include "screens/network/network_screens.h"
+#include "screens/print/print_flow.h"
 #include "core/log.h"
 #include "app/service_watch.h"
 #include "screens/menus/dials.h"
 #include "screens/menus/menu_tables.h"
 #include "network/network.h"
 #include "printer/print_data.h"
+#include "printer/printer_events.h"
 #include "printer/lifecycle.h"
 #include "printer/metadata.h"
 #include "printer/printer_errors.h"
@@ -79,7 +83,8 @@ const binding bindings[] = {
 void wiring(orvane_data *state)
 {
     for (button_def *b : all_buttons)
-        if (b) orvane_button_cb_data_set(b, state);
+        if (b) orvane_button_cb_data_set(b, static_cast<screen_context *>(state));
+    orvane_layouts_return_set(&but_return);
     for (const binding &b : bindings)
         procedure_meta_set(&state->procedures[b.key], b.type, b.record);
     procedure_meta_getall();
@@ -110,21 +115,8 @@ bool orvane_dbus_init(orvane_data *state)
                                                "Could not get dbus network proxy.");
     if (!state->dbus.proxy[NETWORK]) return false;
 
-    eldbus_proxy_signal_handler_add(manager, "UnitNew", _on_unit_new_ret, state);
-    eldbus_proxy_signal_handler_add(manager, "UnitRemoved", _on_unit_removed_ret, state);
-
-    Eldbus_Message *msg = eldbus_proxy_method_call_new(manager, "ListUnitsFiltered");
-    if (msg) {
-        Eldbus_Message_Iter *iter = eldbus_message_iter_get(msg);
-        Eldbus_Message_Iter *array = nullptr;
-        if (eldbus_message_iter_arguments_append(iter, "as", &array)) {
-            eldbus_message_iter_basic_append(array, 's', "mounted");
-            eldbus_message_iter_container_close(iter, array);
-        } else {
-            ERR("Empty container");
-        }
-        eldbus_proxy_send(manager, msg, _on_list_units_ret, state, -1);
-    }
+    mounts_init(conn, &state->mounts);
+    mounts_start(manager);
     return true;
 }
 
@@ -143,24 +135,25 @@ int _dbus_members_map(Eldbus_Proxy *proxy, menu_entry_def *entry)
 
 void orvane_setup(orvane_data *state)
 {
+    // The screens follow what the clients report.
+    printer_listener printer = print_flow_listener(state);
+    printer_listener_set(&printer);
+    network_listener network_rows = network_screens_listener();
+    network_listener_set(&network_rows);
+
     if (!orvane_dbus_init(state)) CRI("Harrow D-Bus initialization failed!");
 
-    Eldbus_Proxy *printer = state->dbus.proxy[PRINTER];
+    Eldbus_Proxy *printer_proxy = state->dbus.proxy[PRINTER];
     Eldbus_Proxy *network = state->dbus.proxy[NETWORK];
 
-    state->procedures = procedures_init(printer);
+    state->procedures = procedures_init(printer_proxy);
     network_init(network);
     _dbus_members_map(network, menu_settings_network.entry);
+    network_start();
 
     // A call or subscription on an absent proxy would only be refused by
     // the bus library (with its own error lines); skip it instead.
-    if (network) {
-        eldbus_proxy_call(network, "getNetworkServicesInfo", on_method_get_network_info_ret, state,
-                          -1, "b", EINA_TRUE);
-        eldbus_proxy_signal_handler_add(network, "networkServiceInfoChanged",
-                                        on_signal_network_info_changed_ret, state);
-    }
-    if (printer) {
+    if (Eldbus_Proxy *printer = printer_proxy) {
         eldbus_proxy_call(printer, "getError", _on_get_error_ret, state, -1, "");
         eldbus_proxy_signal_handler_add(printer, "onError", _on_error_ret, state);
         eldbus_proxy_call(printer, "getAvailableProcedures", _on_get_available_procedures_ret, state,
@@ -183,13 +176,14 @@ void orvane_setup(orvane_data *state)
 
 void orvane_shutdown(orvane_data *state)
 {
-    // The chosen job and the progress page's timer go first: the job's
-    // progress record hangs on the procedure table.
-    orvane_print_data_clear(state);
+    // The chosen job goes first: its progress record hangs on the
+    // procedure table.
+    orvane_print_data_clear(&state->print);
     service_watch_stop();
-    mounts_shutdown(state);
+    mounts_shutdown();
+    printer_listener_set(nullptr);
+    network_listener_set(nullptr);
     network_shutdown();
-    state->networks = nullptr;   // the list it pointed into is gone
     procedures_shutdown();
     state->dbus.proxy[PRINTER] = nullptr;
     if (state->dbus.conn) eldbus_connection_unref(state->dbus.conn);

@@ -99,4 +99,22 @@ std::string file_url_from_path(std::string_view path)
     return out;
 }
 
+void on_method_generic_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    dbus_msg_is_error(msg);
+}
+
+void on_method_generic_bool_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    Eina_Bool ran = EINA_FALSE;
+    if (dbus_msg_is_error(msg)) return;
+    if (!dbus_msg_signature_is(msg, "b") || !eldbus_message_arguments_get(msg, "b", &ran)) {
+        ERR("Signature mismatch, \"b\".");
+        return;
+    }
+    const char *name = data ? static_cast<const char *>(data) : "";
+    if (ran) INF("Ran %s successfully.", name);
+    else WRN("%s failed to run.", name);
+}
+
 }  // namespace orvane

@@ -33,4 +33,9 @@ std::string utf8_sanitize(std::string_view text);
 // and still names the file.
 std::string file_url_from_path(std::string_view path);
 
+// Reply handlers for calls whose reply is only checked (an error is
+// logged) or is one boolean (logged with the name given as data).
+void on_method_generic_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
+void on_method_generic_bool_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
+
 }  // namespace orvane

@@ -3,7 +3,7 @@
 
 #include <Eldbus.h>
 
-#include "printer/procedures.h"
+#include "core/procedure_key.h"
 
 namespace orvane {
 

@@ -5,9 +5,6 @@
 
 #include "core/dbus_util.h"
 #include "core/log.h"
-#include "app/orvane_data.h"
-#include "printer/requests.h"
-#include "ui/item_list.h"
 #include "core/markup.h"
 
 namespace orvane {
@@ -18,7 +15,8 @@ constexpr const char *LIST_SIGNATURE = "a(ossssybbbssas)";
 constexpr const char *RECORD_SIGNATURE = "ossssybbbssas";
 
 Eldbus_Proxy *_proxy = nullptr;
-// The array orvane_data.networks points into.
+network_listener _listener;
+// The current list; pages that show entries of an older one hold it.
 std::shared_ptr<network_list> _current;
 size_t _alive = 0;
 
@@ -96,9 +94,36 @@ size_t network_list_alive()
     return _alive;
 }
 
+void network_listener_set(const network_listener *listener)
+{
+    _listener = listener ? *listener : network_listener{};
+}
+
 void network_init(Eldbus_Proxy *proxy)
 {
     _proxy = proxy;
+}
+
+void network_start()
+{
+    // A call or subscription on an absent proxy would only be refused by
+    // the bus library (with its own error lines); skip it instead.
+    if (!_proxy) return;
+    eldbus_proxy_call(_proxy, "getNetworkServicesInfo", on_method_get_network_info_ret, nullptr, -1, "b",
+                      EINA_TRUE);
+    eldbus_proxy_signal_handler_add(_proxy, "networkServiceInfoChanged", on_signal_network_info_changed_ret,
+                                    nullptr);
+}
+
+const network_data *network_current()
+{
+    return _current ? _current->entries : nullptr;
+}
+
+Eldbus_Pending *network_power_set(const char *member, bool on)
+{
+    if (!_proxy || !member) return nullptr;
+    return eldbus_proxy_call(_proxy, member, on_method_generic_ret, nullptr, -1, "b", on ? EINA_TRUE : EINA_FALSE);
 }
 
 void network_shutdown()
@@ -118,9 +143,8 @@ Eldbus_Pending *network_connect_wifi(const network_data *network)
                              const_cast<char *>("connectWifiNetwork"), -1, "os", network->obj_path, "");
 }
 
-void on_method_get_network_info_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+void on_method_get_network_info_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *)
 {
-    auto *state = static_cast<orvane_data *>(data);
     if (dbus_msg_is_error(msg)) return;
     Eldbus_Message_Iter *array = nullptr;
     if (!dbus_msg_signature_is(msg, LIST_SIGNATURE) || !eldbus_message_arguments_get(msg, LIST_SIGNATURE, &array)) {
@@ -164,30 +188,28 @@ void on_method_get_network_info_ret(void *data, const Eldbus_Message *msg, Eldbu
     if (list->count == 0) return;
     // The entry after the last is already zeroed: the end marker.
     _current = std::move(list);
-    state->networks = _current->entries;
+    if (_listener.list_changed) _listener.list_changed(_listener.data, _current->entries);
 }
 
-void on_signal_network_info_changed_ret(void *data, const Eldbus_Message *msg)
+void on_signal_network_info_changed_ret(void *, const Eldbus_Message *msg)
 {
-    auto *state = static_cast<orvane_data *>(data);
     if (dbus_msg_is_error(msg)) return;
     // Whatever the signal carries is not read: it only says that the list
     // changed, and the list itself is asked for again.
-    eldbus_proxy_call(state->dbus.proxy[NETWORK], "getNetworkServicesInfo", on_method_get_network_info_ret, state,
-                      -1, "b", EINA_TRUE);
+    if (!_proxy) return;
+    eldbus_proxy_call(_proxy, "getNetworkServicesInfo", on_method_get_network_info_ret, nullptr, -1, "b",
+                      EINA_TRUE);
 }
 
 void on_method_is_network_powered_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
-    auto *item = static_cast<list_item *>(data);
     if (dbus_msg_is_error(msg)) return;
     Eina_Bool on = EINA_FALSE;
     if (!dbus_msg_signature_is(msg, "b") || !eldbus_message_arguments_get(msg, "b", &on)) {
         ERR("Failed to get networking state.");
         return;
     }
-    item->state = on;
-    if (item->_widget) elm_check_state_set(item->_widget, on);
+    if (_listener.power_changed) _listener.power_changed(_listener.data, data, on);
     // A signal names itself; a reply is named after the getter it answers.
     const char *member = eldbus_message_member_get(msg);
     if (!member && pending) member = eldbus_pending_method_get(pending);

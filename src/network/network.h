@@ -9,7 +9,28 @@
 
 namespace orvane {
 
+// How the client reports what the network service told it.
+struct network_listener {
+    // A list reply replaced the current list (networks: its first entry).
+    void (*list_changed)(void *data, const network_data *networks);
+    // A switch's state came, as a getter's reply or a signal; subscriber is
+    // the data the getter or the subscription was made with.
+    void (*power_changed)(void *data, void *subscriber, bool on);
+    void *data;
+};
+
+// Sets the listener (copied; null: nobody listens).
+void network_listener_set(const network_listener *listener);
+
+// Keeps the proxy (the client's for the whole run).
 void network_init(Eldbus_Proxy *proxy);
+// Asks for the network list and follows the signal that says it changed.
+void network_start();
+// The current list: entries ended by one whose obj_path is null; null
+// before the first non-empty reply.
+const network_data *network_current();
+// Switches Ethernet, Wi-Fi or the hotspot (member: the setter's name).
+Eldbus_Pending *network_power_set(const char *member, bool on);
 // Releases every network list at exit. The application state's networks
 // pointer must not be read afterwards (its owner clears it).
 void network_shutdown();

@@ -1,11 +1,10 @@
-// Following the printer's procedures: start, steps, finish, and the pages
-// a step calls for.
+// Following the printer's procedures: start, steps and finish, stored into
+// the procedure table and reported to the printer listener.
 #pragma once
 
 #include <Eldbus.h>
-#include <Elementary.h>
 
-#include "app/orvane_data.h"
+#include "printer/procedures.h"
 
 namespace orvane {
 
@@ -14,7 +13,7 @@ void _on_get_active_procedures_ret(void *data, const Eldbus_Message *msg, Eldbus
 void _on_procedure_start_ret(void *data, const Eldbus_Message *msg);
 void _on_procedure_next_step_ret(void *data, const Eldbus_Message *msg);
 void _on_procedure_finished_ret(void *data, const Eldbus_Message *msg);
-void procedure_process_step(procedure_data *procedure, orvane_data *orvane);
-Eina_Bool _print_progress_cleanup(void *data, Elm_Object_Item *eoi);
+// Logs the step a procedure entered and reports it.
+void procedure_process_step(procedure_data *procedure);
 
 }  // namespace orvane

@@ -10,7 +10,6 @@
 #include <Ecore_File.h>
 
 #include "core/log.h"
-#include "app/orvane_data.h"
 
 namespace orvane {
 
@@ -38,14 +37,13 @@ void print_clear(print_data *print)
     print->value = 0.0;
 }
 
-void orvane_print_data_set(orvane_data *state, const char *path)
+bool orvane_print_data_set(print_data *print, const char *path)
 {
-    if (!state) return;
+    if (!print) return false;
     if (!path) {
         CRI("Incorrect filename passed %s", "(null)");
-        return;
+        return false;
     }
-    print_data *print = &state->print;
 
     // Both go onto the bus, which takes only UTF-8: a name in a legacy
     // encoding keeps its file in the address (percent-encoded) and shows
@@ -59,7 +57,7 @@ void orvane_print_data_set(orvane_data *state, const char *path)
         CRI("Unable to allocate the print job for %s", utf8_sanitize(path).c_str());
         free(url);
         free(jobname);
-        return;
+        return false;
     }
 
     free(print->url);
@@ -69,29 +67,18 @@ void orvane_print_data_set(orvane_data *state, const char *path)
     print->flags = "";
     print->material = 100.23;
     print->time = 12;
+    return true;
 }
 
-void orvane_print_data_clear(orvane_data *state)
+void orvane_print_data_clear(print_data *job)
 {
-    if (!state) return;
-    if (state->progress_data_refresh) ecore_timer_del(state->progress_data_refresh);
-    state->progress_data_refresh = nullptr;
-
-    // The widgets belong to their page; only the references are dropped.
-    state->progress = nullptr;
-    state->status = nullptr;
-    state->time = nullptr;
-    state->name = nullptr;
-
-    free(state->print.jobname);
-    state->print.jobname = nullptr;
-
-    if (state->procedures)
-        print_clear(static_cast<print_data *>(state->procedures[PROC_PRINT].meta));
-
-    free(state->print.url);
-    state->print.url = nullptr;
-    state->print.flags = "";
+    if (!job) return;
+    free(job->jobname);
+    job->jobname = nullptr;
+    print_clear(&progressbars[PROC_PRINT]);
+    free(job->url);
+    job->url = nullptr;
+    job->flags = "";
 }
 
 }  // namespace orvane

@@ -9,7 +9,6 @@
 
 namespace orvane {
 
-struct orvane_data;
 struct settings_dial_data;
 
 struct print_data {
@@ -33,7 +32,10 @@ struct print_data {
 extern print_data progressbars[PROC_FIRMWARE_UPDATE + 1];
 
 void print_clear(print_data *print);
-void orvane_print_data_set(orvane_data *state, const char *path);
-void orvane_print_data_clear(orvane_data *state);
+// Fills the job from the chosen file: name and "file://" address. Returns
+// false, and keeps the previous job, when it could not be made.
+bool orvane_print_data_set(print_data *job, const char *path);
+// Drops the job and the PRINT progress record's name, time and progress.
+void orvane_print_data_clear(print_data *job);
 
 }  // namespace orvane

@@ -1,44 +1,13 @@
 #include "printer/printer_errors.h"
 
-#include <cstdio>
-#include <libintl.h>
-#include <string>
-
 #include "core/dbus_util.h"
 #include "core/log.h"
-#include "orvane_config.h"
-#include "core/markup.h"
-#include "ui/ui_stack.h"
+#include "printer/printer_events.h"
 
 namespace orvane {
 
-namespace {
-
-// The label text is cut to this many bytes (a 250-byte buffer with its
-// terminator).
-constexpr size_t ERROR_TEXT_MAX = 249;
-
-void _cb_error_ignore(void *data, Evas_Object *, void *)
+void _on_get_error_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *)
 {
-    ui_stack_pop(static_cast<Evas_Object *>(data));
-}
-
-// Cuts markup to max bytes without splitting a UTF-8 sequence or an entity
-// such as "&amp;" (the escaped text has no other '&').
-std::string markup_truncate(const std::string &markup, size_t max)
-{
-    std::string out = utf8_truncate(markup, max);
-    if (out.size() == markup.size()) return out;
-    size_t amp = out.rfind('&');
-    if (amp != std::string::npos && out.find(';', amp) == std::string::npos) out.resize(amp);
-    return out;
-}
-
-}  // namespace
-
-void _on_get_error_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
-{
-    auto *orvane = static_cast<orvane_data *>(data);
     if (dbus_msg_is_error(msg)) return;
     unsigned char level = 0;
     uint16_t code = 0;
@@ -50,50 +19,12 @@ void _on_get_error_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
     ERR("Printer Error %u '%s' received (level %u)", static_cast<unsigned>(code), text ? text : "",
         static_cast<unsigned>(level));
     if (level == 255) return;
-    orvane_generic_error(orvane, code, text);
+    printer_report_error(code, text);
 }
 
 void _on_error_ret(void *data, const Eldbus_Message *msg)
 {
     _on_get_error_ret(data, msg, nullptr);
-}
-
-void orvane_generic_error(orvane_data *orvane, unsigned int error_code, const char *error_msg)
-{
-    if (!orvane || !orvane->navi) return;
-    Evas_Object *box = elm_box_add(orvane->navi);
-    evas_object_show(box);
-
-    // The service's text becomes label markup: escape it. The support text
-    // is ours and already markup.
-    std::string message;
-    if (!error_msg || !*error_msg)
-        message = std::string(gettext("Please contact support via<br>")) +
-                  markup_escape(ORVANE_SUPPORT_ADDRESS) + ".";
-    else
-        message = markup_escape(error_msg);
-
-    // The format is what the catalogue knows, so it is translated, not the
-    // formatted text.
-    const char *format = gettext("Printer error %u.<br>%s");
-    int len = snprintf(nullptr, 0, format, error_code, message.c_str());
-    std::string text(len > 0 ? static_cast<size_t>(len) : 0, '\0');
-    if (len > 0) snprintf(text.data(), text.size() + 1, format, error_code, message.c_str());
-
-    Evas_Object *label = elm_label_add(box);
-    elm_object_text_set(label, markup_truncate(text, ERROR_TEXT_MAX).c_str());
-    evas_object_show(label);
-    elm_box_pack_end(box, label);
-
-    Evas_Object *button = elm_button_add(box);
-    elm_object_text_set(button, gettext("IGNORE"));
-    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, 1.0);
-    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_smart_callback_add(button, "clicked", _cb_error_ignore, orvane->navi);
-    evas_object_show(button);
-    elm_box_pack_end(box, button);
-
-    ui_stack_push(orvane->navi, box, PAGE_ERROR);
 }
 
 }  // namespace orvane

@@ -159,18 +159,4 @@ Eldbus_Pending *procedure_print_printer_cleaned()
                              "ss", procedures[PROC_PRINT].key, msg->key);
 }
 
-void on_method_generic_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *)
-{
-    dbus_msg_is_error(msg);
-}
-
-void on_method_generic_bool_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
-{
-    Eina_Bool ran = EINA_FALSE;
-    if (!bool_reply(msg, "Signature mismatch, \"b\".", &ran)) return;
-    const char *name = data ? static_cast<const char *>(data) : "";
-    if (ran) INF("Ran %s successfully.", name);
-    else WRN("%s failed to run.", name);
-}
-
 }  // namespace orvane

@@ -8,7 +8,7 @@
 #include "storage/mounts.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"
-#include "ui/wizards.h"
+#include "screens/material_wizards.h"
 
 namespace orvane {
 
@@ -19,7 +19,7 @@ namespace {
 void _tripple_open(void *data, const char *debug, button_def *left, button_def *right,
                    button_def *bottom)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (debug) printf("%s\n", debug);
     if (!state) return;
     ui_stack_push(state->navi, orvane_tripple_button_menu(state->navi, left, right, bottom),
@@ -28,7 +28,7 @@ void _tripple_open(void *data, const char *debug, button_def *left, button_def *
 
 }  // namespace
 
-Evas_Object *orvane_main_menu(Evas_Object *window, orvane_data *state)
+Evas_Object *orvane_main_menu(Evas_Object *window, screen_context *state)
 {
     state->navi = elm_naviframe_add(window);
     if (!state->navi) return nullptr;
@@ -44,7 +44,7 @@ Evas_Object *orvane_main_menu(Evas_Object *window, orvane_data *state)
 
 void _cb_button_main_print(void *data, Evas_Object *, void *)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state) return;
     if (!state->mounts) {
         menu_internal_storage(state);

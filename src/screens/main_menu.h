@@ -3,11 +3,11 @@
 
 #include <Elementary.h>
 
-#include "app/orvane_data.h"
+#include "screens/screen_context.h"
 
 namespace orvane {
 
-Evas_Object *orvane_main_menu(Evas_Object *window, orvane_data *state);
+Evas_Object *orvane_main_menu(Evas_Object *window, screen_context *state);
 
 }  // namespace orvane
 

@@ -71,7 +71,7 @@ void _row_del_cb(void *data, Evas *, Evas_Object *obj, void *)
     if (row->item._widget == obj || !row->item._widget) _toggle_timer_stop(row);
 }
 
-void _menu_generate_menulist(orvane_data *state, Evas_Object *list, menu_def *menu)
+void _menu_generate_menulist(screen_context *state, Evas_Object *list, menu_def *menu)
 {
     if (!menu->entry) return;
     for (menu_entry_def *row = menu->entry; row->label; row++) {
@@ -92,7 +92,7 @@ void _menu_generate_menulist(orvane_data *state, Evas_Object *list, menu_def *me
     }
 }
 
-void _return_row_prepend(orvane_data *state, Evas_Object *list)
+void _return_row_prepend(screen_context *state, Evas_Object *list)
 {
     Evas_Object *icon = elm_icon_add(list);
     elm_icon_standard_set(icon, "user-home");
@@ -102,7 +102,7 @@ void _return_row_prepend(orvane_data *state, Evas_Object *list)
 
 }  // namespace
 
-Evas_Object *menu_widget_list(orvane_data *state, Evas_Object *parent, menu_def *menu)
+Evas_Object *menu_widget_list(screen_context *state, Evas_Object *parent, menu_def *menu)
 {
     if (!state || !parent || !menu) return nullptr;
     // File pages are a page of their own kind (a genlist), built by the
@@ -166,7 +166,7 @@ Evas_Object *menu_widget_list(orvane_data *state, Evas_Object *parent, menu_def 
 
 void _cb_content_prev_set(void *data, Evas_Object *, void *)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state) return;
     ui_stack_pop(state->navi);
 }

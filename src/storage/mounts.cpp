@@ -21,6 +21,19 @@ constexpr const char *MOUNT_IFACE = "org.freedesktop.systemd1.Mount";
 // exit; a reply for a record no longer here (cancelled at exit) is ignored.
 std::vector<mount_data *> in_flight;
 
+// What the tracking was given at start-up.
+struct tracking {
+    Eldbus_Connection *conn = nullptr;
+    Eina_List **mounts = nullptr;
+    mounts_listener listener{};
+};
+tracking _tracking;
+
+void media_changed()
+{
+    if (_tracking.listener.changed) _tracking.listener.changed(_tracking.listener.data);
+}
+
 bool in_flight_take(mount_data *mount)
 {
     auto it = std::find(in_flight.begin(), in_flight.end(), mount);
@@ -47,9 +60,10 @@ void property_read(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
 
 // Unit admission, shared by the start-up reply and "UnitNew". Returns false
 // when the unit could not be taken in (logged).
-bool unit_admit(orvane_data *state, const char *name, const char *path, admission_kind kind)
+bool unit_admit(const char *name, const char *path, admission_kind kind)
 {
-    Eldbus_Object *obj = state->dbus.conn ? eldbus_object_get(state->dbus.conn, SYSTEMD_BUS, path) : nullptr;
+    if (!_tracking.mounts) return false;
+    Eldbus_Object *obj = _tracking.conn ? eldbus_object_get(_tracking.conn, SYSTEMD_BUS, path) : nullptr;
     if (!obj) {
         WRN("Could not get org.freedesktop.systemd1-mount object. (%s)", path);
         return false;
@@ -73,7 +87,7 @@ bool unit_admit(orvane_data *state, const char *name, const char *path, admissio
         orvane_disk_free(mount);
         return false;
     }
-    mount->mounts = &state->mounts;
+    mount->mounts = _tracking.mounts;
     if (kind == admission_kind::DETECTED)
         ERR("Medium detected (%s)", name);
     else
@@ -145,17 +159,48 @@ void _on_where_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
     ERR("Medium mounted at %s of type %d", where, type);
     const char *devpath = disk().devpath_get(mount->disk);
     bool removable = type == EEZE_DISK_TYPE_USB || type == EEZE_DISK_TYPE_FLASH;
-    if (removable && !(devpath && strstr(devpath, "mmcblk0")))
+    if (removable && !(devpath && strstr(devpath, "mmcblk0"))) {
         *mount->mounts = eina_list_append(*mount->mounts, mount);
-    else
+        media_changed();
+    } else {
         orvane_disk_free(mount);
+    }
 }
 
 }  // namespace
 
-void _on_list_units_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+void mounts_init(Eldbus_Connection *conn, Eina_List **mounts)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    _tracking.conn = conn;
+    _tracking.mounts = mounts;
+}
+
+void mounts_listener_set(const mounts_listener *listener)
+{
+    _tracking.listener = listener ? *listener : mounts_listener{};
+}
+
+void mounts_start(Eldbus_Proxy *manager)
+{
+    if (!manager) return;
+    eldbus_proxy_signal_handler_add(manager, "UnitNew", _on_unit_new_ret, nullptr);
+    eldbus_proxy_signal_handler_add(manager, "UnitRemoved", _on_unit_removed_ret, nullptr);
+
+    Eldbus_Message *msg = eldbus_proxy_method_call_new(manager, "ListUnitsFiltered");
+    if (!msg) return;
+    Eldbus_Message_Iter *iter = eldbus_message_iter_get(msg);
+    Eldbus_Message_Iter *array = nullptr;
+    if (eldbus_message_iter_arguments_append(iter, "as", &array)) {
+        eldbus_message_iter_basic_append(array, 's', "mounted");
+        eldbus_message_iter_container_close(iter, array);
+    } else {
+        ERR("Empty container");
+    }
+    eldbus_proxy_send(manager, msg, _on_list_units_ret, nullptr, -1);
+}
+
+void _on_list_units_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *)
+{
     if (dbus_msg_is_error(msg)) return;
     Eldbus_Message_Iter *array = nullptr;
     if (!dbus_msg_signature_is(msg, "a(ssssssouso)") || !eldbus_message_arguments_get(msg, "a(ssssssouso)", &array)) {
@@ -172,7 +217,7 @@ void _on_list_units_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
             continue;
         }
         // A unit that cannot be taken in is logged; the others still are.
-        unit_admit(state, name, path, admission_kind::DETECTED);
+        unit_admit(name, path, admission_kind::DETECTED);
     }
 }
 
@@ -193,35 +238,35 @@ bool mount_signal_read(const Eldbus_Message *msg, const char **name, const char 
 }
 }  // namespace
 
-void _on_unit_new_ret(void *data, const Eldbus_Message *msg)
+void _on_unit_new_ret(void *, const Eldbus_Message *msg)
 {
-    auto *state = static_cast<orvane_data *>(data);
     const char *name, *path;
     if (!mount_signal_read(msg, &name, &path)) return;
-    unit_admit(state, name, path, admission_kind::INSERTED);
+    unit_admit(name, path, admission_kind::INSERTED);
 }
 
-void _on_unit_removed_ret(void *data, const Eldbus_Message *msg)
+void _on_unit_removed_ret(void *, const Eldbus_Message *msg)
 {
-    auto *state = static_cast<orvane_data *>(data);
     const char *name, *path;
     if (!mount_signal_read(msg, &name, &path)) return;
     // Only a check that the path names an object.
-    Eldbus_Object *obj = state->dbus.conn ? eldbus_object_get(state->dbus.conn, SYSTEMD_BUS, path) : nullptr;
+    Eldbus_Object *obj = _tracking.conn ? eldbus_object_get(_tracking.conn, SYSTEMD_BUS, path) : nullptr;
     if (!obj) {
         WRN("Could not get org.freedesktop.systemd1-mount object (%s).", path);
         return;
     }
     eldbus_object_unref(obj);
     ERR("Medium remove request (%s)", name);
-    Eina_List *node = eina_list_search_unsorted_list(state->mounts, _mount_find_cb, name);
+    if (!_tracking.mounts) return;
+    Eina_List *node = eina_list_search_unsorted_list(*_tracking.mounts, _mount_find_cb, name);
     if (!node) {
         CRI("Mount %s is NULL, this should not happen!", name);
         return;
     }
     auto *mount = static_cast<mount_data *>(eina_list_data_get(node));
-    state->mounts = eina_list_remove_list(state->mounts, node);
+    *_tracking.mounts = eina_list_remove_list(*_tracking.mounts, node);
     orvane_disk_free(mount);
+    media_changed();
 }
 
 void orvane_disk_free(mount_data *mount)
@@ -255,7 +300,7 @@ unsigned int mounts_in_flight()
     return static_cast<unsigned int>(in_flight.size());
 }
 
-void mounts_shutdown(orvane_data *state)
+void mounts_shutdown()
 {
     // A cancelled read calls its handler, which finds its record gone from
     // the in-flight list and leaves it alone.
@@ -267,8 +312,13 @@ void mounts_shutdown(orvane_data *state)
         if (pending) eldbus_pending_cancel(pending);
         orvane_disk_free(mount);
     }
-    void *mount;
-    EINA_LIST_FREE(state->mounts, mount) orvane_disk_free(static_cast<mount_data *>(mount));
+    if (_tracking.mounts) {
+        void *mount;
+        EINA_LIST_FREE(*_tracking.mounts, mount) orvane_disk_free(static_cast<mount_data *>(mount));
+    }
+    // The list and the connection belong to the caller: nothing of theirs
+    // is reached after this.
+    _tracking = tracking{};
 }
 
 }  // namespace orvane

@@ -5,7 +5,6 @@
 #include <Eeze_Disk.h>
 #include <Eldbus.h>
 
-#include "app/orvane_data.h"
 
 namespace orvane {
 
@@ -18,6 +17,21 @@ struct mount_data {
     Eldbus_Pending *pending;  // the property read in flight, if any
 };
 
+// How mount tracking reports that media came or went (the list changed).
+struct mounts_listener {
+    void (*changed)(void *data);
+    void *data;
+};
+
+// Where tracked media are kept (the list is this module's to change; its
+// owner only reads it) and the connection unit objects are reached on.
+void mounts_init(Eldbus_Connection *conn, Eina_List **mounts);
+// Sets the listener (copied; null: nobody listens).
+void mounts_listener_set(const mounts_listener *listener);
+// Follows systemd's units through its manager and asks for the mounted
+// ones.
+void mounts_start(Eldbus_Proxy *manager);
+
 void _on_list_units_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
 void _on_unit_new_ret(void *data, const Eldbus_Message *msg);
 void _on_unit_removed_ret(void *data, const Eldbus_Message *msg);
@@ -27,7 +41,7 @@ int _mount_find_cb(const void *record, const void *name);
 char *ecore_file_ext_get(const char *path);
 // Releases every listed record and every record still waiting for a
 // property reply (at exit, before the bus connection goes).
-void mounts_shutdown(orvane_data *state);
+void mounts_shutdown();
 // Records admitted but not yet listed or released (their checks run).
 unsigned int mounts_in_flight();
 

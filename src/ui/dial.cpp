@@ -6,7 +6,6 @@
 #include <libintl.h>
 
 #include "core/log.h"
-#include "printer/metadata.h"
 #include "ui/layouts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
@@ -208,7 +207,8 @@ Eina_Bool _timer_dial_units_update(void *data)
     auto *end = static_cast<Evas_Object *>(data);
     auto *dial_data = static_cast<settings_dial_data *>(evas_object_data_get(end, "dial_data"));
     if (!dial_data) return ECORE_CALLBACK_RENEW;
-    if (dial_data->proc_key != PROC_NONE) procedure_metadata_key_get(dial_data->proc_key);
+    if (dial_data->proc_key != PROC_NONE && dial_data->method_get)
+        dial_data->method_get(dial_data->proc_key);
     // The reply comes later: this shows what the previous reply stored.
     _dial_units_end_object_text_set(end, dial_data);
     return ECORE_CALLBACK_RENEW;
@@ -221,9 +221,9 @@ void _timer_del(void *data, Evas *, Evas_Object *, void *)
 
 }  // namespace
 
-Evas_Object *ui_widget_slider(Evas_Object *parent, orvane_data *orvane, settings_dial_data *dial_data)
+Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_dial_data *dial_data)
 {
-    if (!parent || !orvane || !dial_data) {
+    if (!parent || !navi || !dial_data) {
         CRI("Unable to build a dial page without its naviframe and record");
         return nullptr;
     }
@@ -255,7 +255,7 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, orvane_data *orvane, settings
     Ecore_Timer *refresh = ecore_timer_add(DIAL_REFRESH, _timer_dial_units_update, end);
     evas_object_event_callback_add(end, EVAS_CALLBACK_DEL, _timer_del, refresh);
 
-    return ui_knob_page(parent, orvane->navi, slider);
+    return ui_knob_page(parent, navi, slider);
 }
 
 Evas_Object *ui_knob_page(Evas_Object *parent, Evas_Object *navi, Evas_Object *top)

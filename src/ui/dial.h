@@ -5,14 +5,13 @@
 
 #include <Elementary.h>
 
-#include "app/orvane_data.h"
 #include "core/settings_data.h"
 
 namespace orvane {
 
 // The dial page for dial_data, not pushed. parent is the naviframe: the knob
-// handlers are stored on it; orvane->navi is what "Click when done" pops.
-Evas_Object *ui_widget_slider(Evas_Object *parent, orvane_data *orvane, settings_dial_data *dial_data);
+// handlers are stored on it; navi is what "Click when done" pops.
+Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_dial_data *dial_data);
 
 // The slider's value text and the end text of a record, whole (never cut).
 std::string dial_value_text(const settings_dial_data *dial_data, double value);

@@ -6,6 +6,18 @@ namespace orvane {
 
 namespace {
 
+// What a confirmation's "No" does: the screens' return button.
+const button_def *_return_def;
+
+}  // namespace
+
+void orvane_layouts_return_set(const button_def *ret)
+{
+    _return_def = ret;
+}
+
+namespace {
+
 // A button built from a definition: caption through the catalogue, and one
 // "clicked" callback with the definition's data.
 Evas_Object *_button_from_def(Evas_Object *parent, const button_def *def)
@@ -108,8 +120,8 @@ Evas_Object *orvane_menu_confirm(Evas_Object *parent, const char *msg, const cha
     Evas_Object *no = elm_button_add(box);
     evas_object_size_hint_align_set(no, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_size_hint_weight_set(no, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    if (but_return.cb.func)
-        evas_object_smart_callback_add(no, "clicked", but_return.cb.func, but_return.cb.data);
+    if (_return_def && _return_def->cb.func)
+        evas_object_smart_callback_add(no, "clicked", _return_def->cb.func, _return_def->cb.data);
     if (prev) elm_object_text_set(no, gettext(prev));
     evas_object_show(no);
     elm_box_pack_end(box, no);

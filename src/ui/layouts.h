@@ -3,7 +3,7 @@
 
 #include <Elementary.h>
 
-#include "screens/buttons.h"
+#include "ui/button_def.h"
 
 namespace orvane {
 
@@ -11,6 +11,9 @@ Evas_Object *orvane_split_screen(Evas_Object *parent, Evas_Object *top, Evas_Obj
 Evas_Object *orvane_dual_button_add(Evas_Object *parent, button_def *left, button_def *right);
 Evas_Object *orvane_tripple_button_menu(Evas_Object *parent, button_def *left, button_def *right,
                                         button_def *bottom);
+// The button whose action a confirmation's "No" takes (the screens' return
+// button, set once at start-up; none: "No" does nothing).
+void orvane_layouts_return_set(const button_def *ret);
 Evas_Object *orvane_menu_confirm(Evas_Object *parent, const char *msg, const char *prev,
                                  button_def *next);
 

@@ -38,9 +38,9 @@ std::string ui_widget_spinner_text(const settings_dial_data *dial_data)
     return text;
 }
 
-Evas_Object *ui_widget_spinner(Evas_Object *parent, orvane_data *orvane, settings_dial_data *dial_data)
+Evas_Object *ui_widget_spinner(Evas_Object *parent, Evas_Object *navi, settings_dial_data *dial_data)
 {
-    if (!parent || !orvane || !dial_data) {
+    if (!parent || !navi || !dial_data) {
         CRI("Unable to build a knob-move page without its naviframe and record");
         return nullptr;
     }
@@ -52,7 +52,7 @@ Evas_Object *ui_widget_spinner(Evas_Object *parent, orvane_data *orvane, setting
     ui_knob_handlers_set(parent, label, _spinner_change, dial_data);
     evas_object_show(label);
 
-    return ui_knob_page(parent, orvane->navi, label);
+    return ui_knob_page(parent, navi, label);
 }
 
 }  // namespace orvane

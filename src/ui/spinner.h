@@ -5,7 +5,6 @@
 
 #include <Elementary.h>
 
-#include "app/orvane_data.h"
 #include "core/settings_data.h"
 
 namespace orvane {
@@ -14,7 +13,7 @@ namespace orvane {
 // one, its help text, and "Click when done". parent is the naviframe, which
 // receives the knob handlers; each knob step stores -step (knob back) or
 // +step (knob forward) into value and calls method_set(proc_key).
-Evas_Object *ui_widget_spinner(Evas_Object *parent, orvane_data *orvane, settings_dial_data *dial_data);
+Evas_Object *ui_widget_spinner(Evas_Object *parent, Evas_Object *navi, settings_dial_data *dial_data);
 
 // The page's text: label, then "<br>" and help when help is set.
 std::string ui_widget_spinner_text(const settings_dial_data *dial_data);

@@ -6,8 +6,8 @@
 
 #include <Elementary.h>
 
-#include "screens/buttons.h"
-#include "printer/procedures.h"
+#include "core/procedure_key.h"
+#include "ui/button_def.h"
 
 namespace orvane {
 
@@ -41,14 +41,8 @@ struct _wizard_next_cb_data {
     uint_fast32_t nr;
 };
 
-extern wizard_data material_load;
-extern wizard_data material_unload;
-
 void _wizard_count(wizard_data *wizard);
 void wizard_init(wizard_data *wizard);
-void wizard_init_all();
-// The screen toolkit's one-time start-up hook.
-void ui_init();
 
 // Builds page pagenum of wizard (the last page when beyond it); the caller
 // pushes it as PAGE_WIZARD. Null for a wizard without pages.

@@ -48,7 +48,7 @@
 #include "storage/mounts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
-#include "ui/wizards.h"
+#include "screens/material_wizards.h"
 
 using namespace orvane;
 using namespace orvane::fuzz;
@@ -273,7 +273,7 @@ menu_entry_def *network_row(const char *getter)
 size_t network_count()
 {
     size_t n = 0;
-    for (const network_data *net = W->state.networks; net && net->obj_path; net++) n++;
+    for (const network_data *net = W->network_current(); net && net->obj_path; net++) n++;
     return n;
 }
 
@@ -368,7 +368,7 @@ void network_reply(fuzz_input &in)
     case 4: {
         size_t n = network_count();
         if (!n) break;
-        const network_data *net = &state->networks[pick % n];
+        const network_data *net = &network_current()[pick % n];
         answer_with(svc, "connectWifiNetwork", "b", spec, [&] { network_connect_wifi(net); });
         break;
     }
@@ -587,7 +587,7 @@ void world_start(int *argc, char ***argv)
     elm_win_resize_object_add(W->win, bg);
     evas_object_show(bg);
     orvane_setup(state);
-    orvane_print_data_clear(state);
+    orvane_print_data_clear(&state->print);
     Evas_Object *navi = orvane_main_menu(W->win, state);
     if (!navi || !state->dbus.conn) {
         fprintf(stderr, "orvane_fuzz: start-up failed\n");

@@ -13,7 +13,7 @@
 #include "core/log.h"
 #include "harness.h"
 #include "ui/ui_input.h"
-#include "ui/wizards.h"
+#include "screens/material_wizards.h"
 
 namespace orvane::test {
 void set_bus_address(const std::string &address);

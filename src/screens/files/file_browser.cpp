@@ -29,7 +29,7 @@ namespace orvane {
 // The listing context and page record of one file page. It lives as long as
 // the page's list widget: the rows, the sort and the knob handlers read it.
 struct _filelist_data {
-    orvane_data *orvane;
+    screen_context *orvane;
     dir_entry_def *dir;
     Evas_Object *list;
     // What the page owns.
@@ -276,7 +276,7 @@ void _cb_footer_del(void *data, Evas *, Evas_Object *, void *)
 
 // One file page: title, the list ("Return", directories, G-code files), a
 // rule and a footer that names the focused row. title is markup.
-Evas_Object *filelist_page(orvane_data *state, Evas_Object *parent, const char *title, const char *path)
+Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const char *title, const char *path)
 {
     auto *ctx = new (std::nothrow) _filelist_data{};
     if (!ctx) {
@@ -366,7 +366,7 @@ Evas_Object *filelist_page(orvane_data *state, Evas_Object *parent, const char *
     return box;
 }
 
-void page_push(orvane_data *state, Evas_Object *page, navi_page_state page_state)
+void page_push(screen_context *state, Evas_Object *page, navi_page_state page_state)
 {
     if (!page) return;
     if (!ui_stack_push(state->navi, page, page_state)) evas_object_del(page);
@@ -399,14 +399,14 @@ int _cb_dirfile_sort(const void *a, const void *b)
     return ra->is_dir ? -1 : 1;
 }
 
-Evas_Object *menu_widget_filelist(orvane_data *state, Evas_Object *parent, menu_def *menu)
+Evas_Object *menu_widget_filelist(screen_context *state, Evas_Object *parent, menu_def *menu)
 {
     if (!state || !parent || !menu || !menu->dir.path) return nullptr;
     std::string title = menu->title ? markup_escape(gettext(menu->title)) : "";
     return filelist_page(state, parent, title.c_str(), menu->dir.path);
 }
 
-void menu_internal_storage(orvane_data *state)
+void menu_internal_storage(screen_context *state)
 {
     if (!state) return;
     std::string title = markup_escape(gettext("Internal storage"));
@@ -416,12 +416,12 @@ void menu_internal_storage(orvane_data *state)
 
 void _but_print_local_cb(void *data, Evas_Object *, void *)
 {
-    menu_internal_storage(static_cast<orvane_data *>(data));
+    menu_internal_storage(static_cast<screen_context *>(data));
 }
 
 void _but_print_usb_cb(void *data, Evas_Object *, void *)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state || !state->mounts) return;
     auto *mount = static_cast<mount_data *>(eina_list_last_data_get(state->mounts));
     if (!mount || !mount->disk) return;
@@ -435,13 +435,13 @@ void _cb_select_file(void *data, Evas_Object *, void *)
 {
     auto *row = static_cast<_filelist_entry_data *>(data);
     if (!row || !row->filepath || !row->filelist) return;
-    orvane_data *state = row->filelist->orvane;
+    screen_context *state = row->filelist->orvane;
     if (row->is_dir) {
         std::string title = markup_escape(ecore_file_file_get(row->filepath));
         page_push(state, filelist_page(state, state->navi, title.c_str(), row->filepath), PAGE_NORMAL);
         return;
     }
-    orvane_print_data_set(state, row->filepath);
+    orvane_print_data_set(&state->print, row->filepath);
     procedure_print_start(&state->print);
     page_push(state, orvane_pre_print(state->navi, state), PAGE_PRINTING);
 }

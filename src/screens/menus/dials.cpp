@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "printer/metadata.h"
+#include "screens/screen_context.h"
 #include "printer/requests.h"
 #include "ui/dial.h"
 #include "ui/spinner.h"
@@ -91,16 +92,16 @@ namespace {
 
 void dial_page_push(void *data, settings_dial_data *record, navi_page_state page_state)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state) return;
-    ui_stack_push(state->navi, ui_widget_slider(state->navi, state, record), page_state);
+    ui_stack_push(state->navi, ui_widget_slider(state->navi, state->navi, record), page_state);
 }
 
 void knob_move_page_push(void *data, settings_dial_data *record)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state) return;
-    ui_stack_push(state->navi, ui_widget_spinner(state->navi, state, record), PAGE_NORMAL);
+    ui_stack_push(state->navi, ui_widget_spinner(state->navi, state->navi, record), PAGE_NORMAL);
 }
 
 }  // namespace

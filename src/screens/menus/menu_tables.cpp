@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "core/log.h"
-#include "app/orvane_data.h"
+#include "screens/screen_context.h"
 #include "screens/menus/dials.h"
 #include "screens/menu_list.h"
 #include "screens/menus/version_page.h"
@@ -214,7 +214,7 @@ menu_entry_def rows_material_customize[] = {
 
 void _menu_open(void *data, const char *debug, menu_def *menu, navi_page_state page_state)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     printf("%s\n", debug);
     if (!state) return;
     ui_stack_push(state->navi, menu_widget_list(state, state->navi, menu), page_state);
@@ -319,7 +319,7 @@ void _but_material_customize_cb(void *data, Evas_Object *, void *)
 
 void _but_software_version_cb(void *data, Evas_Object *, void *)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state) return;
     // Room for any name the kernel holds (64 bytes); the page cuts what is
     // longer than it shows.

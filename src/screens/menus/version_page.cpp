@@ -12,7 +12,7 @@
 
 namespace orvane {
 
-Evas_Object *software_version_page(orvane_data *state, const char *hostname)
+Evas_Object *software_version_page(screen_context *state, const char *hostname)
 {
     std::string name = hostname ? hostname : "";
     if (name.size() > HOSTNAME_SHOWN_MAX) {

@@ -3,7 +3,7 @@
 
 #include <Elementary.h>
 
-#include "app/orvane_data.h"
+#include "screens/screen_context.h"
 
 namespace orvane {
 
@@ -11,6 +11,6 @@ namespace orvane {
 constexpr size_t HOSTNAME_SHOWN_MAX = 63;
 
 // Builds the page for the given host name (null: none); the caller pushes it.
-Evas_Object *software_version_page(orvane_data *state, const char *hostname);
+Evas_Object *software_version_page(screen_context *state, const char *hostname);
 
 }  // namespace orvane

@@ -13,7 +13,6 @@
 #include "core/log.h"
 #include "screens/menu_list.h"
 #include "network/network.h"
-#include "printer/requests.h"
 #include "ui/item_list.h"
 #include "ui/layouts.h"
 #include "core/markup.h"
@@ -41,10 +40,19 @@ void _wifi_page_del_cb(void *data, Evas *, Evas_Object *, void *)
 
 void _power_set(void *data, Evas_Object *obj, const char *member)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state || !obj) return;
-    Eina_Bool on = elm_check_state_get(obj);
-    eldbus_proxy_call(state->dbus.proxy[NETWORK], member, on_method_generic_ret, nullptr, -1, "b", on);
+    network_power_set(member, elm_check_state_get(obj));
+}
+
+// A switch's state came: its row record (the getter's and the signal's
+// data) follows, and so does its check while the row is shown.
+void _power_shown(void *, void *subscriber, bool on)
+{
+    auto *item = static_cast<list_item *>(subscriber);
+    if (!item) return;
+    item->state = on;
+    if (item->_widget) elm_check_state_set(item->_widget, on);
 }
 
 const char *tech_name(network_tech tech)
@@ -89,11 +97,11 @@ char *parse_networks_for_display(const network_data *networks)
 
 void _but_network_info_cb(void *data, Evas_Object *, void *)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state || !state->navi) return;
 
     Evas_Object *label = elm_label_add(state->navi);
-    char *text = parse_networks_for_display(state->networks);
+    char *text = parse_networks_for_display(network_current());
     elm_object_text_set(label, text ? text : "");
     free(text);
     evas_object_show(label);
@@ -108,7 +116,7 @@ void _but_network_info_cb(void *data, Evas_Object *, void *)
     ui_stack_push(state->navi, orvane_split_screen(state->navi, label, button), PAGE_NORMAL);
 }
 
-menu_def *menu_wifi_list(orvane_data *)
+menu_def *menu_wifi_list(screen_context *)
 {
     // One description serves every Wi-Fi page: it has no rows and the
     // builder reads it only while building. The builder translates the title.
@@ -124,23 +132,24 @@ menu_def *menu_wifi_list(orvane_data *)
 
 void _network_wifi_manage_cb(void *data, Evas_Object *, void *)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state || !state->navi) return;
     Evas_Object *page = menu_widget_list(state, state->navi, menu_wifi_list(state));
     if (page) ui_stack_push(state->navi, page, PAGE_NORMAL);
 }
 
-void network_wifi_rows_add(orvane_data *state, Evas_Object *list)
+void network_wifi_rows_add(screen_context *state, Evas_Object *list)
 {
-    if (!state || !list || !state->networks) return;
+    const network_data *networks = network_current();
+    if (!state || !list || !networks) return;
     auto *page = new wifi_page;
-    page->networks = network_list_ref(state->networks);
+    page->networks = network_list_ref(networks);
     size_t wifi = 0;
-    for (const network_data *n = state->networks; n->obj_path; n++)
+    for (const network_data *n = networks; n->obj_path; n++)
         if (n->tech == TECH_WIFI) wifi++;
     // Rows point into this vector: it is sized once and never grows.
     page->rows.reserve(wifi);
-    for (const network_data *n = state->networks; n->obj_path; n++) {
+    for (const network_data *n = networks; n->obj_path; n++) {
         if (n->tech != TECH_WIFI) continue;
         page->rows.push_back(_wifilist_data{state, n});
         std::string label = markup_escape(std::string_view(n->ssid, strnlen(n->ssid, sizeof n->ssid)));
@@ -153,7 +162,7 @@ void _cb_select_wifi(void *data, Evas_Object *, void *)
 {
     auto *row = static_cast<_wifilist_data *>(data);
     if (!row || !row->orvane || !row->orvane->navi) return;
-    orvane_data *state = row->orvane;
+    screen_context *state = row->orvane;
     Evas_Object *navi = state->navi;
 
     Evas_Object *box = elm_box_add(navi);
@@ -177,6 +186,11 @@ void _cb_select_wifi(void *data, Evas_Object *, void *)
 
     ui_stack_push(navi, orvane_split_screen(navi, box, ok), PAGE_NORMAL);
     network_connect_wifi(row->network);
+}
+
+network_listener network_screens_listener()
+{
+    return network_listener{nullptr, _power_shown, nullptr};
 }
 
 }  // namespace orvane

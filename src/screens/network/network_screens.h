@@ -3,14 +3,15 @@
 
 #include <Elementary.h>
 
-#include "app/orvane_data.h"
+#include "screens/screen_context.h"
+#include "network/network.h"
 #include "screens/menu_def.h"
 
 namespace orvane {
 
 // The data of one Wi-Fi row: the callback data of _cb_select_wifi.
 struct _wifilist_data {
-    orvane_data *orvane;
+    screen_context *orvane;
     const network_data *network;   // an entry of the array the page was built from
 };
 
@@ -27,10 +28,13 @@ char *parse_networks_for_display(const network_data *networks);
 
 namespace orvane {
 
-// Adds one row per Wi-Fi entry of state->networks to an item list (the
+// Adds one row per Wi-Fi entry of the current network list to an item list (the
 // LIST_WIFI source of the list builder); the rows keep their entries alive.
-void network_wifi_rows_add(orvane_data *state, Evas_Object *list);
+void network_wifi_rows_add(screen_context *state, Evas_Object *list);
 // Builds the Wi-Fi list page description.
-menu_def *menu_wifi_list(orvane_data *state);
+menu_def *menu_wifi_list(screen_context *state);
+
+// The network client's listener: the switch rows follow the power states.
+network_listener network_screens_listener();
 
 }  // namespace orvane

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "printer/print_data.h"
 #include "printer/requests.h"
+#include "screens/print/print_screens.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"
 
@@ -55,7 +56,7 @@ uint8_t _unblock_count = 10;
 
 // The live ignore prompt: its widgets and timer end with its box.
 struct ignore_prompt {
-    orvane_data *state;
+    screen_context *state;
     Evas_Object *label;
     Evas_Object *bar;
     Ecore_Timer *timer;
@@ -65,14 +66,11 @@ ignore_prompt *_ignore;
 void _ignore_prompt_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *prompt = static_cast<ignore_prompt *>(data);
-    orvane_data *state = prompt->state;
-    if (prompt->timer && state->progress_data_refresh == prompt->timer) {
+    if (prompt->timer) {
         ecore_timer_del(prompt->timer);
-        state->progress_data_refresh = nullptr;
+        prompt->timer = nullptr;
         _unblock_count = 10;   // the next prompt counts from the start
     }
-    if (state->time == prompt->label) state->time = nullptr;
-    if (state->progress == prompt->bar) state->progress = nullptr;
     if (_ignore == prompt) _ignore = nullptr;
     delete prompt;
 }
@@ -106,7 +104,7 @@ void _focus_on_page_shown(Evas_Object *navi, Evas_Object *target)
 
 void _print_abort_confirm_cb(void *data, Evas_Object *, void *)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state) return;
     Evas_Object *page = orvane_menu_confirm(state->navi, N_("<br>Abort the print?"), N_("No"),
                                             &but_print_abort);
@@ -117,7 +115,7 @@ void _print_abort_confirm_cb(void *data, Evas_Object *, void *)
 
 void _print_abort_cb(void *data, Evas_Object *obj, void *)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state || !_on_top_page(state->navi, obj)) return;
     procedure_data *print = state->procedures ? &state->procedures[PROC_PRINT] : nullptr;
     const procedure_msg *abort = print ? procedure_msg_get(print, PROC_MSG_ABORT) : nullptr;
@@ -129,24 +127,22 @@ void _print_abort_cb(void *data, Evas_Object *obj, void *)
     ui_stack_pop(state->navi);
 }
 
-Evas_Object *orvane_print_ignore(orvane_data *state)
+Evas_Object *orvane_print_ignore(screen_context *state)
 {
     if (!state) return nullptr;
-    // The prompt keeps its timer and widgets in the slots the print progress
-    // page uses; while a page holds them, taking them would leave that
-    // page's refresh running unseen.
-    if (state->progress_data_refresh) {
+    // One countdown at a time, and none while a print page refreshes: the
+    // prompt would count under a page the user follows.
+    if (print_progress_view_get().refreshing || (_ignore && _ignore->timer)) {
         ERR("Print page refresh running, not showing the ignore prompt");
         return nullptr;
     }
-    Ecore_Timer *timer = ecore_timer_add(1.0, _timer_print_unblock_cb, state);
-    if (!timer) {
+    auto *prompt = new ignore_prompt{state, nullptr, nullptr, nullptr};
+    prompt->timer = ecore_timer_add(1.0, _timer_print_unblock_cb, prompt);
+    if (!prompt->timer) {
         CRI("Unable to create progress update timer");
+        delete prompt;
         return nullptr;
     }
-    state->progress_data_refresh = timer;
-
-    auto *prompt = new ignore_prompt{state, nullptr, nullptr, timer};
 
     Evas_Object *box = elm_box_add(state->navi);
     evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
@@ -173,8 +169,6 @@ Evas_Object *orvane_print_ignore(orvane_data *state)
     elm_box_pack_end(box, prompt->bar);
     evas_object_show(prompt->bar);
 
-    state->time = prompt->label;
-    state->progress = prompt->bar;
     _ignore = prompt;
 
     Evas_Object *button = elm_button_add(state->navi);
@@ -196,28 +190,33 @@ Evas_Object *orvane_print_ignore(orvane_data *state)
 
 Eina_Bool _timer_print_unblock_cb(void *data)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *prompt = static_cast<ignore_prompt *>(data);
     _unblock_count--;
-    if (state->progress) elm_progressbar_value_set(state->progress, _unblock_count / 100.0);
+    elm_progressbar_value_set(prompt->bar, _unblock_count / 100.0);
     if (_unblock_count != 0) return ECORE_CALLBACK_RENEW;
 
-    state->print.block_active = false;
-    state->print.block = false;
-    state->progress_data_refresh = nullptr;
-    if (_ignore) _ignore->timer = nullptr;
+    prompt->state->print.block_active = false;
+    prompt->state->print.block = false;
+    prompt->timer = nullptr;
     _unblock_count = 10;
     return ECORE_CALLBACK_CANCEL;
 }
 
+print_ignore_view print_ignore_view_get()
+{
+    if (!_ignore) return {};
+    return {_ignore->label, _ignore->bar, _ignore->timer != nullptr};
+}
+
 void _print_ignore_cb(void *data, Evas_Object *, void *)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state) return;
     state->print.block = false;
     state->print.block_active = false;
 }
 
-Evas_Object *orvane_clean_print_bed(orvane_data *state)
+Evas_Object *orvane_clean_print_bed(screen_context *state)
 {
     if (!state) return nullptr;
     Evas_Object *box = elm_box_add(state->navi);
@@ -242,14 +241,14 @@ Evas_Object *orvane_clean_print_bed(orvane_data *state)
 
 void _cleaned_bed_cb(void *data, Evas_Object *obj, void *)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *state = static_cast<screen_context *>(data);
     if (!state || !_on_top_page(state->navi, obj)) return;
     procedure_print_printer_cleaned();
     // The pop passes over the print pages marked invalid and deletes them
     // without their pop callback, which would have dropped the finished
     // job; drop it here, so that the next print does not start from this
     // one's name, progress and time.
-    orvane_print_data_clear(state);
+    orvane_print_data_clear(&state->print);
     ui_stack_pop_cb(state->navi, obj, nullptr);
 }
 

@@ -3,16 +3,23 @@
 
 #include <Elementary.h>
 
-#include "app/orvane_data.h"
+#include "screens/screen_context.h"
 
 namespace orvane {
 
 void _print_abort_confirm_cb(void *data, Evas_Object *obj, void *event_info);
 void _print_abort_cb(void *data, Evas_Object *obj, void *event_info);
-Evas_Object *orvane_print_ignore(orvane_data *state);
+Evas_Object *orvane_print_ignore(screen_context *state);
 Eina_Bool _timer_print_unblock_cb(void *data);
 void _print_ignore_cb(void *data, Evas_Object *obj, void *event_info);
-Evas_Object *orvane_clean_print_bed(orvane_data *state);
+Evas_Object *orvane_clean_print_bed(screen_context *state);
+
+// What the live ignore prompt shows; all null without one.
+struct print_ignore_view {
+    Evas_Object *label, *bar;
+    bool counting;   // its countdown runs
+};
+print_ignore_view print_ignore_view_get();
 void _cleaned_bed_cb(void *data, Evas_Object *obj, void *event_info);
 
 }  // namespace orvane

@@ -14,14 +14,18 @@ namespace orvane {
 
 namespace {
 
-// What the refresh of the live progress page compares against. It belongs
-// to the page: made when the page is built, freed when its box is deleted,
-// so a later print starts from a fresh page and no tick outlives the page.
+constexpr double PROGRESS_REFRESH = 0.5;
+
+// The live progress page: its widgets, its refresh timer and what the
+// refresh compares against. Made when the page is built, freed when its
+// box is deleted, so a later print starts from a fresh page and no tick
+// outlives the page.
 struct progress_page {
-    orvane_data *state;
+    screen_context *ctx;
     print_data *record;          // the record the page was built from
     Evas_Object *box;
     Evas_Object *time, *status, *name, *progress;
+    Ecore_Timer *refresh;        // null once another page took over
     bool step_seen;              // false until the first tick looked at the step
     const procedure_step *last_step;
     int last_printer_status;     // -1: no status has this value
@@ -29,37 +33,35 @@ struct progress_page {
     std::string last_jobname;
 };
 
-// The one progress page whose widgets the application state refers to.
+// The newest progress page. Only one page refreshes: a page built while
+// another one is still up stops that one's refresh.
 progress_page *_page;
 
 // The PRINT progress record the metadata replies fill, or the record the
 // page was built from when the procedure has no progress record bound.
 print_data *_progress_record(const progress_page *page)
 {
-    orvane_data *state = page->state;
-    if (state->procedures) {
-        procedure_data *print = &state->procedures[PROC_PRINT];
+    screen_context *ctx = page->ctx;
+    if (ctx->procedures) {
+        procedure_data *print = &ctx->procedures[PROC_PRINT];
         if (print->type == PROC_META_PROGRESS && print->meta)
             return static_cast<print_data *>(print->meta);
     }
     return page->record;
 }
 
+void _refresh_stop(progress_page *page)
+{
+    if (page->refresh) ecore_timer_del(page->refresh);
+    page->refresh = nullptr;
+}
+
 void _progress_page_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *page = static_cast<progress_page *>(data);
-    orvane_data *state = page->state;
     // Whichever way the page goes (its pop callback, a pop passing over it
-    // as invalid, the naviframe's end), its timer and references go too.
-    if (state->time == page->time || state->status == page->status ||
-        state->name == page->name || state->progress == page->progress) {
-        if (state->progress_data_refresh) ecore_timer_del(state->progress_data_refresh);
-        state->progress_data_refresh = nullptr;
-    }
-    if (state->time == page->time) state->time = nullptr;
-    if (state->status == page->status) state->status = nullptr;
-    if (state->name == page->name) state->name = nullptr;
-    if (state->progress == page->progress) state->progress = nullptr;
+    // as invalid, the naviframe's end), its timer goes too.
+    _refresh_stop(page);
     if (_page == page) _page = nullptr;
     delete page;
 }
@@ -78,9 +80,10 @@ Evas_Object *_label_add(Evas_Object *box, const char *text)
 void _jobname_show(progress_page *page, const char *jobname)
 {
     page->last_jobname = jobname ? jobname : "";
-    if (page->state->name == page->name)
-        elm_object_text_set(page->name, markup_escape(page->last_jobname).c_str());
+    elm_object_text_set(page->name, markup_escape(page->last_jobname).c_str());
 }
+
+Eina_Bool _timer_progress_data_update_cb(void *data);
 
 }  // namespace
 
@@ -120,7 +123,7 @@ std::optional<std::string> print_time_left_text(int32_t t)
     return std::string(buf);
 }
 
-Evas_Object *orvane_pre_print(Evas_Object *parent, orvane_data *state)
+Evas_Object *orvane_pre_print(Evas_Object *parent, screen_context *state)
 {
     Evas_Object *box = elm_box_add(parent);
     evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
@@ -146,24 +149,12 @@ Evas_Object *orvane_pre_print(Evas_Object *parent, orvane_data *state)
     return page;
 }
 
-Evas_Object *orvane_print_progress(Evas_Object *parent, orvane_data *state, print_data *print)
+Evas_Object *orvane_print_progress(Evas_Object *parent, screen_context *ctx, print_data *print)
 {
-    if (!parent || !state) return nullptr;
-
-    // One refresh timer at a time: a page built while another one still
-    // holds the slots takes them over, and the old page's timer stops.
-    if (state->progress_data_refresh) ecore_timer_del(state->progress_data_refresh);
-    state->progress_data_refresh = nullptr;
-
-    Ecore_Timer *timer = ecore_timer_add(0.5, _timer_progress_data_update_cb, state);
-    if (!timer) {
-        CRI("Unable to create progress update timer");
-        return nullptr;
-    }
-    state->progress_data_refresh = timer;
+    if (!parent || !ctx) return nullptr;
 
     auto *page = new progress_page{};
-    page->state = state;
+    page->ctx = ctx;
     page->record = print;
     page->last_printer_status = -1;
     page->last_value = print ? print->value : 0.0;
@@ -199,13 +190,15 @@ Evas_Object *orvane_print_progress(Evas_Object *parent, orvane_data *state, prin
     elm_box_pack_end(box, page->progress);
     evas_object_show(page->progress);
 
-    // A page that takes over the slots leaves the previous page without
-    // references; that page then refreshes nothing and frees only itself.
+    page->refresh = ecore_timer_add(PROGRESS_REFRESH, _timer_progress_data_update_cb, page);
+    if (!page->refresh) {
+        CRI("Unable to create progress update timer");
+        evas_object_del(box);
+        return nullptr;
+    }
+    // One page refreshes at a time: the newest.
+    if (_page) _refresh_stop(_page);
     _page = page;
-    state->time = page->time;
-    state->status = page->status;
-    state->name = page->name;
-    state->progress = page->progress;
 
     Evas_Object *buttons = orvane_dual_button_add(parent, &but_print_tune, &but_print_abort_confirm);
     if (buttons) evas_object_show(buttons);
@@ -214,39 +207,57 @@ Evas_Object *orvane_print_progress(Evas_Object *parent, orvane_data *state, prin
     if (!content) {
         CRI("Unable to lay out the print progress page");
         evas_object_del(buttons);
-        evas_object_del(box);   // stops the timer and drops the references
+        evas_object_del(box);   // stops the timer
         return nullptr;
     }
     return content;
 }
 
+bool print_progress_page_live(const Evas_Object *content)
+{
+    progress_page *page = _page;
+    if (!page || !page->refresh || !content) return false;
+    for (const Evas_Object *o = page->box; o; o = evas_object_smart_parent_get(o))
+        if (o == content) return true;
+    return false;
+}
+
+void print_progress_page_stop(const Evas_Object *content)
+{
+    if (print_progress_page_live(content)) _refresh_stop(_page);
+}
+
+void print_progress_refresh_now()
+{
+    if (_page && _page->refresh) _timer_progress_data_update_cb(_page);
+}
+
+print_progress_view print_progress_view_get()
+{
+    if (!_page) return {};
+    return {_page->time, _page->status, _page->name, _page->progress, _page->refresh != nullptr};
+}
+
+namespace {
+
 Eina_Bool _timer_progress_data_update_cb(void *data)
 {
-    auto *state = static_cast<orvane_data *>(data);
+    auto *page = static_cast<progress_page *>(data);
+    screen_context *ctx = page->ctx;
 
     procedure_metadata_key_get(PROC_PRINT);
 
-    if (!state->status && !state->progress && !state->name && !state->time) {
-        state->progress_data_refresh = nullptr;
-        return ECORE_CALLBACK_CANCEL;
-    }
-    progress_page *page = _page;
-    if (!page) return ECORE_CALLBACK_RENEW;
-
     // The status line follows the PRINT procedure's current step.
-    const procedure_step *step =
-        state->procedures ? state->procedures[PROC_PRINT].step_active : nullptr;
+    const procedure_step *step = ctx->procedures ? ctx->procedures[PROC_PRINT].step_active : nullptr;
     if (!page->step_seen || step != page->last_step) {
         page->step_seen = true;
         page->last_step = step;
-        if (step && step->key && state->status == page->status)
-            elm_object_text_set(page->status, gettext(step->key));
+        if (step && step->key) elm_object_text_set(page->status, gettext(step->key));
     }
 
-    if (static_cast<int>(state->printer.status) != page->last_printer_status) {
-        if (state->printer.status == COOLING && state->progress == page->progress)
-            elm_progressbar_inverted_set(page->progress, EINA_TRUE);
-        page->last_printer_status = state->printer.status;
+    if (static_cast<int>(ctx->printer.status) != page->last_printer_status) {
+        if (ctx->printer.status == COOLING) elm_progressbar_inverted_set(page->progress, EINA_TRUE);
+        page->last_printer_status = ctx->printer.status;
     }
 
     print_data *record = _progress_record(page);
@@ -256,19 +267,20 @@ Eina_Bool _timer_progress_data_update_cb(void *data)
         _jobname_show(page, record->jobname);
 
     if (record->value != page->last_value) {
-        if (state->progress == page->progress)
-            elm_progressbar_value_set(page->progress, record->value);
+        elm_progressbar_value_set(page->progress, record->value);
         page->last_value = record->value;
     }
 
     std::optional<std::string> text = print_time_left_text(record->time);
     // Set only when it changes: a label given its own text again is laid
     // out and drawn again all the same.
-    if (text && state->time == page->time) {
+    if (text) {
         const char *shown = elm_object_text_get(page->time);
         if (!shown || *text != shown) elm_object_text_set(page->time, text->c_str());
     }
     return ECORE_CALLBACK_RENEW;
 }
+
+}  // namespace
 
 }  // namespace orvane

@@ -1,0 +1,31 @@
+#include "printer/printer_events.h"
+
+namespace orvane {
+
+namespace {
+
+printer_listener _listener;
+
+}  // namespace
+
+void printer_listener_set(const printer_listener *listener)
+{
+    _listener = listener ? *listener : printer_listener{};
+}
+
+void printer_report_step(procedure_data *p)
+{
+    if (_listener.step) _listener.step(_listener.data, p);
+}
+
+void printer_report_finished(procedure_data *p)
+{
+    if (_listener.finished) _listener.finished(_listener.data, p);
+}
+
+void printer_report_error(unsigned code, const char *text)
+{
+    if (_listener.error) _listener.error(_listener.data, code, text);
+}
+
+}  // namespace orvane

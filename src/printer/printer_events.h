@@ -1,0 +1,29 @@
+// How the printer client reports what the printer service told it. The
+// client keeps its records (procedure table, steps, metadata) and calls the
+// listener; whoever listens decides what the user sees.
+#pragma once
+
+#include "printer/procedures.h"
+
+namespace orvane {
+
+struct printer_listener {
+    // A procedure entered a step (a signal, or the start-up list of active
+    // procedures); its step_active names the step.
+    void (*step)(void *data, procedure_data *p);
+    // A procedure finished; its step_active is null again.
+    void (*finished)(void *data, procedure_data *p);
+    // The printer reported an error to show (level 255 is never reported).
+    void (*error)(void *data, unsigned code, const char *text);
+    void *data;
+};
+
+// Sets the listener (copied; null: nobody listens).
+void printer_listener_set(const printer_listener *listener);
+
+// Calls the listener, when one is set and has the function.
+void printer_report_step(procedure_data *p);
+void printer_report_finished(procedure_data *p);
+void printer_report_error(unsigned code, const char *text);
+
+}  // namespace orvane

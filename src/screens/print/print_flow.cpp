@@ -1,0 +1,107 @@
+#include "screens/print/print_flow.h"
+
+#include "core/log.h"
+#include "printer/metadata.h"
+#include "screens/error_page.h"
+#include "screens/print/job_prompts.h"
+#include "screens/print/print_screens.h"
+#include "screens/print/procedure_progress.h"
+#include "ui/ui_stack.h"
+
+namespace orvane {
+
+namespace {
+
+// The naviframe items of the print progress page and of the clean-bed
+// prompt while they exist; their delete callbacks clear them.
+Elm_Object_Item *_progress_item;
+Elm_Object_Item *_clean_bed_item;
+
+void _progress_item_del(void *, Evas_Object *, void *event_info)
+{
+    if (event_info == _progress_item) _progress_item = nullptr;
+}
+
+void _clean_bed_item_del(void *, Evas_Object *, void *event_info)
+{
+    if (event_info == _clean_bed_item) _clean_bed_item = nullptr;
+}
+
+// The clean-up step reported again while its prompt is up keeps that one
+// prompt, so one "Print removed" ends it.
+void _clean_bed_push(screen_context *ctx)
+{
+    ui_stack_page_invalidate(ctx->navi, PAGE_PRINTING);
+    if (_clean_bed_item) {
+        INF("Clean bed prompt already shown");
+        return;
+    }
+    Elm_Object_Item *item = ui_stack_push(ctx->navi, orvane_clean_print_bed(ctx), PAGE_NORMAL);
+    if (!item) return;
+    elm_object_item_del_cb_set(item, _clean_bed_item_del);
+    _clean_bed_item = item;
+}
+
+void _print_progress_push(screen_context *ctx, procedure_data *procedure)
+{
+    // PRINTING reported again while the progress page is still up (and not
+    // yet passed over as a finished print's page) keeps that page.
+    if (_progress_item && ui_stack_page_state_get(_progress_item) == PAGE_PRINTING &&
+        print_progress_page_live(elm_object_item_content_get(_progress_item))) {
+        INF("Print progress page already shown");
+        return;
+    }
+    Evas_Object *content =
+        orvane_print_progress(ctx->navi, ctx, static_cast<print_data *>(procedure->meta));
+    Elm_Object_Item *item = ui_stack_push(ctx->navi, content, PAGE_PRINTING);
+    if (!item) return;
+    elm_naviframe_item_pop_cb_set(item, _print_progress_cleanup, ctx);
+    elm_object_item_del_cb_set(item, _progress_item_del);
+    _progress_item = item;
+}
+
+}  // namespace
+
+void print_flow_step(void *data, procedure_data *procedure)
+{
+    auto *ctx = static_cast<screen_context *>(data);
+    if (!ctx || !procedure || !procedure->step_active) return;
+
+    switch (procedure->step_active->step) {
+    case STEP_PRINTING:
+        _print_progress_push(ctx, procedure);
+        break;
+    case PROC_WAIT_FOR_CLEANUP:
+        _clean_bed_push(ctx);
+        break;
+    case STEP_FIRMWARE_UPDATE_WRITING:
+        procedure_metadata_poll(procedure, true);
+        ui_stack_push(ctx->navi, ui_widget_progress(ctx->navi, procedure), PAGE_NORMAL);
+        break;
+    default:
+        break;
+    }
+}
+
+void print_flow_error(void *data, unsigned code, const char *text)
+{
+    orvane_generic_error(static_cast<screen_context *>(data), code, text);
+}
+
+printer_listener print_flow_listener(screen_context *ctx)
+{
+    // A finished procedure asks for no page of its own yet: its last step
+    // already did.
+    return printer_listener{print_flow_step, nullptr, print_flow_error, ctx};
+}
+
+Eina_Bool _print_progress_cleanup(void *data, Elm_Object_Item *eoi)
+{
+    // The page slides out: it refreshes no more, and the job it showed is
+    // over for the user.
+    print_progress_page_stop(eoi ? elm_object_item_content_get(eoi) : nullptr);
+    if (auto *ctx = static_cast<screen_context *>(data)) orvane_print_data_clear(&ctx->print);
+    return EINA_TRUE;
+}
+
+}  // namespace orvane
