@@ -273,7 +273,7 @@ menu_entry_def *network_row(const char *getter)
 size_t network_count()
 {
     size_t n = 0;
-    for (const network_data *net = W->network_current(); net && net->obj_path; net++) n++;
+    for (const network_data *net = network_current(); net && net->obj_path; net++) n++;
     return n;
 }
 
