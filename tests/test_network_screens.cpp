@@ -393,23 +393,25 @@ TEST_F(NetworkScreens, MemoryStaysFlatUnderAStormOfChangeSignals)
     request_list();
 
     int round = 0;
-    // Sends n change signals, waits until each request was answered and
-    // the last answer handled, then drops the fake's own record of them.
+    // Sends n change signals and waits until the last change is shown,
+    // then drops the fake's own record of them. The signals come in bursts
+    // of 100, each burst shown before the next, so that no queue on the
+    // way grows with the number of signals; the client asks once in flight
+    // plus once more per burst, not once per signal.
     auto storm = [&](int n) {
-        // In bursts of 100, each answered before the next, so that no
-        // queue on the way grows with the number of signals.
-        // Only list requests reach the service meanwhile.
-        size_t asked = fn->svc.calls.size();
         size_t asked_list = fake_calls_of(fn->svc, "getNetworkServicesInfo").size();
-        for (int sent = 0; sent < n;) {
-            for (int i = 0; i < 100 && sent < n; i++, sent++) fake_network_emit_info_changed(fn);
-            ASSERT_TRUE(run_until([&] { return fn->svc.calls.size() == asked + sent; }, 30.0));
+        int bursts = 0;
+        for (int sent = 0; sent < n; bursts++) {
+            std::string mark = "10.9." + std::to_string(++round % 250) + "." + std::to_string(bursts % 250);
+            for (int i = 0; i < 100 && sent < n; i++, sent++) {
+                if (i == 99 || sent == n - 1) fn->services[0].ipv4 = mark;
+                fake_network_emit_info_changed(fn);
+            }
+            ASSERT_TRUE(run_until([&] { return network_current() && mark == network_current()[0].ipv4; }, 30.0));
         }
-        std::string mark = "10.9.9." + std::to_string(++round % 250);
-        fn->services[0].ipv4 = mark;
-        fake_network_emit_info_changed(fn);
-        ASSERT_TRUE(run_until([&] { return network_current() && mark == network_current()[0].ipv4; }));
-        ASSERT_EQ(fake_calls_of(fn->svc, "getNetworkServicesInfo").size(), asked_list + n + 1);
+        size_t asked = fake_calls_of(fn->svc, "getNetworkServicesInfo").size() - asked_list;
+        ASSERT_GE(asked, size_t(bursts));
+        ASSERT_LE(asked, size_t(2 * bursts)) << n << " signals";
         fn->svc.calls = {};
     };
 

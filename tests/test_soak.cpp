@@ -166,15 +166,16 @@ struct Soak : RobustWorld {
             ticks++;
         }
 
-        // A storm of network changes: each asks for the list again.
+        // A storm of network changes: the list is asked for again.
+        // The last change of the storm is what the list shows afterwards.
+        std::string mark = "10.8.0." + std::to_string(i % 250);
         for (int s = 0; s < NETWORK_SIGNALS_PER_CYCLE; s++) {
+            if (s == NETWORK_SIGNALS_PER_CYCLE - 1) fn->services[0].ipv4 = mark;
             fake_network_emit_info_changed(fn);
             network_signals++;
         }
         fake_network_emit_wifi_power(fn, i % 2 == 0);
-        ASSERT_TRUE(loop_until([&] {
-            return fake_calls_of(fn->svc, "getNetworkServicesInfo").size() >= size_t(NETWORK_SIGNALS_PER_CYCLE);
-        }));
+        ASSERT_TRUE(loop_until([&] { return network_current() && mark == network_current()[0].ipv4; }));
 
         // A USB stick in and out again.
         fake_systemd_unit_add(fs, "media-usb0.mount", "/media/usb0");

@@ -63,8 +63,7 @@ void network_state_request(orvane_data *state)
     for (menu_entry_def *row = menu_settings_network.entry; row && row->label; row++)
         if (row->dbus.get && row->dbus.get_cb)
             eldbus_proxy_call(network, row->dbus.get, row->dbus.get_cb, &row->item, -1, "");
-    eldbus_proxy_call(network, "getNetworkServicesInfo", on_method_get_network_info_ret, state, -1, "b",
-                      EINA_TRUE);
+    network_list_request();
 }
 
 void service_watch_start(orvane_data *state)

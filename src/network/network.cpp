@@ -18,6 +18,11 @@ Eldbus_Proxy *_proxy = nullptr;
 network_listener _listener;
 // The current list; pages that show entries of an older one hold it.
 std::shared_ptr<network_list> _current;
+// The list request in flight, and whether the list changed again while it
+// was out. A storm of change signals costs one request in flight and one
+// more after its reply, however many signals came.
+Eldbus_Pending *_list_pending;
+bool _list_stale;
 size_t _alive = 0;
 
 // Copies text into a fixed field, cut to the field without splitting a
@@ -104,13 +109,23 @@ void network_init(Eldbus_Proxy *proxy)
     _proxy = proxy;
 }
 
+void network_list_request()
+{
+    // A call on an absent proxy would only be refused by the bus library
+    // (with its own error lines); skip it instead.
+    if (!_proxy) return;
+    if (_list_pending) {
+        _list_stale = true;
+        return;
+    }
+    _list_pending = eldbus_proxy_call(_proxy, "getNetworkServicesInfo", on_method_get_network_info_ret, nullptr,
+                                      -1, "b", EINA_TRUE);
+}
+
 void network_start()
 {
-    // A call or subscription on an absent proxy would only be refused by
-    // the bus library (with its own error lines); skip it instead.
     if (!_proxy) return;
-    eldbus_proxy_call(_proxy, "getNetworkServicesInfo", on_method_get_network_info_ret, nullptr, -1, "b",
-                      EINA_TRUE);
+    network_list_request();
     eldbus_proxy_signal_handler_add(_proxy, "networkServiceInfoChanged", on_signal_network_info_changed_ret,
                                     nullptr);
 }
@@ -129,7 +144,14 @@ Eldbus_Pending *network_power_set(const char *member, bool on)
 void network_shutdown()
 {
     _current.reset();
+    // With the proxy gone first, the cancelled request's handler leaves
+    // the (released) list alone.
     _proxy = nullptr;
+    _list_stale = false;
+    if (Eldbus_Pending *pending = _list_pending) {
+        _list_pending = nullptr;
+        eldbus_pending_cancel(pending);
+    }
 }
 
 Eldbus_Pending *network_connect_wifi(const network_data *network)
@@ -143,7 +165,9 @@ Eldbus_Pending *network_connect_wifi(const network_data *network)
                              const_cast<char *>("connectWifiNetwork"), -1, "os", network->obj_path, "");
 }
 
-void on_method_get_network_info_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *)
+namespace {
+
+void list_apply(const Eldbus_Message *msg)
 {
     if (dbus_msg_is_error(msg)) return;
     Eldbus_Message_Iter *array = nullptr;
@@ -191,14 +215,28 @@ void on_method_get_network_info_ret(void *, const Eldbus_Message *msg, Eldbus_Pe
     if (_listener.list_changed) _listener.list_changed(_listener.data, _current->entries);
 }
 
+}  // namespace
+
+void on_method_get_network_info_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *pending)
+{
+    bool ours = pending && pending == _list_pending;
+    if (ours) _list_pending = nullptr;
+    else if (!_proxy) return;   // a request cancelled at exit, or a reply after it
+    list_apply(msg);
+    // The list changed while this request was out: once more, for all of
+    // the changes since.
+    if (ours && _list_stale) {
+        _list_stale = false;
+        network_list_request();
+    }
+}
+
 void on_signal_network_info_changed_ret(void *, const Eldbus_Message *msg)
 {
     if (dbus_msg_is_error(msg)) return;
     // Whatever the signal carries is not read: it only says that the list
     // changed, and the list itself is asked for again.
-    if (!_proxy) return;
-    eldbus_proxy_call(_proxy, "getNetworkServicesInfo", on_method_get_network_info_ret, nullptr, -1, "b",
-                      EINA_TRUE);
+    network_list_request();
 }
 
 void on_method_is_network_powered_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)

@@ -26,6 +26,9 @@ void network_listener_set(const network_listener *listener);
 void network_init(Eldbus_Proxy *proxy);
 // Asks for the network list and follows the signal that says it changed.
 void network_start();
+// Asks for the network list: at once when no request is out, otherwise
+// once more after the reply of the one that is.
+void network_list_request();
 // The current list: entries ended by one whose obj_path is null; null
 // before the first non-empty reply.
 const network_data *network_current();
