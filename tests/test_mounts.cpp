@@ -298,24 +298,26 @@ TEST_F(MountFixture, FailingRecordOfStartupReplySkipsOnlyItself)
         << logs.dump();
 }
 
-// A unit reported twice is listed twice and needs two removals; a third
-// removal finds nothing and says so.
-TEST_F(MountFixture, UnitListedTwiceNeedsTwoRemovals)
+// A unit reported again while it is listed (a repeated "UnitNew", the list
+// of a restarted systemd) keeps its one record and is not checked again;
+// one removal takes it, a second finds nothing and says so.
+TEST_F(MountFixture, UnitReportedTwiceIsListedOnce)
 {
     fake_unit *u = fake_systemd_unit_add(fs, "media-usb.mount", "/media/usb", "success", false);
     list_units();
     ASSERT_TRUE(settle(EINA_LOG_LEVEL_ERR, "Medium detected (media-usb.mount)"));
+    size_t reads = fs->property_reads.size();
     fake_systemd_emit_unit_new(fs, u->name, u->path);
-    ASSERT_TRUE(settle(EINA_LOG_LEVEL_ERR, "Medium inserted (media-usb.mount)"));
-    EXPECT_EQ(listed(), (strings{"media-usb.mount", "media-usb.mount"}));
+    list_units();
+    ASSERT_TRUE(settle(EINA_LOG_LEVEL_DBG, "Medium media-usb.mount already known", 2));
+    EXPECT_FALSE(logs.contains("Medium inserted (media-usb.mount)"));
+    EXPECT_EQ(listed(), (strings{"media-usb.mount"}));
+    EXPECT_EQ(fs->property_reads.size(), reads) << "no second check";
 
-    for (size_t left : {1u, 0u}) {
-        int before = logs.count(EINA_LOG_LEVEL_ERR, "Medium remove request (media-usb.mount)");
-        fake_systemd_emit_unit_removed(fs, u->name, u->path);
-        ASSERT_TRUE(settle(EINA_LOG_LEVEL_ERR, "Medium remove request (media-usb.mount)", before + 1));
-        EXPECT_EQ(listed().size(), left);
-        EXPECT_EQ(fake_disks::live(), static_cast<int>(left));
-    }
+    fake_systemd_emit_unit_removed(fs, u->name, u->path);
+    ASSERT_TRUE(settle(EINA_LOG_LEVEL_ERR, "Medium remove request (media-usb.mount)"));
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(fake_disks::live(), 0);
     EXPECT_FALSE(logs.contains("should not happen"));
     fake_systemd_emit_unit_removed(fs, u->name, u->path);
     ASSERT_TRUE(settle(EINA_LOG_LEVEL_CRITICAL, "Mount media-usb.mount is NULL, this should not happen!"));

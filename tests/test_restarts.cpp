@@ -10,7 +10,9 @@
 #include "screens/print/print_screens.h"
 #include "network/network.h"
 #include "printer/requests.h"
+#include "fake_disks.h"
 #include "robust_world.h"
+#include "storage/mounts.h"
 
 using namespace orvane;
 using namespace orvane::sim;
@@ -212,4 +214,76 @@ TEST_F(Restarts, OnlyWatchedNamesAndOnlyWhileRunning)
     ASSERT_TRUE(run_until([&] { return fn->svc.owns_name; }));
     run_for(0.3);
     EXPECT_TRUE(fn->svc.calls.empty()) << members(fn->svc).size();
+}
+
+// A restarted systemd is asked for its mounted units again: a stick that
+// came meanwhile is tracked, one that was tracked before keeps one record.
+struct RestartsWithDisks : Restarts {
+    void TearDown() override
+    {
+        Restarts::TearDown();   // releases the tracked disks through the fake lookup
+        fake_disks::uninstall();
+    }
+};
+
+TEST_F(RestartsWithDisks, SystemdRestartListsTheMountUnitsAgain)
+{
+    fake_disks::install({{"/media/usb0", EEZE_DISK_TYPE_USB, "/dev/sda1"},
+                         {"/media/usb1", EEZE_DISK_TYPE_USB, "/dev/sdb1"}});
+    fake_systemd_unit_add(fs, "media-usb0.mount", "/media/usb0", "success", false);
+    start_up();
+    ASSERT_TRUE(run_until([&] { return eina_list_count(state.mounts) == 1 && mounts_in_flight() == 0; }));
+
+    LogCapture log;
+    fake_systemd_stop(fs);
+    fs = fake_systemd_start();
+    fake_systemd_unit_add(fs, "media-usb0.mount", "/media/usb0", "success", false);
+    fake_systemd_unit_add(fs, "media-usb1.mount", "/media/usb1", "success", false);
+    ASSERT_TRUE(run_until([&] { return !fake_calls_of(fs->svc, "ListUnitsFiltered").empty(); })) << log.dump();
+    ASSERT_TRUE(run_until([&] { return eina_list_count(state.mounts) == 2 && mounts_in_flight() == 0; }))
+        << log.dump();
+    std::vector<std::string> ids;
+    Eina_List *l;
+    void *d;
+    EINA_LIST_FOREACH(state.mounts, l, d) ids.push_back(static_cast<mount_data *>(d)->id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"media-usb0.mount", "media-usb1.mount"}));
+    EXPECT_EQ(fake_systemd_reads_of(fs, "Result"), 1) << "only the new unit is checked";
+}
+
+// A service that owns its name before its object is there answers with an
+// unknown method: it is asked again after a short wait, a bounded number
+// of times, and what it answers then is shown.
+TEST_F(Restarts, NotReadyServiceIsAskedAgain)
+{
+    constexpr const char *UNKNOWN = "org.freedesktop.DBus.Error.UnknownMethod";
+    int refusals = 1;
+    fp->svc.overrides["getActiveProcedures"] = [&refusals, UNKNOWN](const Eldbus_Message *call) {
+        if (refusals-- > 0) return eldbus_message_error_new(call, UNKNOWN, "Not there yet");
+        Eldbus_Message *reply = eldbus_message_method_return_new(call);
+        Eldbus_Message_Iter *array = nullptr, *rec = nullptr;
+        eldbus_message_iter_arguments_append(eldbus_message_iter_get(reply), "a(ss)", &array);
+        eldbus_message_iter_arguments_append(array, "(ss)", &rec);
+        eldbus_message_iter_arguments_append(rec, "ss", "PRINT", "PRINTING");
+        eldbus_message_iter_container_close(array, rec);
+        eldbus_message_iter_container_close(eldbus_message_iter_get(reply), array);
+        return reply;
+    };
+    LogCapture log;
+    start_up();
+    ASSERT_TRUE(run_until([&] { return fake_calls_of(fp->svc, "getActiveProcedures").size() == 2; }, 3.0))
+        << log.dump();
+    EXPECT_TRUE(log.has(EINA_LOG_LEVEL_INFO, "Service nl.quorvel.printer not ready, asking again in 0.5 s"));
+    ASSERT_TRUE(run_until([&] { return ui_stack_page_state_get(top()) == PAGE_PRINTING; })) << log.dump();
+
+    // A new instance that never gets ready is asked four times more, then
+    // left alone.
+    fake_printer_stop(fp);
+    fp = fake_printer_start();
+    fp->svc.overrides["getError"] = [UNKNOWN](const Eldbus_Message *call) {
+        return eldbus_message_error_new(call, UNKNOWN, "Not there yet");
+    };
+    ASSERT_TRUE(run_until([&] { return log.contains("Service nl.quorvel.printer still not ready"); }, 12.0))
+        << log.dump();
+    run_for(1.0);
+    EXPECT_EQ(fake_calls_of(fp->svc, "getError").size(), 5u) << "the restart's request and four more";
 }

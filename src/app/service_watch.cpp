@@ -1,5 +1,8 @@
 #include "app/service_watch.h"
 
+#include <cstring>
+
+#include "core/dbus_util.h"
 #include "core/log.h"
 #include "app/setup.h"
 #include "screens/menus/menu_tables.h"
@@ -7,19 +10,60 @@
 #include "printer/lifecycle.h"
 #include "printer/metadata.h"
 #include "printer/printer_errors.h"
+#include "storage/mounts.h"
 
 namespace orvane {
 
 namespace {
 
-// What the watch was added with, to remove exactly that.
+// A service just started may own its name before it has registered its
+// object: such a call is answered with an unknown method, interface or
+// object. The service is then asked again, after 0.5, 1, 2 and 4 s.
+constexpr unsigned NOT_READY_TRIES = 4;
+constexpr double NOT_READY_FIRST_DELAY = 0.5;
+
+// One followed service: its name, what start-up asked it for, and the
+// retry after a not-ready answer.
+struct watched {
+    service_idx idx;
+    void (*request)(orvane_data *state);
+    const char *bus = nullptr;    // the name watched, or null
+    Ecore_Timer *retry = nullptr;
+    unsigned tries = 0;           // retries since the name got its owner
+};
+
+void systemd_state_request(orvane_data *)
+{
+    mounts_relist();
+}
+
 struct watch {
     Eldbus_Connection *conn = nullptr;
     orvane_data *state = nullptr;
-    const char *printer = nullptr;   // the names watched, or null
-    const char *network = nullptr;
+    watched services[3] = {
+        {SERVICE_PRINTER, printer_state_request},
+        {SERVICE_NETWORK, network_state_request},
+        {SERVICE_SYSTEMD, systemd_state_request},
+    };
 };
 watch _watch;
+
+// Whether start-up reached the service (made its proxy).
+bool service_reached(service_idx idx, const orvane_data *state)
+{
+    switch (idx) {
+    case SERVICE_PRINTER: return state->dbus.proxy[PRINTER] != nullptr;
+    case SERVICE_NETWORK: return state->dbus.proxy[NETWORK] != nullptr;
+    case SERVICE_SYSTEMD: return mounts_started();
+    default: return false;
+    }
+}
+
+void retry_cancel(watched &w)
+{
+    if (w.retry) ecore_timer_del(w.retry);
+    w.retry = nullptr;
+}
 
 // Tells whether the change is a name that now has an owner again; logs a
 // name left without one.
@@ -33,14 +77,38 @@ bool owner_arrived(const char *bus, const char *old_id, const char *new_id)
     return true;
 }
 
-void _on_printer_owner_changed(void *data, const char *bus, const char *old_id, const char *new_id)
+void _on_owner_changed(void *data, const char *bus, const char *old_id, const char *new_id)
 {
-    if (owner_arrived(bus, old_id, new_id)) printer_state_request(static_cast<orvane_data *>(data));
+    auto *w = static_cast<watched *>(data);
+    // A new owner starts with every try of its own, and is asked at once.
+    retry_cancel(*w);
+    w->tries = 0;
+    if (owner_arrived(bus, old_id, new_id)) w->request(_watch.state);
 }
 
-void _on_network_owner_changed(void *data, const char *bus, const char *old_id, const char *new_id)
+Eina_Bool _timer_retry_cb(void *data)
 {
-    if (owner_arrived(bus, old_id, new_id)) network_state_request(static_cast<orvane_data *>(data));
+    auto *w = static_cast<watched *>(data);
+    w->retry = nullptr;
+    w->request(_watch.state);
+    return ECORE_CALLBACK_CANCEL;
+}
+
+void _on_not_ready(void *, const char *bus)
+{
+    for (watched &w : _watch.services) {
+        if (!w.bus || strcmp(w.bus, bus) != 0) continue;
+        if (w.retry) return;   // one retry asks for everything
+        if (w.tries >= NOT_READY_TRIES) {
+            WRN("Service %s still not ready, not asking again", bus);
+            return;
+        }
+        double delay = NOT_READY_FIRST_DELAY * static_cast<double>(1u << w.tries);
+        w.tries++;
+        INF("Service %s not ready, asking again in %.1f s", bus, delay);
+        w.retry = ecore_timer_add(delay, _timer_retry_cb, &w);
+        return;
+    }
 }
 
 }  // namespace
@@ -72,32 +140,28 @@ void service_watch_start(orvane_data *state)
     if (!state || !state->dbus.conn) return;
     _watch.conn = state->dbus.conn;
     _watch.state = state;
-    // Only a change after start-up: start-up itself asked already.
-    const char *printer = orvane_services[SERVICE_PRINTER].bus;
-    const char *network = orvane_services[SERVICE_NETWORK].bus;
-    if (state->dbus.proxy[PRINTER] && printer) {
-        eldbus_name_owner_changed_callback_add(_watch.conn, printer, _on_printer_owner_changed, state,
-                                               EINA_FALSE);
-        _watch.printer = printer;
+    // Only a change after start-up: start-up itself asked already. A
+    // service without a proxy (systemd: mount tracking's) is not followed.
+    for (watched &w : _watch.services) {
+        const char *bus = orvane_services[w.idx].bus;
+        if (!bus || !service_reached(w.idx, state)) continue;
+        eldbus_name_owner_changed_callback_add(_watch.conn, bus, _on_owner_changed, &w, EINA_FALSE);
+        w.bus = bus;
     }
-    if (state->dbus.proxy[NETWORK] && network) {
-        eldbus_name_owner_changed_callback_add(_watch.conn, network, _on_network_owner_changed, state,
-                                               EINA_FALSE);
-        _watch.network = network;
-    }
+    dbus_not_ready_observer_set(_on_not_ready, nullptr);
 }
 
 void service_watch_stop()
 {
-    if (_watch.conn) {
-        if (_watch.printer)
-            eldbus_name_owner_changed_callback_del(_watch.conn, _watch.printer, _on_printer_owner_changed,
-                                                   _watch.state);
-        if (_watch.network)
-            eldbus_name_owner_changed_callback_del(_watch.conn, _watch.network, _on_network_owner_changed,
-                                                   _watch.state);
+    dbus_not_ready_observer_set(nullptr, nullptr);
+    for (watched &w : _watch.services) {
+        retry_cancel(w);
+        if (_watch.conn && w.bus) eldbus_name_owner_changed_callback_del(_watch.conn, w.bus, _on_owner_changed, &w);
+        w.bus = nullptr;
+        w.tries = 0;
     }
-    _watch = watch{};
+    _watch.conn = nullptr;
+    _watch.state = nullptr;
 }
 
 }  // namespace orvane

@@ -6,11 +6,47 @@
 
 namespace orvane {
 
+namespace {
+
+dbus_not_ready_cb _not_ready_cb;
+void *_not_ready_data;
+
+// Errors of a service that owns its name but has not registered the object,
+// interface or method asked for: one that has just started.
+bool error_not_ready(const char *name)
+{
+    if (!name) return false;
+    for (const char *n : {"org.freedesktop.DBus.Error.UnknownMethod", "org.freedesktop.DBus.Error.UnknownObject",
+                          "org.freedesktop.DBus.Error.UnknownInterface"})
+        if (strcmp(name, n) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 bool dbus_msg_is_error(const Eldbus_Message *msg)
 {
     const char *name = nullptr, *text = nullptr;
     if (!eldbus_message_error_get(msg, &name, &text)) return false;
     ERR("%s %s", name ? name : "", text ? text : "");
+    return true;
+}
+
+void dbus_not_ready_observer_set(dbus_not_ready_cb cb, void *data)
+{
+    _not_ready_cb = cb;
+    _not_ready_data = data;
+}
+
+bool dbus_reply_is_error(const Eldbus_Message *msg, Eldbus_Pending *pending)
+{
+    if (!dbus_msg_is_error(msg)) return false;
+    const char *name = nullptr, *text = nullptr;
+    eldbus_message_error_get(msg, &name, &text);
+    if (pending && _not_ready_cb && error_not_ready(name)) {
+        const char *destination = eldbus_pending_destination_get(pending);
+        if (destination) _not_ready_cb(_not_ready_data, destination);
+    }
     return true;
 }
 

@@ -12,6 +12,14 @@ namespace orvane {
 // True when msg is an error reply; logs error "%s %s" (name, text) then.
 bool dbus_msg_is_error(const Eldbus_Message *msg);
 
+// dbus_msg_is_error for the reply to a call. An error that says the
+// service is on the bus but not ready for the call (an unknown method,
+// interface or object, as right after it took its name) is also told to
+// the not-ready observer, with the bus name the call went to.
+bool dbus_reply_is_error(const Eldbus_Message *msg, Eldbus_Pending *pending);
+using dbus_not_ready_cb = void (*)(void *data, const char *bus);
+void dbus_not_ready_observer_set(dbus_not_ready_cb cb, void *data);
+
 // True when the body's signature is exactly sig ("" for an empty body).
 // Eldbus itself accepts bodies with extra trailing arguments.
 bool dbus_msg_signature_is(const Eldbus_Message *msg, const char *sig);

@@ -167,9 +167,9 @@ Eldbus_Pending *network_connect_wifi(const network_data *network)
 
 namespace {
 
-void list_apply(const Eldbus_Message *msg)
+void list_apply(const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
-    if (dbus_msg_is_error(msg)) return;
+    if (dbus_reply_is_error(msg, pending)) return;
     Eldbus_Message_Iter *array = nullptr;
     if (!dbus_msg_signature_is(msg, LIST_SIGNATURE) || !eldbus_message_arguments_get(msg, LIST_SIGNATURE, &array)) {
         ERR("Message content does not match expected \"a(ossssybbbssas)\" signature. (%s)", dbus_msg_signature(msg));
@@ -222,7 +222,7 @@ void on_method_get_network_info_ret(void *, const Eldbus_Message *msg, Eldbus_Pe
     bool ours = pending && pending == _list_pending;
     if (ours) _list_pending = nullptr;
     else if (!_proxy) return;   // a request cancelled at exit, or a reply after it
-    list_apply(msg);
+    list_apply(msg, pending);
     // The list changed while this request was out: once more, for all of
     // the changes since.
     if (ours && _list_stale) {
@@ -241,7 +241,7 @@ void on_signal_network_info_changed_ret(void *, const Eldbus_Message *msg)
 
 void on_method_is_network_powered_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
-    if (dbus_msg_is_error(msg)) return;
+    if (dbus_reply_is_error(msg, pending)) return;
     Eina_Bool on = EINA_FALSE;
     if (!dbus_msg_signature_is(msg, "b") || !eldbus_message_arguments_get(msg, "b", &on)) {
         ERR("Failed to get networking state.");

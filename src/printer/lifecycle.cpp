@@ -24,9 +24,9 @@ bool _key_step_get(const Eldbus_Message *msg, const char **key, const char **ste
 
 }  // namespace
 
-void _on_get_available_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *)
+void _on_get_available_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
-    if (dbus_msg_is_error(msg)) return;
+    if (dbus_reply_is_error(msg, pending)) return;
     Eldbus_Message_Iter *array = nullptr;
     if (!dbus_msg_signature_is(msg, "a(sb)") ||
         !eldbus_message_arguments_get(msg, "a(sb)", &array)) {
@@ -50,9 +50,9 @@ void _on_get_available_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_
     }
 }
 
-void _on_get_active_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *)
+void _on_get_active_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
-    if (dbus_msg_is_error(msg)) return;
+    if (dbus_reply_is_error(msg, pending)) return;
     Eldbus_Message_Iter *array = nullptr;
     if (!dbus_msg_signature_is(msg, "a(ss)") ||
         !eldbus_message_arguments_get(msg, "a(ss)", &array)) {

@@ -46,9 +46,9 @@ Eina_Bool _timer_metadata_poll_cb(void *data)
 
 // Reads the dictionary of msg into the procedure's record; true when the
 // body was the dictionary the parsers read.
-bool metadata_apply(procedure_data *procedure, const Eldbus_Message *msg)
+bool metadata_apply(procedure_data *procedure, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
-    if (dbus_msg_is_error(msg)) return false;
+    if (dbus_reply_is_error(msg, pending)) return false;
     Eldbus_Message_Iter *array = nullptr;
     if (!dbus_msg_signature_is(msg, "a{sv}") || !eldbus_message_arguments_get(msg, "a{sv}", &array)) {
         ERR("Message content does not match expected \"a{sv}\" signature. (%s)",
@@ -102,7 +102,7 @@ void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg,
     Eldbus_Pending **slot = in_flight_slot(procedure);
     if (slot && pending && *slot == pending) *slot = nullptr;
     // A page showing the procedure refreshes on this event.
-    if (metadata_apply(procedure, msg) && procedure->meta)
+    if (metadata_apply(procedure, msg, pending) && procedure->meta)
         ecore_event_add(procedure->poll.event, nullptr, nullptr, nullptr);
 }
 

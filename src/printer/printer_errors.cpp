@@ -6,9 +6,9 @@
 
 namespace orvane {
 
-void _on_get_error_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *)
+void _on_get_error_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
-    if (dbus_msg_is_error(msg)) return;
+    if (dbus_reply_is_error(msg, pending)) return;
     unsigned char level = 0;
     uint16_t code = 0;
     const char *text = nullptr;

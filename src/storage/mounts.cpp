@@ -24,6 +24,7 @@ std::vector<mount_data *> in_flight;
 // What the tracking was given at start-up.
 struct tracking {
     Eldbus_Connection *conn = nullptr;
+    Eldbus_Proxy *manager = nullptr;
     Eina_List **mounts = nullptr;
     mounts_listener listener{};
 };
@@ -60,9 +61,29 @@ void property_read(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
 
 // Unit admission, shared by the start-up reply and "UnitNew". Returns false
 // when the unit could not be taken in (logged).
+// Whether a record of the unit is listed or still being checked.
+bool unit_known(const char *name)
+{
+    for (const mount_data *m : in_flight)
+        if (m->id && strcmp(m->id, name) == 0) return true;
+    void *d;
+    Eina_List *l;
+    EINA_LIST_FOREACH(*_tracking.mounts, l, d) {
+        const auto *m = static_cast<const mount_data *>(d);
+        if (m->id && strcmp(m->id, name) == 0) return true;
+    }
+    return false;
+}
+
 bool unit_admit(const char *name, const char *path, admission_kind kind)
 {
-    if (!_tracking.mounts) return false;
+    if (!_tracking.mounts || !name) return false;
+    // A unit reported again (a repeated signal, the list of a restarted
+    // systemd) keeps its one record.
+    if (unit_known(name)) {
+        DBG("Medium %s already known", name);
+        return true;
+    }
     Eldbus_Object *obj = _tracking.conn ? eldbus_object_get(_tracking.conn, SYSTEMD_BUS, path) : nullptr;
     if (!obj) {
         WRN("Could not get org.freedesktop.systemd1-mount object. (%s)", path);
@@ -183,9 +204,21 @@ void mounts_listener_set(const mounts_listener *listener)
 void mounts_start(Eldbus_Proxy *manager)
 {
     if (!manager) return;
+    _tracking.manager = manager;
     eldbus_proxy_signal_handler_add(manager, "UnitNew", _on_unit_new_ret, nullptr);
     eldbus_proxy_signal_handler_add(manager, "UnitRemoved", _on_unit_removed_ret, nullptr);
+    mounts_relist();
+}
 
+bool mounts_started()
+{
+    return _tracking.manager != nullptr;
+}
+
+void mounts_relist()
+{
+    Eldbus_Proxy *manager = _tracking.manager;
+    if (!manager) return;
     Eldbus_Message *msg = eldbus_proxy_method_call_new(manager, "ListUnitsFiltered");
     if (!msg) return;
     Eldbus_Message_Iter *iter = eldbus_message_iter_get(msg);
@@ -199,9 +232,9 @@ void mounts_start(Eldbus_Proxy *manager)
     eldbus_proxy_send(manager, msg, _on_list_units_ret, nullptr, -1);
 }
 
-void _on_list_units_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *)
+void _on_list_units_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
-    if (dbus_msg_is_error(msg)) return;
+    if (dbus_reply_is_error(msg, pending)) return;
     Eldbus_Message_Iter *array = nullptr;
     if (!dbus_msg_signature_is(msg, "a(ssssssouso)") || !eldbus_message_arguments_get(msg, "a(ssssssouso)", &array)) {
         ERR("Message content does not match expected \"a(ssssssouso)\" signature. (%s)", dbus_msg_signature(msg));

@@ -31,6 +31,11 @@ void mounts_listener_set(const mounts_listener *listener);
 // Follows systemd's units through its manager and asks for the mounted
 // ones.
 void mounts_start(Eldbus_Proxy *manager);
+// True once mounts_start() had a manager to follow.
+bool mounts_started();
+// Asks systemd for the mounted units again (a new systemd instance):
+// units already tracked or being checked are not taken twice.
+void mounts_relist();
 
 void _on_list_units_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
 void _on_unit_new_ret(void *data, const Eldbus_Message *msg);
