@@ -7,6 +7,7 @@
 #include "core/dbus_util.h"
 #include "core/markup.h"
 #include "orvane_config.h"
+#include "ui/text_scroller.h"
 #include "ui/ui_stack.h"
 
 namespace orvane {
@@ -39,6 +40,8 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
 {
     if (!orvane || !orvane->navi) return;
     Evas_Object *box = elm_box_add(orvane->navi);
+    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_show(box);
 
     // The service's text becomes label markup: escape it. The support text
@@ -57,15 +60,15 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
     std::string text(len > 0 ? static_cast<size_t>(len) : 0, '\0');
     if (len > 0) snprintf(text.data(), text.size() + 1, format, error_code, message.c_str());
 
-    Evas_Object *label = elm_label_add(box);
-    elm_object_text_set(label, markup_truncate(text, ERROR_TEXT_MAX).c_str());
-    evas_object_show(label);
-    elm_box_pack_end(box, label);
+    // The text wraps over the page's lines; what does not fit scrolls with
+    // the knob, so no text widens or lengthens the window.
+    Evas_Object *body = ui_text_scroller(box, orvane->navi, markup_truncate(text, ERROR_TEXT_MAX).c_str());
+    if (body) elm_box_pack_end(box, body);
 
     Evas_Object *button = elm_button_add(box);
     elm_object_text_set(button, gettext("IGNORE"));
     evas_object_size_hint_align_set(button, EVAS_HINT_FILL, 1.0);
-    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, 0.0);
     evas_object_smart_callback_add(button, "clicked", _cb_error_ignore, orvane->navi);
     evas_object_show(button);
     elm_box_pack_end(box, button);

@@ -15,6 +15,7 @@
 #include "network/network.h"
 #include "ui/item_list.h"
 #include "ui/layouts.h"
+#include "ui/text_scroller.h"
 #include "core/markup.h"
 #include "ui/ui_stack.h"
 
@@ -100,11 +101,11 @@ void _but_network_info_cb(void *data, Evas_Object *, void *)
     auto *state = static_cast<screen_context *>(data);
     if (!state || !state->navi) return;
 
-    Evas_Object *label = elm_label_add(state->navi);
+    // One line per service: as many services as the network has scroll
+    // with the knob instead of lengthening the window.
     char *text = parse_networks_for_display(network_current());
-    elm_object_text_set(label, text ? text : "");
+    Evas_Object *label = ui_text_scroller(state->navi, state->navi, text ? text : "");
     free(text);
-    evas_object_show(label);
 
     Evas_Object *button = elm_button_add(state->navi);
     elm_object_text_set(button, gettext(but_return.text ? but_return.text : "RETURN"));
@@ -166,18 +167,19 @@ void _cb_select_wifi(void *data, Evas_Object *, void *)
     Evas_Object *navi = state->navi;
 
     Evas_Object *box = elm_box_add(navi);
+    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_show(box);
     Evas_Object *title = elm_label_add(box);
     elm_object_text_set(title, gettext("Attempting to connect to Wifi:"));
     evas_object_show(title);
     elm_box_pack_end(box, title);
-    Evas_Object *name = elm_label_add(box);
+    // The SSID wraps below the title; a long one scrolls with the knob
+    // rather than widening the window.
     std::string ssid;
     if (row->network)
         ssid = markup_escape(std::string_view(row->network->ssid, strnlen(row->network->ssid, sizeof row->network->ssid)));
-    elm_object_text_set(name, ssid.c_str());
-    evas_object_show(name);
-    elm_box_pack_end(box, name);
+    if (Evas_Object *name = ui_text_scroller(box, navi, ssid.c_str())) elm_box_pack_end(box, name);
 
     Evas_Object *ok = elm_button_add(navi);
     elm_object_text_set(ok, gettext("Ok"));

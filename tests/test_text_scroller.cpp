@@ -1,0 +1,131 @@
+// The scrolled text body of the error and information pages: outside text
+// of any length wraps inside the window, the knob scrolls it, and the
+// page's button keeps the focus.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "ui/layouts.h"
+#include "ui/text_scroller.h"
+#include "ui/ui_input.h"
+#include "ui/ui_stack.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+struct TextPage : ::testing::Test {
+    TestWindow w;
+    Evas_Object *navi = nullptr;
+
+    void SetUp() override
+    {
+        navi = elm_naviframe_add(w.win);
+        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        elm_win_resize_object_add(w.win, navi);
+        evas_object_show(navi);
+        input_catcher_add(w.win);
+        window_focus_in(w.win);
+        ui_stack_push(navi, elm_label_add(navi), PAGE_BOTTOM);
+    }
+
+    // A page of the text above one button, pushed; returns the scroller.
+    Evas_Object *push(const std::string &markup, const char *caption)
+    {
+        Evas_Object *body = ui_text_scroller(navi, navi, markup.c_str());
+        Evas_Object *button = elm_button_add(navi);
+        elm_object_text_set(button, caption);
+        evas_object_show(button);
+        ui_stack_push(navi, orvane_split_screen(navi, body, button), PAGE_ERROR);
+        run_for(0.6);
+        return body;
+    }
+
+    std::string focused() const
+    {
+        Evas_Object *f = elm_object_focused_object_get(w.win);
+        return f ? text_of(f) : "(none)";
+    }
+
+    Evas_Coord scrolled(Evas_Object *scroller) const
+    {
+        Evas_Coord y = 0;
+        elm_scroller_region_get(scroller, nullptr, &y, nullptr, nullptr);
+        return y;
+    }
+};
+
+}  // namespace
+
+// Texts of every length, with and without spaces: the window stays 128 x 64
+// and the text is never wider than the window.
+TEST_F(TextPage, AnyTextStaysInsideTheWindow)
+{
+    for (size_t n : {1u, 33u, 120u, 1000u, 4096u}) {
+        for (bool spaces : {false, true}) {
+            std::string text;
+            for (size_t i = 0; i < n; i++) text += spaces && i % 7 == 6 ? ' ' : char('a' + i % 26);
+            SCOPED_TRACE(std::to_string(n) + (spaces ? " with spaces" : " without spaces"));
+            Evas_Object *body = push(text, "IGNORE");
+            int ww, wh;
+            evas_object_geometry_get(w.win, nullptr, nullptr, &ww, &wh);
+            EXPECT_EQ(ww, 128);
+            EXPECT_EQ(wh, 64);
+            int lw = 0;
+            evas_object_geometry_get(ui_text_scroller_label(body), nullptr, nullptr, &lw, nullptr);
+            EXPECT_LE(lw, 128);
+            ASSERT_TRUE(ui_stack_pop(navi));
+            run_for(0.6);
+        }
+    }
+}
+
+// The knob scrolls a text longer than the page down and back up, stopping
+// at both ends; a text that fits does not move.
+TEST_F(TextPage, KnobScrollsALongText)
+{
+    std::string text;
+    for (int i = 0; i < 40; i++) text += "word" + std::to_string(i) + " ";
+    Evas_Object *body = push(text, "IGNORE");
+    EXPECT_EQ(scrolled(body), 0);
+    feed_wheel(w.win, 1);
+    run_for(0.3);
+    Evas_Coord one = scrolled(body);
+    EXPECT_GT(one, 0);
+    for (int i = 0; i < 50; i++) feed_wheel(w.win, 1);
+    run_for(0.5);
+    Evas_Coord bottom = scrolled(body);
+    EXPECT_GT(bottom, one);
+    feed_wheel(w.win, 1);
+    run_for(0.3);
+    EXPECT_EQ(scrolled(body), bottom) << "stops at the end";
+    for (int i = 0; i < 60; i++) feed_wheel(w.win, -1);
+    run_for(0.5);
+    EXPECT_EQ(scrolled(body), 0) << "back at the start";
+
+    ASSERT_TRUE(ui_stack_pop(navi));
+    run_for(0.6);
+    Evas_Object *short_body = push("Printer error 3.<br>short", "IGNORE");
+    feed_wheel(w.win, 1);
+    run_for(0.3);
+    EXPECT_EQ(scrolled(short_body), 0);
+}
+
+// The text takes no focus: the page's button has it when the page comes,
+// while the knob turns, and again when a page above it goes.
+TEST_F(TextPage, TheButtonKeepsTheFocus)
+{
+    push("first text", "A");
+    EXPECT_EQ(focused(), "A");
+    push("second text", "B");
+    EXPECT_EQ(focused(), "B");
+    feed_wheel(w.win, 1);
+    feed_wheel(w.win, -1);
+    run_for(0.3);
+    EXPECT_EQ(focused(), "B");
+    ASSERT_TRUE(ui_stack_pop(navi));
+    run_for(0.6);
+    EXPECT_EQ(focused(), "A");
+}
