@@ -13,6 +13,7 @@
 #include "core/dbus_util.h"
 #include "fake_disks.h"
 #include "fake_systemd.h"
+#include "orvane_config.h"
 #include "print_app.h"
 #include "screens_fixture.h"
 #include "screens/files/file_browser.h"
@@ -420,6 +421,47 @@ TEST_F(BrowserFixture, UnreadableFolderGivesReturnOnly)
     EXPECT_EQ(row_labels(), (strings{"Return"}));
     press();
     EXPECT_EQ(depth(), 1u);
+}
+
+// Where the internal storage is: the folder set in code, else the
+// environment variable the service's environment file sets, else the
+// build's folder. An empty variable is no setting.
+TEST(InternalStorage, SetThenEnvironmentThenBuildDefault)
+{
+    struct row {
+        const char *name;
+        const char *set;   // file_browser_internal_storage_set; null: none
+        const char *env;   // ORVANE_INTERNAL_STORAGE; null: unset
+        const char *want;
+    } rows[] = {
+        {"nothing set", nullptr, nullptr, ORVANE_INTERNAL_STORAGE},
+        {"environment", nullptr, "/srv/prints", "/srv/prints"},
+        {"empty environment", nullptr, "", ORVANE_INTERNAL_STORAGE},
+        {"set in code", "/data", nullptr, "/data"},
+        {"set in code wins", "/data", "/srv/prints", "/data"},
+    };
+    const char *saved = getenv("ORVANE_INTERNAL_STORAGE");
+    std::string keep = saved ? saved : "";
+    for (const row &r : rows) {
+        if (r.env) setenv("ORVANE_INTERNAL_STORAGE", r.env, 1);
+        else unsetenv("ORVANE_INTERNAL_STORAGE");
+        file_browser_internal_storage_set(r.set);
+        EXPECT_STREQ(file_browser_internal_storage_get(), r.want) << r.name;
+        file_browser_internal_storage_set(nullptr);
+    }
+    if (saved) setenv("ORVANE_INTERNAL_STORAGE", keep.c_str(), 1);
+    else unsetenv("ORVANE_INTERNAL_STORAGE");
+}
+
+// The internal storage page lists the folder the environment names.
+TEST_F(BrowserFixture, InternalStorageFromEnvironmentListed)
+{
+    folder.file("env.gcode");
+    file_browser_internal_storage_set(nullptr);
+    setenv("ORVANE_INTERNAL_STORAGE", folder.path.c_str(), 1);
+    open_internal();
+    unsetenv("ORVANE_INTERNAL_STORAGE");
+    EXPECT_EQ(row_labels(), (strings{"Return", "env.gcode"}));
 }
 
 TEST(FileOrder, DirectoriesFirstThenCollation)

@@ -381,7 +381,10 @@ void file_browser_internal_storage_set(const char *path)
 
 const char *file_browser_internal_storage_get()
 {
-    return internal_storage_override.empty() ? ORVANE_INTERNAL_STORAGE : internal_storage_override.c_str();
+    if (!internal_storage_override.empty()) return internal_storage_override.c_str();
+    // The service's environment file names the folder on the board.
+    const char *env = getenv("ORVANE_INTERNAL_STORAGE");
+    return env && *env ? env : ORVANE_INTERNAL_STORAGE;
 }
 
 unsigned long file_browser_stat_count()
