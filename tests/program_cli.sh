@@ -32,6 +32,15 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     && rc=0 || rc=$?
   [ "$rc" -eq 1 ] || { echo "$out"; fail "a failed privilege drop ended with status $rc, not 1"; }
   grep -q "Unable to change group privileges" <<<"$out" || { echo "$out"; fail "the failed drop was not logged"; }
+  # An account that does not exist: status 1 and the account named.
+  for var in ORVANE_USER ORVANE_GROUP; do
+    out=$(env DISPLAY= "$var=no-such-account-x" "$orvane" 2>&1) && rc=0 || rc=$?
+    [ "$rc" -eq 1 ] || { echo "$out"; fail "an unknown account in $var ended with status $rc, not 1"; }
+    grep -q "no account no-such-account-x ($var)" <<<"$out" || { echo "$out"; fail "the unknown account was not named"; }
+  done
+  # Neither named: it runs, and says that it runs as root.
+  out=$(env -u ORVANE_USER -u ORVANE_GROUP DISPLAY= ELM_ENGINE=buffer timeout 2 "$orvane" 2>&1 || true)
+  grep -q "Running as root" <<<"$out" || { echo "$out"; fail "no warning of running as root"; }
 fi
 
 e2e_start_x

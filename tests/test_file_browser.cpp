@@ -3,6 +3,10 @@
 // long page row by row, the medium page, and choosing a file to print.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -239,15 +243,76 @@ TEST_F(BrowserFixture, LabelsEscapedPathsKept)
     Elm_Object_Item *last = elm_genlist_last_item_get(list());
     auto *row = static_cast<_filelist_entry_data *>(elm_object_item_data_get(last));
     EXPECT_EQ(std::string(row->filepath), folder.path + "/" + raw);
+}
 
-    // Its name cannot go onto the bus unchanged: the job name shows the
-    // replacement character, the address percent-encodes the byte, and the
-    // print starts.
-    _cb_select_file(row, list(), last);
+// A name that is not valid UTF-8 is listed but has no address for the
+// printer: choosing it says so and sends nothing; OK goes back to the list.
+// The valid name that its bytes would percent-encode to, in the same
+// folder, is sent as it is, so no two files share an address.
+TEST_F(BrowserFixture, NameNotUtf8ListedButNotSent)
+{
+    const std::string raw = "caf\xe9.gcode";
+    folder.file(raw);
+    folder.file("caf%E9.gcode");
+    open_internal();
+    ASSERT_EQ(row_labels(), (strings{"Return", "caf%E9.gcode", "caf\xEF\xBF\xBD.gcode"}));
+    LogCapture log;
+    wheel(1);
+    wheel(1);
+    ASSERT_EQ(focused_label(), "caf\xEF\xBF\xBD.gcode");
+    press();
+    ASSERT_EQ(depth(), 3u);
+    EXPECT_EQ(labels(), (strings{"This name cannot be<br>sent to the printer.<br>Rename the file."}));
+    std::vector<Evas_Object *> buttons = widgets_of(top_content(), "Elm_Button");
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(text_of(buttons[0]), "OK");
+    EXPECT_TRUE(log.has(EINA_LOG_LEVEL_WARN, "Not sending " + folder.path + "/caf\xEF\xBF\xBD.gcode: its name is not "
+                                             "valid UTF-8")) << log.dump();
+    int width = 0, height = 0;
+    evas_object_geometry_get(w->win, nullptr, nullptr, &width, &height);
+    EXPECT_EQ(width, 128);
+    EXPECT_EQ(height, 64);
+    run_for(0.2);
+    EXPECT_TRUE(calls("startProcedure").empty());
+    EXPECT_EQ(state.print.url, nullptr);
+
+    // OK: back on the list, the knob where it was.
+    press();
+    ASSERT_EQ(depth(), 2u);
+    EXPECT_EQ(row_labels(), (strings{"Return", "caf%E9.gcode", "caf\xEF\xBF\xBD.gcode"}));
+    wheel(-1);
+    ASSERT_EQ(focused_label(), "caf%E9.gcode");
+    press();
     ASSERT_TRUE(run_until([&] { return !calls("startProcedure").empty(); }));
     EXPECT_EQ(calls("startProcedure")[0].args,
-              "s:\"PRINT\" a{sv}:{\"name\":v:s:\"caf\xEF\xBF\xBD\",\"url\":v:s:\"file://" + folder.path +
+              "s:\"PRINT\" a{sv}:{\"name\":v:s:\"caf%E9\",\"url\":v:s:\"file://" + folder.path +
                   "/caf%E9.gcode\"}");
+}
+
+// Only directories and regular files are offered, links followed: a named
+// pipe, a loop of links, a link to nowhere or to a pipe named like a print
+// file get no row; a directory named *.gcode is a directory to enter.
+TEST_F(BrowserFixture, OnlyRegularFilesOffered)
+{
+    std::string p = folder.path + "/";
+    ASSERT_EQ(mkfifo((p + "pipe.gcode").c_str(), 0644), 0);
+    ASSERT_EQ(symlink((p + "self.gcode").c_str(), (p + "self.gcode").c_str()), 0);
+    ASSERT_EQ(symlink((p + "loop_b.gcode").c_str(), (p + "loop_a.gcode").c_str()), 0);
+    ASSERT_EQ(symlink((p + "loop_a.gcode").c_str(), (p + "loop_b.gcode").c_str()), 0);
+    ASSERT_EQ(symlink((p + "gone.gcode").c_str(), (p + "dangling.gcode").c_str()), 0);
+    ASSERT_EQ(symlink((p + "pipe.gcode").c_str(), (p + "to_pipe.gcode").c_str()), 0);
+    folder.dir("model.gcode");
+    folder.file("real.gcode");
+    ASSERT_EQ(symlink((p + "real.gcode").c_str(), (p + "to_real.gcode").c_str()), 0);
+    open_internal();
+    EXPECT_EQ(row_labels(), (strings{"Return", "model.gcode", "real.gcode", "to_real.gcode"}));
+    std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_TRUE(r[1].is_dir);
+    EXPECT_FALSE(r[2].is_dir);
+    EXPECT_FALSE(r[3].is_dir);
+    // The pipe's own entry says what it is; only the six links are tested.
+    EXPECT_EQ(file_browser_stat_count(), 6u);
 }
 
 // A sub-directory page is titled with the directory's name and its "Return"
@@ -413,14 +478,62 @@ TEST_F(BrowserFixture, InsertedStickOpensThroughMountTracking)
     fake_disks::uninstall();
 }
 
-// A folder that cannot be read gives the "Return" row alone.
-TEST_F(BrowserFixture, UnreadableFolderGivesReturnOnly)
+// A folder that cannot be listed gives the "Return" row alone, and says
+// why in its footer (whichever row has the focus) and in the log: one that
+// cannot be read, and one whose path leaves no room for its entries' names
+// within the path-length limit.
+TEST_F(BrowserFixture, UnlistableFolderSaysSo)
 {
-    file_browser_internal_storage_set((folder.path + "/missing").c_str());
-    open_internal();
-    EXPECT_EQ(row_labels(), (strings{"Return"}));
-    press();
-    EXPECT_EQ(depth(), 1u);
+    // Nested folders of long names, made relative to each other, down to a
+    // path past the limit (the folder exists, its path cannot be opened).
+    std::string deep = folder.path;
+    const std::string part(200, 'd');
+    std::vector<int> fds{open(folder.path.c_str(), O_RDONLY | O_DIRECTORY)};
+    while (deep.size() <= 4096 && fds.back() >= 0) {
+        ASSERT_EQ(mkdirat(fds.back(), part.c_str(), 0755), 0);
+        fds.push_back(openat(fds.back(), part.c_str(), O_RDONLY | O_DIRECTORY));
+        deep += "/" + part;
+    }
+    ASSERT_GE(fds.back(), 0);
+    // Taken down the same way at the end: a path that long cannot be.
+    struct deep_rm {
+        std::vector<int> &fds;
+        const std::string &part;
+        ~deep_rm()
+        {
+            for (size_t i = fds.size() - 1; i > 0; i--) {
+                close(fds[i]);
+                unlinkat(fds[i - 1], part.c_str(), AT_REMOVEDIR);
+            }
+            close(fds[0]);
+        }
+    } cleanup{fds, part};
+    struct unlistable {
+        const char *name;
+        std::string path;
+        const char *notice;
+        std::string log;
+    } cases[] = {
+        {"missing", folder.path + "/missing", "Folder cannot be read",
+         "Unable to list " + folder.path + "/missing: No such file or directory"},
+        {"not a folder", folder.file("plain.gcode"), "Folder cannot be read",
+         "Unable to list " + folder.path + "/plain.gcode: Not a directory"},
+        {"too long", deep, "Folder path too long",
+         "Unable to list folder " + part + ": its path of " + std::to_string(deep.size()) + " bytes is too long"},
+    };
+    for (const unlistable &c : cases) {
+        SCOPED_TRACE(c.name);
+        file_browser_internal_storage_set(c.path.c_str());
+        LogCapture log;
+        open_internal();
+        EXPECT_EQ(row_labels(), (strings{"Return"}));
+        EXPECT_EQ(labels().back(), c.notice);
+        EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, c.log)) << log.dump();
+        wheel(1);
+        EXPECT_EQ(labels().back(), c.notice);
+        press();
+        EXPECT_EQ(depth(), 1u);
+    }
 }
 
 // Where the internal storage is: the folder set in code, else the

@@ -2,6 +2,8 @@
 // chosen file, and the clear that ends a print.
 #include <gtest/gtest.h>
 
+#include "core/dbus_util.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -114,14 +116,36 @@ INSTANTIATE_TEST_SUITE_P(
                       // UTF-8 names, "%" included, are sent exactly as they are.
                       SetCase{"utf8_and_percent", "/home/caf\xC3\xA9 100%.gcode", "caf\xC3\xA9 100%",
                               "file:///home/caf\xC3\xA9 100%.gcode"},
-                      // A legacy-encoded name: replacement characters in the
-                      // job name, its bytes and "%" percent-encoded in the
-                      // address.
-                      SetCase{"latin1_name", "/media/usb/caf\xE9 100%.gcode", "caf\xEF\xBF\xBD 100%",
-                              "file:///media/usb/caf%E9 100%25.gcode"},
-                      SetCase{"latin1_folder", "/media/usb/\xC4rger/a.gcode", "a",
-                              "file:///media/usb/%C4rger/a.gcode"}),
+                      // The name a legacy-encoded one would percent-encode
+                      // to is a file of its own, sent as it is.
+                      SetCase{"percent_name", "/media/usb/caf%E9.gcode", "caf%E9",
+                              "file:///media/usb/caf%E9.gcode"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A path that is not valid UTF-8 (a name or folder in a legacy encoding)
+// has no address: the job is not set, the previous one stays, and the log
+// says why. Any address made of it would be another file's.
+TEST_F(PrintDataFixture, PathNotUtf8GetsNoAddress)
+{
+    struct { const char *name; const char *path; const char *shown; } cases[] = {
+        {"latin1 name", "/media/usb/caf\xE9.gcode", "/media/usb/caf\xEF\xBF\xBD.gcode"},
+        {"latin1 folder", "/media/usb/\xC4rger/a.gcode", "/media/usb/\xEF\xBF\xBDrger/a.gcode"},
+        {"cut sequence", "/home/a\xC3.gcode", "/home/a\xEF\xBF\xBD.gcode"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(file_url_from_path(c.path), "");
+        ASSERT_TRUE(orvane_print_data_set(&state.print, "/home/keep.gcode"));
+        state.print.time = 77;
+        LogCapture log;
+        EXPECT_FALSE(orvane_print_data_set(&state.print, c.path));
+        EXPECT_EQ(log.count(EINA_LOG_LEVEL_ERR, std::string("No address for ") + c.shown +
+                                                    ": its name is not valid UTF-8"), 1) << log.dump();
+        EXPECT_STREQ(state.print.jobname, "keep");
+        EXPECT_STREQ(state.print.url, "file:///home/keep.gcode");
+        EXPECT_EQ(state.print.time, 77);
+    }
+}
 
 TEST_F(PrintDataFixture, SecondChoiceReplacesNameAndAddress)
 {

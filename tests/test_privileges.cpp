@@ -22,6 +22,8 @@ using namespace orvane::test;
 namespace {
 
 constexpr int L_CRI = EINA_LOG_LEVEL_CRITICAL;
+constexpr int L_WRN = EINA_LOG_LEVEL_WARN;
+const std::string ROOT_WARNING = "Running as root: set ORVANE_USER (and ORVANE_GROUP) to drop privileges";
 
 // Exit codes of a child: 0 when every check held, else the failed one.
 enum child_check { CHILD_OK = 0, CHILD_RESULT, CHILD_LOG, CHILD_UID, CHILD_GID, CHILD_GROUPS, CHILD_SETUP };
@@ -56,6 +58,7 @@ struct drop_case {
     std::vector<std::string> lines;   // CRIT lines expected
     bool to_nobody_group;
     bool to_nobody_user;
+    bool root_warning;   // the warning that the process stays root, once
 };
 
 void PrintTo(const drop_case &c, std::ostream *os)
@@ -90,6 +93,7 @@ protected:
     if (result != c.result) _exit(CHILD_RESULT);
     for (const std::string &line : c.lines)
         if (!log.has(L_CRI, line)) _exit(CHILD_LOG);
+    if (log.count(L_WRN, ROOT_WARNING) != (c.root_warning ? 1 : 0)) _exit(CHILD_LOG);
     if (getuid() != (c.to_nobody_user ? nobody_uid : 0) || geteuid() != getuid()) _exit(CHILD_UID);
     if (getgid() != (c.to_nobody_group ? nobody_gid : 0) || getegid() != getgid()) _exit(CHILD_GID);
     // Root's own group must not survive as a supplementary group.
@@ -104,17 +108,26 @@ TEST_P(Privileges, Drop)
 }
 
 const drop_case cases[] = {
-    {"both named", "nobody", "nobody", false, true, {}, true, true},
+    {"both named", "nobody", "nobody", false, true, {}, true, true, false},
     {"neither named", nullptr, nullptr, false, true,
      {"ORVANE_GROUP not set, not dropping group privileges", "ORVANE_USER not set, not dropping user privileges"},
-     false, false},
+     false, false, true},
     {"group only", "nobody", nullptr, false, true, {"ORVANE_USER not set, not dropping user privileges"}, true,
-     false},
-    {"unknown names change nothing", "no-such-account-x", "no-such-account-x", false, true, {}, false, false},
+     false, true},
+    // An account that does not exist is a drop that cannot be done: a
+    // failure naming it, and whatever else was asked for still dropped.
+    {"unknown user", "nobody", "no-such-account-x", false, false,
+     {"Unable to change user privileges: no account no-such-account-x (ORVANE_USER)"}, true, false, false},
+    {"unknown group", "no-such-account-x", "nobody", false, false,
+     {"Unable to change group privileges: no account no-such-account-x (ORVANE_GROUP)"}, false, true, false},
+    {"unknown user alone", nullptr, "no-such-account-x", false, false,
+     {"ORVANE_GROUP not set, not dropping group privileges",
+      "Unable to change user privileges: no account no-such-account-x (ORVANE_USER)"},
+     false, false, false},
     // The group cannot be changed: reported as a failure, and the user is
     // still changed so that the process keeps no more than it must.
     {"group change refused", "nobody", "nobody", true, false,
-     {"Unable to change group privileges Operation not permitted"}, false, true},
+     {"Unable to change group privileges Operation not permitted (ORVANE_GROUP nobody)"}, false, true, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Privileges, ::testing::ValuesIn(cases),

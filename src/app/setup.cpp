@@ -7,6 +7,7 @@
 #include "screens/network/network_screens.h"
 #include "screens/print/print_flow.h"
 #include "core/log.h"
+#include "app/bus_watch.h"
 #include "app/service_watch.h"
 #include "screens/menus/dials.h"
 #include "screens/menus/menu_tables.h"
@@ -170,8 +171,21 @@ void orvane_setup(orvane_data *state)
     }
 
     wiring(state);
-    // A restarted printer or network service is asked again.
+    // A restarted printer or network service is asked again; a lost bus is
+    // tried again until it answers.
     service_watch_start(state);
+    bus_watch_start(state);
+}
+
+void orvane_bus_release(orvane_data *state)
+{
+    service_watch_stop();
+    mounts_shutdown();
+    network_shutdown();
+    procedures_shutdown();
+    for (Eldbus_Proxy *&proxy : state->dbus.proxy) proxy = nullptr;
+    if (state->dbus.conn) eldbus_connection_unref(state->dbus.conn);
+    state->dbus.conn = nullptr;
 }
 
 void orvane_shutdown(orvane_data *state)
@@ -179,15 +193,10 @@ void orvane_shutdown(orvane_data *state)
     // The chosen job goes first: its progress record hangs on the
     // procedure table.
     orvane_print_data_clear(&state->print);
-    service_watch_stop();
-    mounts_shutdown();
+    bus_watch_stop();
     printer_listener_set(nullptr);
     network_listener_set(nullptr);
-    network_shutdown();
-    procedures_shutdown();
-    state->dbus.proxy[PRINTER] = nullptr;
-    if (state->dbus.conn) eldbus_connection_unref(state->dbus.conn);
-    state->dbus.conn = nullptr;
+    orvane_bus_release(state);
     if (char **handlers = state->printer.file_handlers) {
         for (char **h = handlers; *h; h++) free(*h);
     }

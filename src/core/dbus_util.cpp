@@ -115,24 +115,8 @@ std::string utf8_sanitize(std::string_view text)
 
 std::string file_url_from_path(std::string_view path)
 {
-    std::string out = "file://";
-    if (utf8_valid(path)) return out.append(path);
-    static const char hex[] = "0123456789ABCDEF";
-    auto *s = reinterpret_cast<const unsigned char *>(path.data());
-    size_t i = 0, n = path.size();
-    while (i < n) {
-        size_t len = utf8_sequence_length(s + i, n - i);
-        if (len && s[i] != '%' && s[i] != 0) {
-            out.append(path.substr(i, len));
-            i += len;
-            continue;
-        }
-        out += '%';
-        out += hex[s[i] >> 4];
-        out += hex[s[i] & 0x0F];
-        i++;
-    }
-    return out;
+    if (!utf8_valid(path)) return "";
+    return std::string("file://").append(path);
 }
 
 void on_method_generic_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *)

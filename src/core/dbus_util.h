@@ -35,10 +35,12 @@ bool utf8_valid(std::string_view text);
 // text with every invalid byte sequence replaced by U+FFFD.
 std::string utf8_sanitize(std::string_view text);
 
-// "file://" and the path. A path that is valid UTF-8 is taken as it is; in
-// one that is not (a name in a legacy encoding), the bytes that are not
-// UTF-8 and "%" itself are percent-encoded, so the address is valid UTF-8
-// and still names the file.
+// "file://" and the path as it is: the address the printer is given, which
+// it reads as a plain path. A path that is not valid UTF-8 (a name in a
+// legacy encoding) has none and gives the empty text: the bus takes only
+// UTF-8, and any rewriting of such a name (percent-encoding its bytes,
+// replacing them) is also the plain address of another file that may lie
+// beside it.
 std::string file_url_from_path(std::string_view path);
 
 // Reply handlers for calls whose reply is only checked (an error is

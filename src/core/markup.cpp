@@ -4,12 +4,37 @@
 
 namespace orvane {
 
+namespace {
+
+// Length of the bidirectional formatting character (embeddings, overrides,
+// isolates, their terminators, and the three marks) that starts at s, 0
+// when there is none. Such a character reorders what follows it on screen,
+// so a file name could show as another; the text is valid UTF-8 here.
+size_t bidi_control_len(std::string_view s, size_t i)
+{
+    auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
+    if (at(0) == 0xD8 && at(1) == 0x9C) return 2;   // U+061C ARABIC LETTER MARK
+    if (at(0) != 0xE2) return 0;
+    unsigned b1 = at(1), b2 = at(2);
+    if (b1 == 0x80 && (b2 == 0x8E || b2 == 0x8F)) return 3;   // U+200E, U+200F
+    if (b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) return 3;     // U+202A..U+202E
+    if (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9) return 3;     // U+2066..U+2069
+    return 0;
+}
+
+}  // namespace
+
 std::string markup_escape(std::string_view text)
 {
     std::string clean = utf8_sanitize(text);
     std::string out;
     out.reserve(clean.size());
-    for (char c : clean) {
+    for (size_t i = 0; i < clean.size(); i++) {
+        if (size_t skip = bidi_control_len(clean, i)) {
+            i += skip - 1;
+            continue;
+        }
+        char c = clean[i];
         switch (c) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;

@@ -7,7 +7,9 @@
 
 namespace orvane {
 
-// text with <, >, & and quotes turned into entities (invalid UTF-8 replaced).
+// text with <, >, & and quotes turned into entities (invalid UTF-8 replaced)
+// and without bidirectional formatting characters (U+202A..U+202E,
+// U+2066..U+2069, U+200E, U+200F, U+061C), which would reorder it on screen.
 std::string markup_escape(std::string_view text);
 
 // text cut to at most max_bytes bytes without splitting a UTF-8 sequence.

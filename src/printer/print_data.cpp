@@ -45,10 +45,15 @@ bool orvane_print_data_set(print_data *print, const char *path)
         return false;
     }
 
-    // Both go onto the bus, which takes only UTF-8: a name in a legacy
-    // encoding keeps its file in the address (percent-encoded) and shows
-    // replacement characters in the job name.
-    char *url = strdup(file_url_from_path(path).c_str());
+    // Both go onto the bus, which takes only UTF-8. A name in a legacy
+    // encoding has no address (the file browser says so before it gets
+    // here): keep the previous job rather than send another file's.
+    std::string address = file_url_from_path(path);
+    if (address.empty()) {
+        ERR("No address for %s: its name is not valid UTF-8", utf8_sanitize(path).c_str());
+        return false;
+    }
+    char *url = strdup(address.c_str());
     char *stripped = ecore_file_strip_ext(ecore_file_file_get(path));
     char *jobname = stripped ? strdup(utf8_sanitize(stripped).c_str()) : nullptr;
     free(stripped);

@@ -5,6 +5,7 @@
 
 #include "core/dbus_util.h"
 
+
 namespace orvane::fuzz {
 
 uint8_t fuzz_input::byte()
@@ -94,68 +95,135 @@ size_t utf8_len(const unsigned char *s, size_t n)
     return s[0] == 0 ? 0 : orvane::utf8_sequence_length(s, n);
 }
 
-void append_one(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &type, body_budget &budget,
-                int depth);
+// A container being written, through Eldbus or through libdbus: the same
+// values either way, so both harnesses read the same inputs alike.
+struct eldbus_writer {
+    Eldbus_Message_Iter *it = nullptr;
 
-void append_array(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &type, body_budget &budget,
-                  int depth)
+    void put(char type, uint64_t bits, const char *text)
+    {
+        switch (type) {
+        case 'y':
+        case 'b':
+        case 'q':
+        case 'u': eldbus_message_iter_basic_append(it, type, static_cast<unsigned>(bits)); return;
+        case 'n':
+        case 'i': eldbus_message_iter_basic_append(it, type, static_cast<int32_t>(bits)); return;
+        case 'x': eldbus_message_iter_basic_append(it, type, static_cast<int64_t>(bits)); return;
+        case 't': eldbus_message_iter_basic_append(it, type, bits); return;
+        case 'd': {
+            double d;
+            memcpy(&d, &bits, sizeof d);
+            eldbus_message_iter_basic_append(it, type, d);
+            return;
+        }
+        default: eldbus_message_iter_basic_append(it, type, text); return;
+        }
+    }
+    bool open(char type, const char *sig, eldbus_writer &sub)
+    {
+        sub.it = eldbus_message_iter_container_new(it, type, sig);
+        return sub.it != nullptr;
+    }
+    void close(eldbus_writer &sub) { eldbus_message_iter_container_close(it, sub.it); }
+};
+
+struct dbus_writer {
+    DBusMessageIter it{};
+
+    void put(char type, uint64_t bits, const char *text)
+    {
+        switch (type) {
+        case 'y': {
+            unsigned char v = static_cast<unsigned char>(bits);
+            dbus_message_iter_append_basic(&it, type, &v);
+            return;
+        }
+        case 'b': {
+            dbus_bool_t v = static_cast<dbus_bool_t>(bits & 1);
+            dbus_message_iter_append_basic(&it, type, &v);
+            return;
+        }
+        case 'n':
+        case 'q': {
+            uint16_t v = static_cast<uint16_t>(bits);
+            dbus_message_iter_append_basic(&it, type, &v);
+            return;
+        }
+        case 'i':
+        case 'u': {
+            uint32_t v = static_cast<uint32_t>(bits);
+            dbus_message_iter_append_basic(&it, type, &v);
+            return;
+        }
+        case 'x':
+        case 't':
+        case 'd': dbus_message_iter_append_basic(&it, type, &bits); return;
+        default: dbus_message_iter_append_basic(&it, type, &text); return;
+        }
+    }
+    bool open(char type, const char *sig, dbus_writer &sub)
+    {
+        return dbus_message_iter_open_container(&it, type, sig, &sub.it);
+    }
+    void close(dbus_writer &sub) { dbus_message_iter_close_container(&it, &sub.it); }
+};
+
+template <class W>
+void append_one(fuzz_input &in, W &iter, const std::string &type, body_budget &budget, int depth);
+
+template <class W>
+void append_array(fuzz_input &in, W &iter, const std::string &type, body_budget &budget, int depth)
 {
     std::string elem = type.substr(1);
     uint8_t b = in.byte();
     // Mostly short arrays; from 0xF0 on long ones of up to 1024 elements.
     size_t count = b < 0xF0 ? b % 17 : static_cast<size_t>(b - 0xEF) * 64;
     count = std::min(count, budget.values);
-    Eldbus_Message_Iter *sub = eldbus_message_iter_container_new(iter, 'a', elem.c_str());
-    if (!sub) return;
+    W sub;
+    if (!iter.open('a', elem.c_str(), sub)) return;
     for (size_t i = 0; i < count; i++) {
         if (elem[0] == '{') {
-            Eldbus_Message_Iter *entry = nullptr;
-            entry = eldbus_message_iter_container_new(sub, 'e', nullptr);
-            if (!entry) break;
+            W entry;
+            if (!sub.open('e', nullptr, entry)) break;
             std::string inner = elem.substr(1, elem.size() - 2);
             size_t key_len = complete_len(inner, 0);
             append_one(in, entry, inner.substr(0, key_len), budget, depth + 1);
             append_one(in, entry, inner.substr(key_len), budget, depth + 1);
-            eldbus_message_iter_container_close(sub, entry);
+            sub.close(entry);
         } else {
             append_one(in, sub, elem, budget, depth + 1);
         }
     }
-    eldbus_message_iter_container_close(iter, sub);
+    iter.close(sub);
 }
 
-void append_one(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &type, body_budget &budget,
-                int depth)
+template <class W>
+void append_one(fuzz_input &in, W &iter, const std::string &type, body_budget &budget, int depth)
 {
     if (budget.values) budget.values--;
     char c = type[0];
     switch (c) {
-    case 'y': eldbus_message_iter_basic_append(iter, 'y', static_cast<unsigned>(in.byte())); return;
-    case 'b': eldbus_message_iter_basic_append(iter, 'b', static_cast<unsigned>(in.byte() & 1)); return;
-    case 'n': eldbus_message_iter_basic_append(iter, 'n', static_cast<int>(static_cast<int16_t>(in.u16()))); return;
-    case 'q': eldbus_message_iter_basic_append(iter, 'q', static_cast<unsigned>(in.u16())); return;
-    case 'i': eldbus_message_iter_basic_append(iter, 'i', static_cast<int32_t>(in.u32())); return;
-    case 'u': eldbus_message_iter_basic_append(iter, 'u', in.u32()); return;
-    case 'x': eldbus_message_iter_basic_append(iter, 'x', static_cast<int64_t>(in.u64())); return;
-    case 't': eldbus_message_iter_basic_append(iter, 't', in.u64()); return;
-    case 'd': {
-        uint64_t bits = in.u64();
-        double d;
-        memcpy(&d, &bits, sizeof d);
-        eldbus_message_iter_basic_append(iter, 'd', d);
-        return;
-    }
-    case 's': eldbus_message_iter_basic_append(iter, 's', read_text(in, budget).c_str()); return;
-    case 'o': eldbus_message_iter_basic_append(iter, 'o', read_path(in).c_str()); return;
-    case 'g': eldbus_message_iter_basic_append(iter, 'g', random_signature(in, 3, 2).c_str()); return;
+    case 'y': iter.put('y', in.byte(), nullptr); return;
+    case 'b': iter.put('b', in.byte() & 1, nullptr); return;
+    case 'n': iter.put('n', static_cast<uint64_t>(static_cast<int64_t>(static_cast<int16_t>(in.u16()))), nullptr); return;
+    case 'q': iter.put('q', in.u16(), nullptr); return;
+    case 'i': iter.put('i', in.u32(), nullptr); return;
+    case 'u': iter.put('u', in.u32(), nullptr); return;
+    case 'x': iter.put('x', in.u64(), nullptr); return;
+    case 't': iter.put('t', in.u64(), nullptr); return;
+    case 'd': iter.put('d', in.u64(), nullptr); return;
+    case 's': iter.put('s', 0, read_text(in, budget).c_str()); return;
+    case 'o': iter.put('o', 0, read_path(in).c_str()); return;
+    case 'g': iter.put('g', 0, random_signature(in, 3, 2).c_str()); return;
     case 'v': {
         // Variants nest at run time; keep the whole body within libdbus's
         // 64 levels.
         std::string inner = random_type(in, depth < 12 ? 2 : 0);
-        Eldbus_Message_Iter *sub = eldbus_message_iter_container_new(iter, 'v', inner.c_str());
-        if (!sub) return;
+        W sub;
+        if (!iter.open('v', inner.c_str(), sub)) return;
         append_one(in, sub, inner, budget, depth + 1);
-        eldbus_message_iter_container_close(iter, sub);
+        iter.close(sub);
         return;
     }
     case 'a': append_array(in, iter, type, budget, depth); return;
@@ -163,16 +231,53 @@ void append_one(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &ty
         // A struct is opened by itself: the arguments-append form does not
         // take every nested struct signature, and a half-written parent
         // container makes libdbus abort.
-        Eldbus_Message_Iter *sub = eldbus_message_iter_container_new(iter, 'r', nullptr);
-        if (!sub) return;
+        W sub;
+        if (!iter.open('r', nullptr, sub)) return;
         for (const std::string &field : split_signature(type.substr(1, type.size() - 2)))
             append_one(in, sub, field, budget, depth + 1);
-        eldbus_message_iter_container_close(iter, sub);
+        iter.close(sub);
         return;
     }
     default: return;
     }
 }
+
+template <class W>
+void append_all(fuzz_input &in, W &iter, const std::string &sig, body_budget &budget)
+{
+    for (const std::string &type : split_signature(sig))
+        if (type[0] == 'a' || type[0] == '(' || type[0] == 'v' || is_basic(type[0]))
+            append_one(in, iter, type, budget, 0);
+}
+
+template <class W>
+void fill(fuzz_input &spec, body_mode mode, W &iter, const std::string &good_sig)
+{
+    body_budget budget;
+    switch (mode) {
+    case body_mode::GOOD: append_all(spec, iter, good_sig, budget); return;
+    case body_mode::EXTRA:
+        append_all(spec, iter, good_sig, budget);
+        append_all(spec, iter, random_type(spec, 3), budget);
+        return;
+    case body_mode::SHORT: {
+        std::vector<std::string> types = split_signature(good_sig);
+        size_t keep = types.empty() ? 0 : spec.byte() % types.size();
+        std::string sig;
+        for (size_t i = 0; i < keep; i++) sig += types[i];
+        append_all(spec, iter, sig, budget);
+        return;
+    }
+    case body_mode::RANDOM:
+    case body_mode::ERROR: append_all(spec, iter, random_signature(spec, 4, 4), budget); return;
+    }
+}
+
+const char *const ERROR_NAMES[] = {
+    "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NoReply",
+    "org.freedesktop.DBus.Error.UnknownMethod",  "org.freedesktop.DBus.Error.Failed",
+    "org.freedesktop.DBus.Error.InvalidArgs",    "nl.quorvel.Error.Busy",
+};
 
 }  // namespace
 
@@ -272,9 +377,15 @@ std::vector<std::string> split_signature(const std::string &sig)
 
 void append_values(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &sig, body_budget &budget)
 {
-    for (const std::string &type : split_signature(sig))
-        if (type[0] == 'a' || type[0] == '(' || type[0] == 'v' || is_basic(type[0]))
-            append_one(in, iter, type, budget, 0);
+    eldbus_writer w{iter};
+    append_all(in, w, sig, budget);
+}
+
+void append_values(fuzz_input &in, DBusMessageIter *iter, const std::string &sig, body_budget &budget)
+{
+    dbus_writer w{*iter};
+    append_all(in, w, sig, budget);
+    *iter = w.it;
 }
 
 body_mode body_mode_of(uint8_t mode_byte)
@@ -290,35 +401,25 @@ body_mode body_mode_of(uint8_t mode_byte)
 
 void body_fill(fuzz_input &spec, body_mode mode, Eldbus_Message *msg, const std::string &good_sig)
 {
-    Eldbus_Message_Iter *iter = eldbus_message_iter_get(msg);
-    body_budget budget;
-    switch (mode) {
-    case body_mode::GOOD: append_values(spec, iter, good_sig, budget); return;
-    case body_mode::EXTRA:
-        append_values(spec, iter, good_sig, budget);
-        append_values(spec, iter, random_type(spec, 3), budget);
-        return;
-    case body_mode::SHORT: {
-        std::vector<std::string> types = split_signature(good_sig);
-        size_t keep = types.empty() ? 0 : spec.byte() % types.size();
-        std::string sig;
-        for (size_t i = 0; i < keep; i++) sig += types[i];
-        append_values(spec, iter, sig, budget);
-        return;
-    }
-    case body_mode::RANDOM:
-    case body_mode::ERROR: append_values(spec, iter, random_signature(spec, 4, 4), budget); return;
-    }
+    eldbus_writer w{eldbus_message_iter_get(msg)};
+    fill(spec, mode, w, good_sig);
+}
+
+void body_fill(fuzz_input &spec, body_mode mode, DBusMessage *msg, const std::string &good_sig)
+{
+    dbus_writer w;
+    dbus_message_iter_init_append(msg, &w.it);
+    fill(spec, mode, w, good_sig);
+}
+
+const char *error_name(fuzz_input &spec)
+{
+    return ERROR_NAMES[spec.byte() % (sizeof ERROR_NAMES / sizeof ERROR_NAMES[0])];
 }
 
 Eldbus_Message *error_reply(fuzz_input &spec, const Eldbus_Message *call)
 {
-    static const char *const names[] = {
-        "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NoReply",
-        "org.freedesktop.DBus.Error.UnknownMethod",  "org.freedesktop.DBus.Error.Failed",
-        "org.freedesktop.DBus.Error.InvalidArgs",    "nl.quorvel.Error.Busy",
-    };
-    const char *name = names[spec.byte() % (sizeof names / sizeof names[0])];
+    const char *name = error_name(spec);
     body_budget budget;
     std::string text = read_text(spec, budget);
     return eldbus_message_error_new(call, name, text.c_str());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <Eldbus.h>
+#include <dbus/dbus.h>
 
 namespace orvane::fuzz {
 
@@ -54,8 +55,10 @@ std::string random_type(fuzz_input &in, int depth);
 // Up to max_types complete types.
 std::string random_signature(fuzz_input &in, int max_types, int depth);
 
-// Appends values of every complete type of sig to iter.
+// Appends values of every complete type of sig to iter (an Eldbus or a
+// libdbus iterator: the same input gives the same values).
 void append_values(fuzz_input &in, Eldbus_Message_Iter *iter, const std::string &sig, body_budget &budget);
+void append_values(fuzz_input &in, DBusMessageIter *iter, const std::string &sig, body_budget &budget);
 
 // The complete types of sig, in order.
 std::vector<std::string> split_signature(const std::string &sig);
@@ -67,7 +70,10 @@ enum class body_mode { GOOD, EXTRA, SHORT, RANDOM, ERROR };
 // as the body spec's mode byte chooses (ERROR is handled by the caller).
 body_mode body_mode_of(uint8_t mode_byte);
 void body_fill(fuzz_input &spec, body_mode mode, Eldbus_Message *msg, const std::string &good_sig);
+void body_fill(fuzz_input &spec, body_mode mode, DBusMessage *msg, const std::string &good_sig);
 
+// An error name from the input (bus errors and one of the printer's own).
+const char *error_name(fuzz_input &spec);
 // An error reply to call with a name and text from the input.
 Eldbus_Message *error_reply(fuzz_input &spec, const Eldbus_Message *call);
 

@@ -38,6 +38,7 @@
 #include "fake_printer.h"
 #include "fake_systemd.h"
 #include "fuzz_body.h"
+#include "fuzz_program.h"
 #include "screens/menus/menu_tables.h"
 #include "network/network.h"
 #include "printer/print_data.h"
@@ -54,10 +55,6 @@ using namespace orvane;
 using namespace orvane::fuzz;
 
 namespace {
-
-bool g_trace = false;
-bool g_expect_good = false;
-int g_refused = 0;   // refused bodies logged during the current input
 
 struct member {
     const char *name;
@@ -84,7 +81,6 @@ constexpr const char *NETWORK_LIST_SIG = "a(ossssybbbssas)";
 constexpr const char *UNITS_SIG = "a(ssssssouso)";
 constexpr size_t UNIT_SLOTS = 4;   // known_paths[0..3]
 constexpr int ACTIONS_MAX = 12;
-constexpr int PAGES_MAX = 6;
 
 const char *const MODE_NAMES[] = {"good", "extra", "short", "random", "error"};
 
@@ -115,33 +111,6 @@ struct world {
 };
 
 world *W = nullptr;
-
-void log_cb(const Eina_Log_Domain *d, Eina_Log_Level level, const char *, const char *fnc, int, const char *fmt,
-            void *, va_list args)
-{
-    // Formatting runs for every line, as it does on the printer.
-    char buf[2048];
-    va_list copy;
-    va_copy(copy, args);
-    vsnprintf(buf, sizeof buf, fmt, copy);
-    va_end(copy);
-    const char *domain = d && d->name ? d->name : "";
-    if (g_trace) fprintf(stderr, "  [%s:%d] %s: %s\n", domain, static_cast<int>(level), fnc ? fnc : "", buf);
-    if (strcmp(domain, "orvane") == 0 &&
-        (strstr(buf, "does not match") || strstr(buf, "mismatch") || strstr(buf, "Unable to decode")))
-        g_refused++;
-}
-
-void trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void trace(const char *fmt, ...)
-{
-    if (!g_trace) return;
-    va_list ap;
-    va_start(ap, fmt);
-    vfprintf(stderr, fmt, ap);
-    va_end(ap);
-    fputc('\n', stderr);
-}
 
 // A private bus that dies with this process, however it ends.
 bool start_bus()
@@ -441,60 +410,10 @@ void list_units(fuzz_input &in)
     });
 }
 
-void feed_wheel(int z)
+void user(fuzz_input &in)
 {
-    Evas *e = evas_object_evas_get(W->win);
-    evas_event_feed_mouse_move(e, 64, 32, 0, nullptr);
-    evas_event_feed_mouse_wheel(e, 0, z, 0, nullptr);
-}
-
-void feed_return()
-{
-    Evas *e = evas_object_evas_get(W->win);
-    evas_event_feed_key_down(e, "Return", "Return", "\r", nullptr, 0, nullptr);
-    evas_event_feed_key_up(e, "Return", "Return", "\r", nullptr, 0, nullptr);
-}
-
-// The user: RETURN, knob turns and presses, or time for the pages' timers.
-void user_action(fuzz_input &in)
-{
-    uint8_t which = in.byte() % 5;
-    uint8_t arg = in.byte();
-    trace("user %d %d", which, arg);
-    switch (which) {
-    case 0: ui_stack_pop(W->state.navi); break;
-    case 1: feed_wheel(1); break;
-    case 2: feed_wheel(-1); break;
-    case 3: feed_return(); break;
-    default: {
-        double end = ecore_time_get() + (arg % 20) / 1000.0;
-        while (ecore_time_get() < end) ecore_main_loop_iterate();
-        break;
-    }
-    }
-    ecore_main_loop_iterate();
+    user_action(&W->state, W->win, in, nullptr);
     settle();
-}
-
-unsigned page_count()
-{
-    Eina_List *items = elm_naviframe_items_get(W->state.navi);
-    unsigned n = eina_list_count(items);
-    eina_list_free(items);
-    return n;
-}
-
-// Error and prompt pages pile up as a user who never answers would let
-// them; leave them as a user who does.
-void pages_bound()
-{
-    for (unsigned n = page_count(); n > PAGES_MAX;) {
-        ui_stack_pop(W->state.navi);
-        ecore_main_loop_iterate();
-        unsigned after = page_count();
-        if (after >= n) break;
-        n = after;
-    }
 }
 
 void run_action(fuzz_input &in)
@@ -517,7 +436,7 @@ void run_action(fuzz_input &in)
     }
     case 5: list_units(in); break;
     case 6: unit_configure(in); break;
-    default: user_action(in); break;
+    default: user(in); break;
     }
 }
 
@@ -529,27 +448,7 @@ void wait_owned(sim::fake_service &svc)
 void world_start(int *argc, char ***argv)
 {
     W = new world;
-    elm_init(*argc, *argv);
-    log_init();
-    eina_log_print_cb_set(log_cb, nullptr);
-    eina_log_domain_level_set("orvane", EINA_LOG_LEVEL_DBG);
-    elm_need_eldbus();
-    input_init();
-    elm_app_info_set(nullptr, "orvane", nullptr);
-    std::string theme = std::string(elm_app_data_dir_get()) + "/themes/default.edj";
-    elm_theme_overlay_add(nullptr, theme.c_str());
-    elm_config_focus_highlight_enabled_set(EINA_FALSE);
-    elm_config_focus_highlight_animate_set(EINA_FALSE);
-    elm_config_softcursor_mode_set(ELM_SOFTCURSOR_MODE_OFF);
-    ui_init();
-
-    // Media behind the mount points the generator names most.
-    test::fake_disks::install({
-        {"/media/usb0", EEZE_DISK_TYPE_USB, "/dev/sda1"},
-        {"/media/card", EEZE_DISK_TYPE_FLASH, "/dev/mmcblk1p1"},
-        {"/media/internal", EEZE_DISK_TYPE_FLASH, "/dev/mmcblk0p3"},
-        {"/", EEZE_DISK_TYPE_INTERNAL, "/dev/vda1"},
-    });
+    program_toolkit_init(argc, argv);
 
     W->fp = sim::fake_printer_start();
     W->fn = sim::fake_network_start();
@@ -575,30 +474,8 @@ void world_start(int *argc, char ***argv)
     }
 
     // The program's start-up, in its order.
+    W->win = program_start(&W->state, "orvane_fuzz");
     orvane_data *state = &W->state;
-    state->printer.status = DISCONNECTED;
-    W->win = elm_win_add(nullptr, "orvane", ELM_WIN_BASIC);
-    evas_object_resize(W->win, 128, 64);
-    elm_win_title_set(W->win, "orvane");
-    evas_object_repeat_events_set(W->win, EINA_TRUE);
-    elm_win_focus_highlight_enabled_set(W->win, EINA_FALSE);
-    Evas_Object *bg = elm_bg_add(W->win);
-    evas_object_size_hint_weight_set(bg, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    elm_win_resize_object_add(W->win, bg);
-    evas_object_show(bg);
-    orvane_setup(state);
-    orvane_print_data_clear(&state->print);
-    Evas_Object *navi = orvane_main_menu(W->win, state);
-    if (!navi || !state->dbus.conn) {
-        fprintf(stderr, "orvane_fuzz: start-up failed\n");
-        abort();
-    }
-    evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    elm_win_resize_object_add(W->win, navi);
-    evas_object_show(navi);
-    input_catcher_add(W->win);
-    evas_object_show(W->win);
 
     const char *names[] = {"nl.quorvel.printer", "nl.quorvel.network", "org.freedesktop.systemd1"};
     for (int i = 0; i < 3; i++) W->barrier[i] = eldbus_object_get(state->dbus.conn, names[i], "/");
@@ -611,24 +488,10 @@ void world_start(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    setenv("ELM_ENGINE", "buffer", 1);
-    setenv("ECORE_NO_SYSTEM_MODULES", "1", 1);
-    setenv("EINA_LOG_BACKTRACE", "0", 1);
-    setenv("EINA_FREEQ_BYPASS", "1", 0);
-    setenv("LC_ALL", "C.UTF-8", 0);
-#ifdef ORVANE_FUZZ_DATA_DIR
-    setenv("ORVANE_DATA_DIR", ORVANE_FUZZ_DATA_DIR, 0);
-#endif
-    g_trace = getenv("ORVANE_FUZZ_TRACE") != nullptr;
-    g_expect_good = getenv("ORVANE_FUZZ_EXPECT_GOOD") != nullptr;
+    program_env();
     if (!start_bus()) {
         fprintf(stderr, "orvane_fuzz: could not start a private dbus-daemon\n");
         abort();
-    }
-    // The program's debug lines on standard output are not wanted here.
-    if (!g_trace) {
-        int null_fd = open("/dev/null", O_WRONLY);
-        if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
     }
     world_start(argc, argv);
     return 0;
@@ -639,10 +502,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_input in{data, size};
     g_refused = 0;
     for (int i = 0; i < ACTIONS_MAX && !in.empty(); i++) run_action(in);
-    pages_bound();
-    if (g_expect_good && g_refused) {
-        fprintf(stderr, "orvane_fuzz: %d body(ies) of a seed were refused\n", g_refused);
-        abort();
-    }
+    pages_bound(&W->state);
+    input_done("orvane_fuzz");
     return 0;
 }

@@ -1,8 +1,11 @@
 #include "screens/files/file_browser.h"
 
+#include <dirent.h>
 #include <libintl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,7 @@
 #include "storage/disk.h"
 #include "storage/mounts.h"
 #include "core/markup.h"
+#include "ui/layouts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 
@@ -43,6 +47,7 @@ struct _filelist_data {
     bool rows_done = false;   // the rows point into text; no more are added
     _filelist_entry_data return_row{};
     Evas_Object *footer = nullptr;
+    const char *notice = nullptr;   // why the folder could not be listed, shown in the footer
     Ecore_Event_Handler *knob_down = nullptr;
     Ecore_Event_Handler *knob_up = nullptr;
     Elm_Object_Item *settled = nullptr;   // focused row after the last knob step
@@ -107,29 +112,69 @@ bool hidden(const char *name)
     return name[0] == '.';
 }
 
+// What an entry whose directory entry gives no kind (a link, or a file
+// system that does not say) leads to, after following links: a directory,
+// a regular file, or nothing to list (a dangling link, a loop of links, a
+// pipe, socket or device behind a link).
+enum class entry_kind { SKIP, DIR, FILE };
+
+entry_kind kind_by_stat(const char *path)
+{
+    stat_count++;
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        DBG("Not listing %s: %s", utf8_sanitize(path).c_str(), strerror(errno));
+        return entry_kind::SKIP;
+    }
+    if (S_ISDIR(st.st_mode)) return entry_kind::DIR;
+    if (S_ISREG(st.st_mode)) return entry_kind::FILE;
+    return entry_kind::SKIP;
+}
+
+// Why a folder could not be listed, for its page and the log. The listing
+// refuses a folder whose path leaves no room for an entry's name within the
+// path-length limit, even one that opens.
+void listing_failed(_filelist_data *ctx)
+{
+    int err = 0;
+    if (DIR *d = opendir(ctx->path.c_str()))
+        closedir(d);
+    else
+        err = errno;
+    bool too_long = err == 0 || err == ENAMETOOLONG;
+    ctx->notice = too_long ? gettext("Folder path too long") : gettext("Folder cannot be read");
+    if (too_long)   // the whole path would not fit a log line
+        ERR("Unable to list folder %s: its path of %zu bytes is too long",
+            utf8_sanitize(ecore_file_file_get(ctx->path.c_str())).c_str(), ctx->path.size());
+    else
+        ERR("Unable to list %s: %s", utf8_sanitize(ctx->path).c_str(), strerror(err));
+}
+
 // Lists the page's directory once, without descending. The directory entry
 // tells most entries' kind; only links and entries of unknown kind are
-// tested with a stat (following links, as a directory test does).
+// tested with a stat. Only directories and regular files are listed.
 void directory_list(_filelist_data *ctx)
 {
     stat_count = 0;
     Eina_Iterator *it = eina_file_direct_ls(ctx->path.c_str());
-    if (!it) return;
+    if (!it) {
+        listing_failed(ctx);
+        rows_finish(ctx);
+        return;
+    }
     Eina_File_Direct_Info *info;
     EINA_ITERATOR_FOREACH(it, info)
     {
         const char *name = info->path + info->name_start;
         if (hidden(name)) continue;
-        bool is_dir;
-        if (info->type == EINA_FILE_DIR) {
-            is_dir = true;
-        } else if (info->type == EINA_FILE_REG) {
-            is_dir = false;
-        } else {
-            stat_count++;
-            is_dir = ecore_file_is_dir(info->path);
-        }
-        entry_add(ctx, name, ctx->path.c_str(), is_dir);
+        entry_kind kind = entry_kind::SKIP;
+        if (info->type == EINA_FILE_DIR)
+            kind = entry_kind::DIR;
+        else if (info->type == EINA_FILE_REG)
+            kind = entry_kind::FILE;
+        else if (info->type == EINA_FILE_LNK || info->type == EINA_FILE_UNKNOWN)
+            kind = kind_by_stat(info->path);
+        if (kind != entry_kind::SKIP) entry_add(ctx, name, ctx->path.c_str(), kind == entry_kind::DIR);
     }
     eina_iterator_free(it);
     rows_finish(ctx);
@@ -183,7 +228,7 @@ void _cb_row_focused(void *data, Evas_Object *, void *event_info)
 {
     auto *ctx = static_cast<_filelist_data *>(data);
     auto *row = static_cast<_filelist_entry_data *>(elm_object_item_data_get(static_cast<Elm_Object_Item *>(event_info)));
-    if (ctx->footer && row) elm_object_text_set(ctx->footer, row->label);
+    if (ctx->footer && row && !ctx->notice) elm_object_text_set(ctx->footer, row->label);
 }
 
 // The genlist tells a row it lost the focus only while the toolkit's focus
@@ -340,7 +385,7 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
     elm_box_pack_end(box, rule);
 
     ctx->footer = elm_label_add(box);
-    elm_object_text_set(ctx->footer, "");
+    elm_object_text_set(ctx->footer, ctx->notice ? ctx->notice : "");
     elm_label_ellipsis_set(ctx->footer, EINA_TRUE);
     evas_object_size_hint_weight_set(ctx->footer, EVAS_HINT_EXPAND, 0);
     evas_object_size_hint_align_set(ctx->footer, EVAS_HINT_FILL, EVAS_HINT_FILL);
@@ -370,6 +415,23 @@ void page_push(screen_context *state, Evas_Object *page, navi_page_state page_st
 {
     if (!page) return;
     if (!ui_stack_push(state->navi, page, page_state)) evas_object_del(page);
+}
+
+// A file whose name is not valid UTF-8 (a legacy encoding on a stick) has
+// no address the printer could be given: the bus takes only UTF-8, and a
+// rewritten name could be another file's. Say so; OK goes back to the list.
+void unsendable_name_page(screen_context *state, const char *path)
+{
+    WRN("Not sending %s: its name is not valid UTF-8", utf8_sanitize(path).c_str());
+    Evas_Object *navi = state->navi;
+    Evas_Object *label = elm_label_add(navi);
+    elm_object_text_set(label, gettext("This name cannot be<br>sent to the printer.<br>Rename the file."));
+    evas_object_show(label);
+    Evas_Object *ok = elm_button_add(navi);
+    elm_object_text_set(ok, gettext("OK"));
+    evas_object_smart_callback_add(ok, "clicked", _cb_content_prev_set, state);
+    evas_object_show(ok);
+    page_push(state, orvane_split_screen(navi, label, ok), PAGE_NORMAL);
 }
 
 }  // namespace
@@ -442,6 +504,10 @@ void _cb_select_file(void *data, Evas_Object *, void *)
     if (row->is_dir) {
         std::string title = markup_escape(ecore_file_file_get(row->filepath));
         page_push(state, filelist_page(state, state->navi, title.c_str(), row->filepath), PAGE_NORMAL);
+        return;
+    }
+    if (!utf8_valid(row->filepath)) {
+        unsendable_name_page(state, row->filepath);
         return;
     }
     orvane_print_data_set(&state->print, row->filepath);

@@ -1,0 +1,103 @@
+#include "app/bus_watch.h"
+
+#include <Ecore.h>
+#include <Eldbus.h>
+
+#include "app/setup.h"
+#include "core/log.h"
+
+namespace orvane {
+
+namespace {
+
+struct watch {
+    orvane_data *state = nullptr;
+    Eldbus_Connection *conn = nullptr;   // the connection watched
+    Ecore_Job *release = nullptr;
+    Ecore_Timer *retry = nullptr;
+    double delay = 0;
+};
+watch _watch;
+
+// Whether the bus answers: a private connection of its own, made and let
+// go. The bus library logs every refused connection as an error; each try
+// is quiet here, the loss itself was logged.
+bool bus_answers()
+{
+    int level = eina_log_domain_level_get("eldbus");
+    eina_log_domain_level_set("eldbus", EINA_LOG_LEVEL_CRITICAL);
+    Eldbus_Connection *probe = eldbus_private_connection_get(ELDBUS_CONNECTION_TYPE_SYSTEM);
+    eina_log_domain_level_set("eldbus", level);
+    if (!probe) return false;
+    eldbus_connection_unref(probe);
+    return true;
+}
+
+Eina_Bool _timer_bus_retry_cb(void *)
+{
+    _watch.retry = nullptr;
+    orvane_data *state = _watch.state;
+    if (!state) return ECORE_CALLBACK_CANCEL;
+    if (!bus_answers()) {
+        _watch.delay = _watch.delay * 2 < BUS_RETRY_MAX ? _watch.delay * 2 : BUS_RETRY_MAX;
+        DBG("System bus still unreachable; next try in %.1f s", _watch.delay);
+        _watch.retry = ecore_timer_add(_watch.delay, _timer_bus_retry_cb, nullptr);
+        return ECORE_CALLBACK_CANCEL;
+    }
+    _watch.delay = 0;
+    INF("System bus is back; connecting the services again");
+    // Start-up's connection phase; it watches the new connection.
+    orvane_setup(state);
+    return ECORE_CALLBACK_CANCEL;
+}
+
+// After the dispatch that told of the loss: the bus library is still
+// walking that connection's handlers then.
+void _job_bus_release_cb(void *)
+{
+    _watch.release = nullptr;
+    orvane_data *state = _watch.state;
+    if (!state) return;
+    orvane_bus_release(state);
+    _watch.conn = nullptr;
+    _watch.delay = BUS_RETRY_FIRST;
+    _watch.retry = ecore_timer_add(_watch.delay, _timer_bus_retry_cb, nullptr);
+}
+
+void _on_bus_disconnected(void *, Eldbus_Connection *conn, void *)
+{
+    if (conn != _watch.conn || _watch.release) return;
+    ERR("Lost the system bus; trying to reach it again in the background");
+    _watch.release = ecore_job_add(_job_bus_release_cb, nullptr);
+}
+
+}  // namespace
+
+void bus_watch_start(orvane_data *state)
+{
+    if (_watch.conn)
+        eldbus_connection_event_callback_del(_watch.conn, ELDBUS_CONNECTION_EVENT_DISCONNECTED,
+                                             _on_bus_disconnected, nullptr);
+    _watch.state = state;
+    _watch.conn = state ? state->dbus.conn : nullptr;
+    if (_watch.conn)
+        eldbus_connection_event_callback_add(_watch.conn, ELDBUS_CONNECTION_EVENT_DISCONNECTED,
+                                             _on_bus_disconnected, nullptr);
+}
+
+void bus_watch_stop()
+{
+    if (_watch.conn)
+        eldbus_connection_event_callback_del(_watch.conn, ELDBUS_CONNECTION_EVENT_DISCONNECTED,
+                                             _on_bus_disconnected, nullptr);
+    if (_watch.release) ecore_job_del(_watch.release);
+    if (_watch.retry) ecore_timer_del(_watch.retry);
+    _watch = watch{};
+}
+
+double bus_watch_retry_delay()
+{
+    return _watch.retry ? _watch.delay : 0;
+}
+
+}  // namespace orvane
