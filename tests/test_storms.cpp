@@ -136,8 +136,9 @@ TEST_F(Storms, NetworkChangesCostOneRequestInFlightAndOneMore)
         EXPECT_EQ(list_calls(), before + 2);
         before = list_calls();
         heap_counts end = heap_count();
-        if (round == 1 && start.own >= 0)
+        if (round == 1 && start.own >= 0) {
             EXPECT_LT(end.own - start.own, 16 * 1024) << "own heap after the storm";
+        }
     }
 }
 
@@ -171,7 +172,9 @@ TEST_F(Storms, SignalsThatAskNothingStayThatWay)
             EXPECT_EQ(s.requests(), before + STORM / BURST) << "only the test's own calls";
             EXPECT_LT(metadata_round_trip(), 1.0);
             heap_counts end = heap_count();
-            if (round == 1 && start.own >= 0) EXPECT_LT(end.own - start.own, 16 * 1024);
+            if (round == 1 && start.own >= 0) {
+                EXPECT_LT(end.own - start.own, 16 * 1024);
+            }
         }
     }
     EXPECT_EQ(eina_list_count(state.mounts), 1u);
