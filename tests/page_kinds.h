@@ -1,9 +1,10 @@
 // Every kind of page the screens make, each built the way its screen builds
 // it, with contents that fill it: the longest captions, check and radio rows
-// in both states, folders and files, a dial and a spinner, the print pages,
-// the prompts and an error. (The Wi-Fi list and the network info page show
-// what the network client holds: nothing here, with no network service.) The layout tests check that each
-// fits the window, the theme tests what each puts on the screen.
+// in both states, folders and files, a long network name, a dial and a
+// spinner, the print pages, the prompts and an error. (The Wi-Fi list and
+// the network info page show what the network client holds: nothing here,
+// with no network service.) The layout tests check that each fits the
+// window, the theme tests what each puts on the screen.
 #pragma once
 
 #include <cstdio>
@@ -150,6 +151,16 @@ inline const std::vector<page_kind> &page_kinds()
          }},
         {"wifi list",
          [](Screens &s) { return menu_widget_list(&s.state, s.navi, menu_wifi_list(&s.state)); }},
+        {"wifi connect, long network name",
+         [](Screens &s) -> Evas_Object * {
+             static char path[] = "/net/wifi_1";
+             static network_data network{path, TECH_WIFI, "", "", "a-network-with-a-long-name"};
+             static _wifilist_data row{};
+             row.orvane = &s.state;
+             row.network = &network;
+             _cb_select_wifi(&row, nullptr, nullptr);
+             return nullptr;
+         }},
         {"network info",
          [](Screens &s) -> Evas_Object * {
              _but_network_info_cb(&s.state, nullptr, nullptr);
