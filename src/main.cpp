@@ -12,6 +12,7 @@
 #include <Eeze_Disk.h>
 #include <Elementary.h>
 
+#include "app/data_paths.h"
 #include "core/log.h"
 #include "screens/main_menu.h"
 #include "app/orvane_data.h"
@@ -92,13 +93,18 @@ extern "C" int elm_main(int argc, char **argv)
 
     elm_policy_set(ELM_POLICY_QUIT, ELM_POLICY_QUIT_LAST_WINDOW_CLOSED);
 
+    // Run from a build tree, the theme and the catalogues are beside the
+    // executable; ORVANE_DATA_DIR still names another data folder.
+    const data_paths paths =
+        data_paths_find(data_paths_exe_dir().c_str(), ORVANE_DATA_DIR, ORVANE_LOCALE_DIR);
     elm_app_compile_bin_dir_set(ORVANE_BIN_DIR);
     elm_app_compile_lib_dir_set(ORVANE_BIN_DIR);
-    elm_app_compile_data_dir_set(ORVANE_DATA_DIR);
-    elm_app_compile_locale_set(ORVANE_LOCALE_DIR);
+    elm_app_compile_data_dir_set(paths.data_dir.c_str());
+    elm_app_compile_locale_set(paths.locale_dir.c_str());
 
     setlocale(LC_ALL, "");
-    bindtextdomain("orvane", ORVANE_LOCALE_DIR);
+    bindtextdomain("orvane", paths.locale_dir.c_str());
+    DBG("locale dir: %s", paths.locale_dir.c_str());
     bind_textdomain_codeset("orvane", "UTF-8");
     textdomain("orvane");
 

@@ -11,6 +11,7 @@
 #include "screens/menus/version_page.h"
 #include "screens/network/network_screens.h"
 #include "screens/print/job_prompts.h"
+#include "page_kinds.h"
 #include "screens_fixture.h"
 #include "screens/files/file_browser.h"
 #include "ui/layouts.h"
@@ -259,55 +260,11 @@ TEST(Theme, ListStyleExists)
 // 128 x 64 and the page asks for no more.
 TEST(Theme, EveryKindOfPageFitsTheWindow)
 {
-    static button_def yes{nullptr, "Yes", {_count_cb, {nullptr}, nullptr}, nullptr};
-    struct Kind {
-        const char *name;
-        std::function<Evas_Object *(Screens &)> build;
-    };
-    const Kind kinds[] = {
-        {"main menu",
-         [](Screens &s) {
-             return orvane_tripple_button_menu(s.navi, &but_main_print, &but_main_mathot,
-                                               &but_main_system);
-         }},
-        {"two-line captions",
-         [](Screens &s) {
-             return orvane_tripple_button_menu(s.navi, &but_system_settings,
-                                               &but_system_maintenance, &but_return);
-         }},
-        {"wizard page 0", [](Screens &s) { return wizard_add(s.navi, &material_unload, 0, true); }},
-        {"wizard page 1, three lines",
-         [](Screens &s) { return wizard_add(s.navi, &material_unload, 1, true); }},
-        {"wizard progress page",
-         [](Screens &s) { return wizard_add(s.navi, &material_unload, 2, true); }},
-        {"insert wizard page 1",
-         [](Screens &s) { return wizard_add(s.navi, &material_load, 1, true); }},
-        {"list: settings",
-         [](Screens &s) { return menu_widget_list(&s.state, s.navi, &menu_system_settings); }},
-        {"list: maintenance, long labels",
-         [](Screens &s) { return menu_widget_list(&s.state, s.navi, &menu_system_maintenance); }},
-        {"list: network, check rows",
-         [](Screens &s) { return menu_widget_list(&s.state, s.navi, &menu_settings_network); }},
-        {"list: language, scripts",
-         [](Screens &s) { return menu_widget_list(&s.state, s.navi, &menu_settings_language); }},
-        {"list: tune",
-         [](Screens &s) { return menu_widget_list(&s.state, s.navi, &menu_print_tune); }},
-        {"version, long host name",
-         [](Screens &s) {
-             return software_version_page(&s.state,
-                                          "a-very-long-host-name-much-wider-than-the-screen");
-         }},
-        {"confirmation",
-         [](Screens &s) { return orvane_menu_confirm(s.navi, "Abort print?", "No", &yes); }},
-    };
-    for (const Kind &k : kinds) {
+    for (const page_kind &k : page_kinds()) {
         SCOPED_TRACE(k.name);
         Screens s(false);
-        bottom_page(s);
-        Evas_Object *page = k.build(s);
+        Evas_Object *page = page_kind_show(s, k);
         ASSERT_NE(page, nullptr);
-        ASSERT_NE(ui_stack_push(s.navi, page, PAGE_NORMAL), nullptr);
-        s.settle();
         int w = 0, h = 0, mw = 0, mh = 0;
         s.window_size(&w, &h);
         evas_object_size_hint_min_get(page, &mw, &mh);
@@ -315,7 +272,10 @@ TEST(Theme, EveryKindOfPageFitsTheWindow)
         EXPECT_EQ(h, 64);
         EXPECT_LE(mw, 128);
         EXPECT_LE(mh, 64);
-        EXPECT_NE(s.focused(), nullptr) << "something on the page takes the focus";
+        if (k.knob) {
+            EXPECT_NE(s.focused(), nullptr) << "something on the page takes the focus";
+        }
+        page_kind_end(s);
     }
 }
 

@@ -1,13 +1,18 @@
 // The theme overlay's compact styles, read back from real widgets in the
 // buffer engine: the dial page stays inside the 128 x 64 window with every
-// text it shows, and the file rows are small enough for three to show, the
-// focused one inverted.
+// text it shows, the file rows are small enough for three to show, the
+// focused one inverted; every kind of page is drawn in black and white only,
+// and the font keeps look-alike letter pairs apart.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "screens/menus/dials.h"
+#include "page_kinds.h"
 #include "screens_fixture.h"
 #include "ui/dial.h"
 #include "ui/ui_stack.h"
@@ -155,8 +160,8 @@ TEST(ThemeDial, LongestDialsFitTheWindow)
 }
 
 // File rows: a genlist of the file page's kind (compress mode, homogeneous,
-// the default item style) shows at least three rows in the space a list
-// page leaves it, black with light text, the focused row white.
+// the default item style) shows four whole rows in the space a list page
+// leaves it, black with light text, the focused row white.
 TEST(ThemeGenlist, CompactRowsAndTheFocusedOneInverted)
 {
     TestWindow w;
@@ -171,8 +176,8 @@ TEST(ThemeGenlist, CompactRowsAndTheFocusedOneInverted)
     elm_genlist_homogeneous_set(list, EINA_TRUE);
     evas_object_size_hint_weight_set(list, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     // The list's place on a file page: under the title, above rule and footer.
-    evas_object_move(list, 0, 12);
-    evas_object_resize(list, 128, 40);
+    evas_object_move(list, 0, 10);
+    evas_object_resize(list, 128, 44);
     evas_object_show(list);
 
     static Elm_Genlist_Item_Class itc = [] {
@@ -203,12 +208,12 @@ TEST(ThemeGenlist, CompactRowsAndTheFocusedOneInverted)
     Geometry row0 = geometry_of(track0);
     elm_object_item_untrack(items[0]);
 
-    EXPECT_GE(row.h, 10) << "room for a line of text";
-    EXPECT_LE(row.h, 13) << "three rows in 40 pixels";
+    EXPECT_GE(row.h, 9) << "room for a line of text";
+    EXPECT_EQ(row.h * 4, 44) << "four whole rows in 44 pixels";
     // Rows as wide as the list but for the 2-pixel scroll bar and its gap
     // (five rows are taller than the list).
     EXPECT_EQ(row.w, 128 - 3);
-    EXPECT_EQ(row0.y, 12);
+    EXPECT_EQ(row0.y, 10);
     EXPECT_EQ(row.y, row0.y + row0.h);
 
     Pixels px(w.evas());
@@ -235,4 +240,187 @@ TEST(ThemeGenlist, CompactRowsAndTheFocusedOneInverted)
     Pixels after(w.evas());
     EXPECT_GT(after.light_share(row2), 0.5);
     EXPECT_LT(after.light_share(row1), 0.5);
+}
+
+namespace {
+
+// The canvas as the display gets it: every pixel's colour, counted.
+struct Screen {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    explicit Screen(Evas *evas)
+    {
+        Ecore_Evas *ee = ecore_evas_ecore_evas_get(evas);
+        ecore_evas_manual_render(ee);
+        ecore_evas_geometry_get(ee, nullptr, nullptr, &width, &height);
+        auto *data = static_cast<const uint32_t *>(ecore_evas_buffer_pixels_get(ee));
+        if (data) pixels.assign(data, data + width * height);
+    }
+    uint32_t at(int x, int y) const { return pixels[y * width + x] & 0xffffff; }
+    std::map<uint32_t, int> colours() const
+    {
+        std::map<uint32_t, int> n;
+        for (uint32_t p : pixels) n[p & 0xffffff]++;
+        return n;
+    }
+};
+
+// A file name out of a page kind's name.
+std::string shot_name(size_t index, const char *kind, int step)
+{
+    std::string name = (index < 9 ? "0" : "") + std::to_string(index + 1) + "-";
+    for (const char *c = kind; *c; c++)
+        name += (isalnum(static_cast<unsigned char>(*c)) ? *c : '-');
+    return name + (step ? "-next" : "");
+}
+
+// Keeps the screen as a PNG beside the other screenshots of the build, for
+// a person to look at.
+void save_png(Evas *evas, const Screen &screen, const std::string &name)
+{
+    const char *build = getenv("ORVANE_BUILD_DIR");
+    if (!build || screen.pixels.empty()) return;
+    std::string dir = std::string(build) + "/theme-shots";
+    ecore_file_mkpath(dir.c_str());
+    Evas_Object *img = evas_object_image_add(evas);
+    evas_object_image_colorspace_set(img, EVAS_COLORSPACE_ARGB8888);
+    evas_object_image_alpha_set(img, EINA_FALSE);
+    evas_object_image_size_set(img, screen.width, screen.height);
+    evas_object_image_data_copy_set(img, const_cast<uint32_t *>(screen.pixels.data()));
+    evas_object_image_save(img, (dir + "/" + name + ".png").c_str(), nullptr, nullptr);
+    evas_object_del(img);
+}
+
+}  // namespace
+
+// A one-bit panel shows a pixel on or off: every kind of page, as it comes
+// up and after one knob step (the focus on another button or row, its
+// inverted bar drawn), holds black and white pixels only, some of each,
+// and the window stays the display's size.
+TEST(ThemePixels, EveryKindOfPageIsBlackAndWhiteOnly)
+{
+    const auto &kinds = page_kinds();
+    for (size_t i = 0; i < kinds.size(); i++) {
+        const page_kind &k = kinds[i];
+        SCOPED_TRACE(k.name);
+        Screens s(false);
+        window_focus_in(s.w.win);
+        ASSERT_NE(page_kind_show(s, k), nullptr);
+        run_for(0.3);
+        for (int step = 0; step < 2; step++) {
+            if (step) {
+                s.wheel(1);
+                run_for(0.3);
+            }
+            int w = 0, h = 0;
+            s.window_size(&w, &h);
+            EXPECT_EQ(w, 128);
+            EXPECT_EQ(h, 64);
+            Screen screen(s.w.evas());
+            ASSERT_EQ(screen.pixels.size(), 128u * 64u);
+            save_png(s.w.evas(), screen, shot_name(i, k.name, step));
+            auto colours = screen.colours();
+            int black = colours[0x000000], white = colours[0xffffff];
+            int other = 128 * 64 - black - white;
+            std::string sample;
+            for (int y = 0; y < screen.height && sample.size() < 60; y++)
+                for (int x = 0; x < screen.width && sample.size() < 60; x++) {
+                    uint32_t p = screen.at(x, y);
+                    if (p != 0 && p != 0xffffff) {
+                        char buf[32];
+                        snprintf(buf, sizeof buf, " %d,%d=%06x", x, y, p);
+                        sample += buf;
+                    }
+                }
+            EXPECT_EQ(other, 0) << colours.size() << " colours; step " << step << ":" << sample;
+            EXPECT_GT(white, 128 * 64 / 100) << "something is drawn, step " << step;
+            EXPECT_GT(black, 128 * 64 / 100) << "step " << step;
+        }
+        page_kind_end(s);
+    }
+}
+
+namespace {
+
+// The ink of a text as the theme draws it: a label of the given style on
+// the black screen, read back as rows of '#' (on) and '.' (off), trimmed to
+// the columns that hold ink.
+std::vector<std::string> ink_of(TestWindow &w, const char *style, const char *text)
+{
+    Evas_Object *label = elm_label_add(w.win);
+    if (style) elm_object_style_set(label, style);
+    elm_object_text_set(label, text);
+    evas_object_move(label, 10, 10);
+    evas_object_resize(label, 100, 20);
+    evas_object_show(label);
+    run_for(0.05);
+    Screen screen(w.evas());
+    evas_object_del(label);
+    std::vector<std::string> rows;
+    if (screen.pixels.empty()) return rows;
+    int left = 128, right = -1;
+    for (int y = 10; y < 30; y++)
+        for (int x = 10; x < 110; x++)
+            if (screen.at(x, y) == 0xffffff) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    for (int y = 10; y < 30; y++) {
+        std::string row;
+        for (int x = left; x <= right; x++) row += screen.at(x, y) == 0xffffff ? '#' : '.';
+        if (row.find('#') != std::string::npos || !rows.empty()) rows.push_back(row);
+    }
+    while (!rows.empty() && rows.back().find('#') == std::string::npos) rows.pop_back();
+    return rows;
+}
+
+std::string picture(const std::vector<std::string> &rows)
+{
+    std::string out;
+    for (const std::string &r : rows) out += "\n" + r;
+    return out;
+}
+
+// Columns without ink that run through the whole text: where letters part.
+int gaps(const std::vector<std::string> &rows)
+{
+    if (rows.empty()) return 0;
+    int n = 0;
+    for (size_t x = 0; x < rows[0].size(); x++) {
+        bool empty = true;
+        for (const std::string &r : rows) empty = empty && r[x] == '.';
+        n += empty && (x == 0 || [&] {
+                 for (const std::string &r : rows)
+                     if (r[x - 1] != '.') return true;
+                 return false;
+             }());
+    }
+    return n;
+}
+
+}  // namespace
+
+// The pairs that run together in a small smoothed font: in the theme's
+// font at its size "rn" is no "m" and "cl" no "d", in the labels' and in
+// the list rows' style: each pair draws another picture, its two letters
+// stand apart (a column without ink between them), and the single letter
+// is one shape.
+TEST(ThemeFont, LookalikePairsDrawApart)
+{
+    TestWindow w;
+    const struct {
+        const char *pair, *single;
+    } cases[] = {{"rn", "m"}, {"cl", "d"}, {"vv", "w"}, {"nn", "m"}};
+    for (const char *style : {"default", "title"}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(style) + ": " + c.pair + " / " + c.single);
+            auto pair = ink_of(w, style, c.pair);
+            auto single = ink_of(w, style, c.single);
+            ASSERT_FALSE(pair.empty());
+            ASSERT_FALSE(single.empty());
+            EXPECT_NE(pair, single) << picture(pair);
+            EXPECT_EQ(gaps(pair), 1) << picture(pair);
+            EXPECT_EQ(gaps(single), 0) << picture(single);
+        }
+    }
 }

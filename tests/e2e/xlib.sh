@@ -115,14 +115,18 @@ sim_calls() {
 
 # e2e_start_orvane BUILD_DIR: the real program with the disk shim; its
 # standard output goes to $E2E_WORK/orvane.out, its log to orvane.err.
+# ORVANE_DATA_DIR names the build's data folder unless E2E_NO_DATA_DIR=1,
+# which leaves the program to find it by itself.
 e2e_start_orvane() {
-  local build=$1 preload asan
+  local build=$1 preload asan data_env
   preload=$build/sim/liborvane_disk_shim.so
   # A sanitized program wants its runtime first among the preloaded
   # libraries; the shim itself is built without it.
   asan=$(ldd "$build/orvane" | awk '/libasan/ { print $3 }')
   [ -n "$asan" ] && preload=$asan:$preload
-  ORVANE_DATA_DIR=$build/share/orvane ECORE_NO_SYSTEM_MODULES=1 EINA_LOG_BACKTRACE=-1 \
+  data_env=(ORVANE_DATA_DIR="$build/share/orvane")
+  [ "${E2E_NO_DATA_DIR:-}" = 1 ] && data_env=(-u ORVANE_DATA_DIR)
+  env "${data_env[@]}" ECORE_NO_SYSTEM_MODULES=1 EINA_LOG_BACKTRACE=-1 \
     LD_PRELOAD=$preload${LD_PRELOAD:+:$LD_PRELOAD} \
     "$build/orvane" -v >"$E2E_WORK/orvane.out" 2>"$E2E_WORK/orvane.err" &
   E2E_APP=$!

@@ -170,12 +170,17 @@ void _cb_select_wifi(void *data, Evas_Object *, void *)
     evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_show(box);
+    // Both lines wrap within the page: the caption between its words, a
+    // long network name wherever it must.
     Evas_Object *title = elm_label_add(box);
+    elm_label_line_wrap_set(title, ELM_WRAP_MIXED);
+    evas_object_size_hint_weight_set(title, EVAS_HINT_EXPAND, 0);
+    evas_object_size_hint_align_set(title, EVAS_HINT_FILL, EVAS_HINT_FILL);
     elm_object_text_set(title, gettext("Attempting to connect to Wifi:"));
     evas_object_show(title);
     elm_box_pack_end(box, title);
     // The SSID wraps below the title; a long one scrolls with the knob
-    // rather than widening the window.
+    // rather than lengthening the page.
     std::string ssid;
     if (row->network)
         ssid = markup_escape(std::string_view(row->network->ssid, strnlen(row->network->ssid, sizeof row->network->ssid)));
