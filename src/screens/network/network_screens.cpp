@@ -174,6 +174,7 @@ void _cb_select_wifi(void *data, Evas_Object *, void *)
     // long network name wherever it must.
     Evas_Object *title = elm_label_add(box);
     elm_label_line_wrap_set(title, ELM_WRAP_MIXED);
+    elm_label_wrap_width_set(title, TEXT_SCROLLER_WRAP_WIDTH);
     evas_object_size_hint_weight_set(title, EVAS_HINT_EXPAND, 0);
     evas_object_size_hint_align_set(title, EVAS_HINT_FILL, EVAS_HINT_FILL);
     elm_object_text_set(title, gettext("Attempting to connect to Wifi:"));
