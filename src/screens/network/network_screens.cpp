@@ -15,6 +15,7 @@
 #include "network/network.h"
 #include "ui/item_list.h"
 #include "ui/layouts.h"
+#include "ui/row_marquee.h"
 #include "ui/text_scroller.h"
 #include "core/markup.h"
 #include "ui/ui_stack.h"
@@ -154,7 +155,10 @@ void network_wifi_rows_add(screen_context *state, Evas_Object *list)
         if (n->tech != TECH_WIFI) continue;
         page->rows.push_back(_wifilist_data{state, n});
         std::string label = markup_escape(std::string_view(n->ssid, strnlen(n->ssid, sizeof n->ssid)));
-        orvane_item_list_append(list, nullptr, label.c_str(), nullptr, _cb_select_wifi, &page->rows.back());
+        Evas_Object *widget =
+            orvane_item_list_append(list, nullptr, label.c_str(), nullptr, _cb_select_wifi, &page->rows.back());
+        // A long SSID scrolls through its row while the row has the focus.
+        ui_row_marquee_set(widget, std::string(n->ssid, strnlen(n->ssid, sizeof n->ssid)).c_str());
     }
     evas_object_event_callback_add(list, EVAS_CALLBACK_DEL, _wifi_page_del_cb, page);
 }
