@@ -44,6 +44,14 @@ struct StackFixture : ::testing::Test {
         return out;
     }
 
+    // Whether obj and every object it lies in up to the naviframe are shown.
+    bool shown(const Evas_Object *obj)
+    {
+        for (; obj && obj != navi; obj = evas_object_smart_parent_get(obj))
+            if (!evas_object_visible_get(obj)) return false;
+        return obj == navi;
+    }
+
     std::string top_text()
     {
         Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
@@ -62,6 +70,37 @@ TEST_F(StackFixture, PushStoresStateAndHidesTitle)
     Elm_Object_Item *top = ui_stack_push(navi, page("dial"), PAGE_PRINTING);
     EXPECT_EQ(elm_naviframe_top_item_get(navi), top);
     EXPECT_EQ(ui_stack_page_state_get(top), PAGE_PRINTING);
+}
+
+// A page pushed in place is the top page in its final place in the very
+// next frame, the page below it hidden; it pops like any other.
+TEST_F(StackFixture, PushInPlaceShowsThePageAtOnce)
+{
+    Evas_Object *menu = page("menu");
+    ui_stack_push(navi, menu, PAGE_BOTTOM);
+    evas_object_show(w.win);
+    run_for(0.1);
+    Evas_Object *wizard = page("wizard");
+    Elm_Object_Item *item = ui_stack_push_in_place(navi, wizard, PAGE_WIZARD);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(elm_naviframe_top_item_get(navi), item);
+    EXPECT_EQ(ui_stack_page_state_get(item), PAGE_WIZARD);
+    EXPECT_FALSE(elm_naviframe_item_title_enabled_get(item));
+    Evas *e = evas_object_evas_get(w.win);
+    evas_smart_objects_calculate(e);
+    evas_render(e);
+    Evas_Coord nx, ny, nw, nh, px, py, pw, ph;
+    evas_object_geometry_get(navi, &nx, &ny, &nw, &nh);
+    evas_object_geometry_get(wizard, &px, &py, &pw, &ph);
+    EXPECT_TRUE(px >= nx && py >= ny && px + pw <= nx + nw && py + ph <= ny + nh)
+        << px << "," << py << " " << pw << "x" << ph << " in " << nx << "," << ny << " " << nw << "x" << nh;
+    EXPECT_TRUE(shown(wizard));
+    EXPECT_FALSE(shown(menu));
+    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_WIZARD}));
+    EXPECT_TRUE(ui_stack_pop(navi));
+    run_for(0.6);
+    EXPECT_EQ(top_text(), "menu");
+    EXPECT_TRUE(shown(menu));
 }
 
 TEST_F(StackFixture, PushRefusesNullContentOrNavi)

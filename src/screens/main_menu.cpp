@@ -38,7 +38,10 @@ Evas_Object *orvane_main_menu(Evas_Object *window, screen_context *state)
                   orvane_tripple_button_menu(state->navi, &but_main_print, &but_main_mathot,
                                              &but_main_system),
                   PAGE_BOTTOM);
-    ui_stack_push(state->navi, wizard_add(state->navi, &material_unload, 0, true), PAGE_WIZARD);
+    // The start-up wizard is the first thing shown: in place at once, with
+    // no slide of its page over the menu.
+    ui_stack_push_in_place(state->navi, wizard_add(state->navi, &material_unload, 0, true),
+                           PAGE_WIZARD);
     return state->navi;
 }
 

@@ -41,6 +41,8 @@ struct knob_handlers {
     Evas_Object *owner;
     Ecore_Event_Handler_Cb cb;
     void *data;
+    Evas_Object *win;    // whose wheel callback calls page at once
+    input_knob_page page;
 };
 
 // Whether owner lies in the content of the naviframe's top page.
@@ -56,11 +58,29 @@ bool on_top_page(Evas_Object *navi, const Evas_Object *owner)
 
 // The knob turns the page the user sees: a page covered by another one (an
 // error page raised over a dial) keeps its handlers but does not follow.
+// Whether the naviframe still holds k's handlers: a pop deletes them.
+bool knob_handlers_held(const knob_handlers *k)
+{
+    return k->navi && evas_object_data_get(k->navi, "event_owner") == k &&
+           evas_object_data_get(k->navi, "event_inc") == k->inc;
+}
+
+// A knob event raised by anyone but the wheel callback, which has called
+// the page directly already.
 Eina_Bool _knob_event_cb(void *data, int type, void *event)
 {
     auto *k = static_cast<knob_handlers *>(data);
+    if (event == input_knob_delivered) return ECORE_CALLBACK_PASS_ON;
     if (!k->navi || !on_top_page(k->navi, k->owner)) return ECORE_CALLBACK_PASS_ON;
     return k->cb(k->data, type, event);
+}
+
+// A detent, from inside the wheel callback.
+void _knob_step_cb(void *data, int type)
+{
+    auto *k = static_cast<knob_handlers *>(data);
+    if (!knob_handlers_held(k) || !on_top_page(k->navi, k->owner)) return;
+    k->cb(k->data, type, nullptr);
 }
 
 // Deletes the page's handlers when the naviframe still holds them. They are
@@ -77,6 +97,7 @@ void _cb_knob_owner_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *k = static_cast<knob_handlers *>(data);
     knob_handlers_release(k);
+    input_knob_page_clear(k->win, &k->page);
     delete k;
 }
 
@@ -85,6 +106,7 @@ void knob_handlers_release(knob_handlers *k)
     Evas_Object *navi = k->navi;
     if (!navi) return;
     k->navi = nullptr;
+    input_knob_page_clear(k->win, &k->page);
     evas_object_event_callback_del_full(navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, k);
     if (evas_object_data_get(navi, "event_owner") != k) return;
     if (evas_object_data_get(navi, "event_inc") == k->inc) _event_handler_from_navi_del(navi, "event_inc");
@@ -99,7 +121,9 @@ void ui_knob_handlers_set(Evas_Object *navi, Evas_Object *owner, Ecore_Event_Han
 {
     _event_handler_from_navi_del(navi, "event_inc");
     _event_handler_from_navi_del(navi, "event_dec");
-    auto *k = new knob_handlers{navi, nullptr, nullptr, owner, cb, data};
+    auto *k = new knob_handlers{navi, nullptr, nullptr, owner, cb, data, elm_object_top_widget_get(navi), {}};
+    k->page = {_knob_step_cb, k};
+    input_knob_page_set(k->win, &k->page);
     k->inc = ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, _knob_event_cb, k);
     evas_object_data_set(navi, "event_inc", k->inc);
     k->dec = ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, _knob_event_cb, k);
@@ -113,9 +137,7 @@ void ui_knob_handlers_set(Evas_Object *navi, Evas_Object *owner, Ecore_Event_Han
 bool ui_knob_handlers_active(const Evas_Object *owner)
 {
     auto *k = static_cast<knob_handlers *>(evas_object_data_get(owner, "knob_handlers"));
-    if (!k || !k->navi) return false;
-    return evas_object_data_get(k->navi, "event_owner") == k &&
-           evas_object_data_get(k->navi, "event_inc") == k->inc;
+    return k && knob_handlers_held(k);
 }
 
 const char *dial_text_tr(const char *text)

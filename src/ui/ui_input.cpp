@@ -6,6 +6,11 @@ namespace orvane {
 
 int INPUT_MOUSE_WHEEL_UP = 0;
 int INPUT_MOUSE_WHEEL_DOWN = 0;
+const char input_knob_delivered[] = "knob page called";
+
+namespace {
+constexpr const char *KNOB_PAGE_KEY = "knob_page";
+}  // namespace
 
 void input_init()
 {
@@ -18,15 +23,33 @@ void input_mouse_wheel_cb(void *data, Evas *, Evas_Object *, void *event_info)
 {
     auto *ev = static_cast<Evas_Event_Mouse_Wheel *>(event_info);
     auto *window = static_cast<Evas_Object *>(data);
-    Ecore_Event *posted;
+    int type;
     if (ev->z > 0) {
         elm_object_focus_next(window, ELM_FOCUS_NEXT);
-        posted = ecore_event_add(INPUT_MOUSE_WHEEL_DOWN, nullptr, nullptr, nullptr);
+        type = INPUT_MOUSE_WHEEL_DOWN;
     } else {
         elm_object_focus_next(window, ELM_FOCUS_PREVIOUS);
-        posted = ecore_event_add(INPUT_MOUSE_WHEEL_UP, nullptr, nullptr, nullptr);
+        type = INPUT_MOUSE_WHEEL_UP;
     }
+    // The knob page acts in this callback: its request leaves before the
+    // loop renders or runs a timer.
+    auto *page = static_cast<const input_knob_page *>(evas_object_data_get(window, KNOB_PAGE_KEY));
+    if (page && page->step) page->step(page->data, type);
+    // The event data says the page had the step; nothing frees it.
+    Ecore_Event *posted = ecore_event_add(type, const_cast<char *>(input_knob_delivered),
+                                          [](void *, void *) {}, nullptr);
     if (!posted) ERR("Wheel event failed to queue.");
+}
+
+void input_knob_page_set(Evas_Object *win, const input_knob_page *page)
+{
+    if (!win) return;
+    evas_object_data_set(win, KNOB_PAGE_KEY, page);
+}
+
+void input_knob_page_clear(Evas_Object *win, const input_knob_page *page)
+{
+    if (win && evas_object_data_get(win, KNOB_PAGE_KEY) == page) evas_object_data_del(win, KNOB_PAGE_KEY);
 }
 
 Evas_Object *input_catcher_add(Evas_Object *win)

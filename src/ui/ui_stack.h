@@ -20,6 +20,11 @@ enum navi_page_state {
 
 Elm_Object_Item *ui_stack_push(Evas_Object *navi, Evas_Object *content,
                                enum navi_page_state page_state);
+// As ui_stack_push, but the page is in place at once, without the
+// naviframe's push transition: for the pages start-up lays before the
+// window is first shown.
+Elm_Object_Item *ui_stack_push_in_place(Evas_Object *navi, Evas_Object *content,
+                                        enum navi_page_state page_state);
 bool ui_stack_pop(Evas_Object *navi);
 void ui_stack_pop_cb(void *data, Evas_Object *eo, void *event_info);
 void ui_stack_page_invalidate(Evas_Object *navi, enum navi_page_state page_state);
