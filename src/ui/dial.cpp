@@ -1,5 +1,6 @@
 #include "ui/dial.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,12 +205,22 @@ Eina_Bool _dial_change(void *data, int type, void *)
     double value = elm_slider_value_get(slider);
     double step = elm_slider_step_get(slider);
     if (type == INPUT_MOUSE_WHEEL_UP)
-        elm_slider_value_set(slider, value - step);
+        value -= step;
     else if (type == INPUT_MOUSE_WHEEL_DOWN)
-        elm_slider_value_set(slider, value + step);
+        value += step;
     else
         return ECORE_CALLBACK_PASS_ON;
-    evas_object_smart_callback_call(slider, "changed", nullptr);
+    double min = 0, max = 0;
+    elm_slider_min_max_get(slider, &min, &max);
+    value = std::clamp(value, min, max);
+    // The request leaves first, then the slider shows the value: moving it
+    // lays out its knob and value text, which the printer need not wait for.
+    // (The resend emits "changed", which reads the slider.)
+    if (auto *dial_data = static_cast<settings_dial_data *>(evas_object_data_get(slider, "dial_record"))) {
+        dial_data->value = value;
+        if (dial_data->method_set) dial_data->method_set(dial_data->proc_key);
+    }
+    elm_slider_value_set(slider, value);
 
     if (auto *delay = static_cast<Ecore_Timer *>(evas_object_data_del(slider, "delay")))
         ecore_timer_del(delay);
@@ -260,6 +271,7 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
     evas_object_size_hint_weight_set(slider, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(slider, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_smart_callback_add(slider, "changed", _dial_send_update, dial_data);
+    evas_object_data_set(slider, "dial_record", dial_data);
     evas_object_event_callback_add(slider, EVAS_CALLBACK_DEL, _cb_slider_del, nullptr);
     ui_knob_handlers_set(parent, slider, _dial_change, slider);
     evas_object_show(slider);

@@ -23,18 +23,14 @@ void input_mouse_wheel_cb(void *data, Evas *, Evas_Object *, void *event_info)
 {
     auto *ev = static_cast<Evas_Event_Mouse_Wheel *>(event_info);
     auto *window = static_cast<Evas_Object *>(data);
-    int type;
-    if (ev->z > 0) {
-        elm_object_focus_next(window, ELM_FOCUS_NEXT);
-        type = INPUT_MOUSE_WHEEL_DOWN;
-    } else {
-        elm_object_focus_next(window, ELM_FOCUS_PREVIOUS);
-        type = INPUT_MOUSE_WHEEL_UP;
-    }
-    // The knob page acts in this callback: its request leaves before the
-    // loop renders or runs a timer.
+    int type = ev->z > 0 ? INPUT_MOUSE_WHEEL_DOWN : INPUT_MOUSE_WHEEL_UP;
+    // The knob page acts first, in this callback: its request leaves before
+    // the focus walk, and before the loop renders or runs a timer. (The
+    // focus never lands on what a knob page edits, so the order does not
+    // change what either does.)
     auto *page = static_cast<const input_knob_page *>(evas_object_data_get(window, KNOB_PAGE_KEY));
     if (page && page->step) page->step(page->data, type);
+    elm_object_focus_next(window, ev->z > 0 ? ELM_FOCUS_NEXT : ELM_FOCUS_PREVIOUS);
     // The event data says the page had the step; nothing frees it.
     Ecore_Event *posted = ecore_event_add(type, const_cast<char *>(input_knob_delivered),
                                           [](void *, void *) {}, nullptr);

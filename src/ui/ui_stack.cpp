@@ -35,15 +35,16 @@ Elm_Object_Item *ui_stack_push(Evas_Object *navi, Evas_Object *content,
     return item;
 }
 
-Elm_Object_Item *ui_stack_push_in_place(Evas_Object *navi, Evas_Object *content,
-                                        enum navi_page_state page_state)
+Elm_Object_Item *ui_stack_insert_under_top(Evas_Object *navi, Evas_Object *content,
+                                           enum navi_page_state page_state)
 {
     Elm_Object_Item *top = navi ? elm_naviframe_top_item_get(navi) : nullptr;
-    // The first page has no transition anyway.
-    if (!top || !content) return ui_stack_push(navi, content, page_state);
-    // An item inserted after the top one becomes the top at once.
-    Elm_Object_Item *item = elm_naviframe_item_insert_after(navi, top, nullptr, nullptr, nullptr,
-                                                            content, nullptr);
+    if (!top || !content) {
+        CRI("No page to lay the content under");
+        return nullptr;
+    }
+    Elm_Object_Item *item = elm_naviframe_item_insert_before(navi, top, nullptr, nullptr, nullptr,
+                                                             content, nullptr);
     if (!item) {
         CRI("Unable to push item onto navistack");
         return nullptr;
