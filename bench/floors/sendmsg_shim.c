@@ -1,7 +1,9 @@
 /* Times the requests a process writes to the bus: loaded with LD_PRELOAD, it
  * stands around sendmsg() (libdbus writes every message with it) and, when
- * the bytes written hold SENDMSG_SHIM_MATCH (default "startProcedure"),
- * keeps the CLOCK_MONOTONIC time the call returned and counts it. The
+ * the bytes to write hold SENDMSG_SHIM_MATCH (default "startProcedure"),
+ * keeps the CLOCK_MONOTONIC time the call was entered (the request handed to
+ * the kernel: on one CPU the call may return only after the bus daemon and
+ * the service have run) and counts it once it wrote something. The
  * benchmark in the same process reads both through sendmsg_shim_last_ns()
  * and sendmsg_shim_count(), found with dlsym. */
 #define _GNU_SOURCE
@@ -35,10 +37,11 @@ ssize_t sendmsg(int fd, const struct msghdr *msg, int flags)
         if (!match || !*match) match = "startProcedure";
         match_len = strlen(match);
     }
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    int matched = msg && holds_match(msg);
     ssize_t n = real_sendmsg(fd, msg, flags);
-    if (n > 0 && msg && holds_match(msg)) {
-        struct timespec ts;
-        clock_gettime(CLOCK_MONOTONIC, &ts);
+    if (n > 0 && matched) {
         last_ns = (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
         count++;
     }
