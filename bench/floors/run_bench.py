@@ -757,6 +757,10 @@ class Bench:
                     for n, _ in sizes[1:]:
                         self.add_ratios("CPU per %s (%s), %d over %d" % (what, pin_name, n, base),
                                         values[(k, n)], values[(k, base)])
+                    # The goal's span: from 10x to 100x the base size.
+                    ten, hundred = sizes[1][0], sizes[2][0]
+                    self.add_ratios("CPU per %s (%s), %d over %d" % (what, pin_name, hundred, ten),
+                                    values[(k, hundred)], values[(k, ten)])
 
     def bench_google(self):
         """Every Google Benchmark program under bench/: repetitions, and
