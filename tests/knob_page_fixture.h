@@ -49,7 +49,8 @@ struct KnobWindow {
     }
 
     // One knob detent; z > 0 turns clockwise (INPUT_MOUSE_WHEEL_DOWN). The
-    // posted event is handled within the next iterations.
+    // knob page has it inside the feed; the posted event reaches other
+    // listeners within the next iterations.
     void knob(int z)
     {
         feed_wheel(w.win, z);

@@ -60,7 +60,9 @@ sleep 1
 shot 09-turned-down
 expect_eq "targets sent" "22 23 24 25 26 25 24" "$(targets HEATUP_BED)"
 sends=$(sim_count startProcedure '"HEATUP_BED"')
-expect_eq "debug lines of the sends" "$sends" "$(count_out "Prockey: HEATUP_BED")"
+# One debug line a send, in the log (the program runs with -v).
+expect_eq "debug lines of the sends" "$sends" "$(count_log "Prockey: HEATUP_BED")"
+[ "$(count_out "Prockey")" -eq 0 ] || fail "a send wrote to standard output"
 [ "$(sim_calls startProcedure | grep -vc HEATUP_BED)" -eq 0 ] || fail "another procedure was started"
 wait_log "Procedure Buildplate temperature has been successfully started" ||
   fail "no reply to the target was logged"

@@ -588,6 +588,9 @@ TEST_F(BadInput, NetworkHandlers)
     std::vector<handler_row> rows;
     const std::string list_sig = "a(ossssybbbssas)";
     const network_data *start_list = network_current();
+    // Held, so that no later array can take the start array's address.
+    std::shared_ptr<const network_list> start_ref = network_list_ref(start_list);
+    ASSERT_NE(start_ref, nullptr);
 
     {
         auto one = [](const char *path, const char *ssid) {

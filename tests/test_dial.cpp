@@ -167,6 +167,34 @@ TEST_F(DialPage, EachStepSendsOneValue)
     EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "39"; }, 3.0));
 }
 
+// The send leaves inside the wheel callback: nothing of the loop (no
+// render, no timer) runs between the detent and its request. The knob
+// event the step posts for other listeners does not reach the dial again;
+// one raised by other code does, once.
+TEST_F(DialPage, DetentSendsInsideTheWheelCallback)
+{
+    open();
+    Evas *e = evas_object_evas_get(w.win);
+    evas_event_feed_mouse_move(e, 64, 32, 0, nullptr);
+    int posted = 0;
+    Ecore_Event_Handler *seen = ecore_event_handler_add(
+        INPUT_MOUSE_WHEEL_DOWN, [](void *data, int, void *) {
+            ++*static_cast<int *>(data);
+            return ECORE_CALLBACK_PASS_ON;
+        }, &posted);
+    evas_event_feed_mouse_wheel(e, 0, 1, 0, nullptr);
+    EXPECT_EQ(sent_values(), std::vector<double>{41}) << "sent before the loop ran";
+    EXPECT_EQ(posted, 0);
+    run_for(0.1);
+    EXPECT_EQ(posted, 1) << "the knob event is still raised for other listeners";
+    EXPECT_EQ(sent_values(), std::vector<double>{41}) << "and does not step the dial twice";
+
+    ecore_event_add(INPUT_MOUSE_WHEEL_DOWN, nullptr, nullptr, nullptr);
+    run_for(0.1);
+    EXPECT_EQ(sent_values(), (std::vector<double>{41, 42}));
+    ecore_event_handler_del(seen);
+}
+
 // A step past a limit leaves the slider there but still sends the limit and
 // restarts the resend.
 TEST_F(DialPage, StepPastLimitStillSendsLimit)

@@ -201,6 +201,41 @@ TEST(MainMenu, ChangePlaceholdersGoBackOnePage)
     }
 }
 
+// The start-up wizard is in place from the first frame on (nothing slides
+// in), and the knob walks its buttons only, never the menu beneath it.
+TEST(StartUp, WizardInPlaceInTheFirstFrame)
+{
+    TestWindow w;
+    orvane_data state{};
+    ButtonsWired wired{&state};
+    Evas_Object *navi = orvane_main_menu(w.win, &state);
+    ASSERT_NE(navi, nullptr);
+    evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    elm_win_resize_object_add(w.win, navi);
+    evas_object_show(navi);
+    input_catcher_add(w.win);
+    evas_object_show(w.win);
+    EXPECT_EQ(navi_states(navi), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_WIZARD}));
+    Evas *e = evas_object_evas_get(w.win);
+    Evas_Object *wizard = elm_object_item_content_get(elm_naviframe_top_item_get(navi));
+    for (int frame = 0; frame < 5; frame++) {
+        SCOPED_TRACE(frame);
+        ecore_main_loop_iterate();
+        evas_smart_objects_calculate(e);
+        evas_render(e);
+        Evas_Coord x, y, ww, h;
+        evas_object_geometry_get(wizard, &x, &y, &ww, &h);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x + ww <= 128 && y + h <= 64) << x << "," << y << " " << ww << "x" << h;
+    }
+    Evas_Object *menu = elm_object_item_content_get(elm_naviframe_bottom_item_get(navi));
+    for (int step : {1, 1, 1, -1, -1, -1, -1}) {
+        feed_wheel(w.win, step);
+        Evas_Object *focused = elm_object_focused_object_get(w.win);
+        for (Evas_Object *o = focused; o; o = evas_object_smart_parent_get(o))
+            EXPECT_NE(o, menu) << "the knob reached " << text_of(focused);
+    }
+}
+
 // The knob catcher over the main menu: each step moves the focus and posts
 // one event; z = 0 counts as up.
 namespace {

@@ -103,6 +103,30 @@ TEST_F(NetworkClient, ListReplyBuildsTerminatedArrayInReplyOrder)
     EXPECT_EQ(network_list_alive(), 1u);
 }
 
+// Replies of every length around the array's growth steps, up to a few
+// thousand: every record kept in order, the array always terminated.
+TEST_F(NetworkClient, ListRepliesOfAnyLengthKeepEveryRecord)
+{
+    for (size_t n : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 100u, 1000u}) {
+        SCOPED_TRACE(n);
+        fn->services.clear();
+        for (size_t i = 0; i < n; i++) {
+            sim::fake_network_service svc;
+            svc.obj_path = "/net/connman/service/wifi_" + std::to_string(i);
+            svc.tech = "wifi";
+            svc.ssid = "net" + std::to_string(i);
+            fn->services.push_back(svc);
+        }
+        request_list();
+        auto list = entries();
+        ASSERT_EQ(list.size(), n);
+        for (size_t i = 0; i < n; i += (n > 20 ? 97 : 1)) EXPECT_EQ(list[i]->ssid, "net" + std::to_string(i));
+        EXPECT_EQ(list[n - 1]->ssid, "net" + std::to_string(n - 1));
+        EXPECT_EQ(network_current()[n].obj_path, nullptr);
+        EXPECT_EQ(network_current()[n].ssid[0], '\0');
+    }
+}
+
 TEST_F(NetworkClient, RecordFieldsAreClassifiedAndCut)
 {
     struct row {

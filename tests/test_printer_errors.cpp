@@ -1,5 +1,6 @@
 // Printer errors: the report handlers and the error page.
 #include <string>
+#include <vector>
 
 #include <Elementary.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "orvane_config.h"
 #include "printer/printer_errors.h"
 #include "printer_fixture.h"
+#include "screens/error_page.h"
 #include "ui/ui_stack.h"
 
 using namespace orvane;
@@ -133,6 +135,45 @@ TEST_F(PrinterErrors, TwoReportsStackAndIgnoreReturnsToTheFirst)
     run_for(0.6);
     EXPECT_EQ(pages(), 2u);
     EXPECT_EQ(top_text(), "Printer error 1.\nfirst");
+}
+
+// A printer that keeps reporting errors: the stack keeps the newest
+// ERROR_PAGES_MAX error pages, each drop is logged with the dropped code,
+// and the pages below the errors stay.
+TEST_F(PrinterErrors, StackKeepsTheNewestErrorPages)
+{
+    Evas_Object *below = elm_label_add(state.navi);
+    ui_stack_push(state.navi, below, PAGE_NORMAL);
+    const unsigned reports = ERROR_PAGES_MAX + 3;
+    LogCapture log;
+    for (unsigned code = 1; code <= reports; code++) fake_printer_emit_error(fp, 1, static_cast<uint16_t>(code), "x");
+    ASSERT_TRUE(run_until([&] {
+        return log.has(L_ERR, "Printer Error " + std::to_string(reports) + " 'x' received (level 1)");
+    })) << log.dump();
+    run_for(0.6);
+    ASSERT_EQ(pages(), 2u + ERROR_PAGES_MAX);
+    std::vector<std::string> shown;
+    Eina_List *items = elm_naviframe_items_get(state.navi);
+    Eina_List *node;
+    void *data;
+    EINA_LIST_FOREACH(items, node, data) {
+        auto *item = static_cast<Elm_Object_Item *>(data);
+        if (ui_stack_page_state_get(item) != PAGE_ERROR) continue;
+        auto labels = find_widgets(elm_object_item_content_get(item), "Elm_Label");
+        shown.push_back(labels.empty() ? "" : text_of(labels[0]));
+    }
+    EXPECT_EQ(elm_object_item_content_get(static_cast<Elm_Object_Item *>(eina_list_nth(items, 1))), below);
+    eina_list_free(items);
+    std::vector<std::string> wanted;
+    for (unsigned code = reports - ERROR_PAGES_MAX + 1; code <= reports; code++)
+        wanted.push_back("Printer error " + std::to_string(code) + ".<br>x");
+    EXPECT_EQ(shown, wanted);
+    for (unsigned code = 1; code <= reports - ERROR_PAGES_MAX; code++)
+        EXPECT_TRUE(log.has(EINA_LOG_LEVEL_WARN, std::to_string(ERROR_PAGES_MAX) +
+                                                     " error pages open: dropping the oldest (printer error " +
+                                                     std::to_string(code) + ")"))
+            << log.dump();
+    EXPECT_EQ(top_text(), "Printer error " + std::to_string(reports) + ".\nx");
 }
 
 TEST_F(PrinterErrors, BadReportsAreOnlyLogged)

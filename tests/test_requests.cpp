@@ -72,9 +72,12 @@ TEST_F(Requests, TargetStartSendsTheDialValue)
     procedures[PROC_RETRACTION_LENGTH].meta = &dial;
     LogCapture log;
     {
+        // Every send says which procedure it went to, at debug level;
+        // standard output stays quiet.
         StdoutCapture out;
         EXPECT_NE(procedure_target_set(PROC_RETRACTION_LENGTH), nullptr);
-        EXPECT_EQ(out.text(), "Prockey: RETRACTION_LENGTH\n");
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(log.count(EINA_LOG_LEVEL_DBG, "Prockey: RETRACTION_LENGTH"), 1) << log.dump();
     }
     ASSERT_TRUE(wait_calls(1));
     EXPECT_EQ(fp->svc.calls[0].args, "s:\"RETRACTION_LENGTH\" a{sv}:{\"target\":v:d:4.5}");
@@ -97,10 +100,10 @@ TEST_F(Requests, TargetStartSendsTheDialValue)
 
 TEST_F(Requests, TargetStartWithoutRecordSendsNothing)
 {
-    StdoutCapture out;
+    LogCapture log;
     EXPECT_EQ(procedure_target_set(PROC_BED_HOME), nullptr);
     EXPECT_EQ(procedure_target_set(PROC_LAST), nullptr);
-    EXPECT_EQ(out.text(), "");
+    EXPECT_FALSE(log.contains("Prockey")) << log.dump();
     // A later request arrives first: nothing was sent before it.
     procedure_start_simple(PROC_HEAD_HOME);
     ASSERT_TRUE(wait_calls(1));
@@ -176,11 +179,12 @@ TEST_F(Requests, BoolReplyHandlers)
         }
         EXPECT_EQ(job.block, c.block_after);
         {
+            // The send's own debug line, then the reply's.
             LogCapture log;
-            StdoutCapture out;
             procedure_target_set(PROC_BED_HEATUP);
             EXPECT_TRUE(run_until([&] { return log.has(dial_level, c.dial); })) << log.dump();
-            EXPECT_EQ(log.ours().size(), 1u) << log.dump();
+            EXPECT_EQ(log.ours().size(), 2u) << log.dump();
+            EXPECT_TRUE(log.has(EINA_LOG_LEVEL_DBG, "Prockey: HEATUP_BED")) << log.dump();
         }
         EXPECT_DOUBLE_EQ(dial.value, 60);
     }

@@ -470,11 +470,11 @@ TEST_F(SettingDials, KnobMovePagesSendOneMovePerStep)
         EXPECT_NE(find_by_text(top_content(), p.text), nullptr);
         EXPECT_TRUE(find_widgets(top_content(), "Elm_Spinner").empty());
         {
-            StdoutCapture out;
+            LogCapture log;
             knob(-1);
             knob(1);
             ASSERT_TRUE(wait_starts(2));
-            EXPECT_EQ(out.text(), std::string("Prockey: ") + p.key + "\nProckey: " + p.key + "\n");
+            EXPECT_EQ(log.count(EINA_LOG_LEVEL_DBG, std::string("Prockey: ") + p.key), 2) << log.dump();
         }
         run_for(0.7);
         EXPECT_EQ(starts(), (std::vector<std::string>{target(p.key, "-1"), target(p.key, "1")}));

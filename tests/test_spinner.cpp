@@ -102,6 +102,18 @@ TEST_F(SpinnerPage, EachStepSendsOneSignedMove)
     EXPECT_EQ(g_moves.size(), 5u);
 }
 
+// The move leaves inside the wheel callback, before the loop runs again.
+TEST_F(SpinnerPage, MoveSentInsideTheWheelCallback)
+{
+    open();
+    Evas *e = evas_object_evas_get(w.win);
+    evas_event_feed_mouse_move(e, 64, 32, 0, nullptr);
+    evas_event_feed_mouse_wheel(e, 0, -1, 0, nullptr);
+    EXPECT_EQ(g_moves, std::vector<double>{-1});
+    run_for(0.2);
+    EXPECT_EQ(g_moves, std::vector<double>{-1}) << "the posted knob event moves nothing again";
+}
+
 // Limits mean nothing here and the move is the record's step.
 TEST_F(SpinnerPage, MoveIsStepWithoutLimits)
 {

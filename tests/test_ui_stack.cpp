@@ -44,6 +44,14 @@ struct StackFixture : ::testing::Test {
         return out;
     }
 
+    // Whether obj and every object it lies in up to the naviframe are shown.
+    bool shown(const Evas_Object *obj)
+    {
+        for (; obj && obj != navi; obj = evas_object_smart_parent_get(obj))
+            if (!evas_object_visible_get(obj)) return false;
+        return obj == navi;
+    }
+
     std::string top_text()
     {
         Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
@@ -62,6 +70,43 @@ TEST_F(StackFixture, PushStoresStateAndHidesTitle)
     Elm_Object_Item *top = ui_stack_push(navi, page("dial"), PAGE_PRINTING);
     EXPECT_EQ(elm_naviframe_top_item_get(navi), top);
     EXPECT_EQ(ui_stack_page_state_get(top), PAGE_PRINTING);
+}
+
+// A page laid under the top one waits there and takes the top when the
+// page above is popped; the top page never moves.
+TEST_F(StackFixture, InsertUnderTopLeavesTheTopInPlace)
+{
+    Evas_Object *wizard = page("wizard");
+    ui_stack_push(navi, wizard, PAGE_WIZARD);
+    Evas_Object *menu = page("menu");
+    Elm_Object_Item *item = ui_stack_insert_under_top(navi, menu, PAGE_BOTTOM);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ui_stack_page_state_get(item), PAGE_BOTTOM);
+    EXPECT_FALSE(elm_naviframe_item_title_enabled_get(item));
+    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_WIZARD}));
+    evas_object_show(w.win);
+    for (int frame = 0; frame < 5; frame++) {
+        SCOPED_TRACE(frame);
+        ecore_main_loop_iterate();
+        evas_smart_objects_calculate(evas_object_evas_get(w.win));
+        Evas_Coord nx, ny, nw, nh, px, py, pw, ph;
+        evas_object_geometry_get(navi, &nx, &ny, &nw, &nh);
+        evas_object_geometry_get(wizard, &px, &py, &pw, &ph);
+        EXPECT_TRUE(px >= nx && py >= ny && px + pw <= nx + nw && py + ph <= ny + nh)
+            << px << "," << py << " " << pw << "x" << ph << " in " << nx << "," << ny << " " << nw << "x" << nh;
+        EXPECT_TRUE(shown(wizard));
+    }
+    EXPECT_EQ(top_text(), "wizard");
+    EXPECT_TRUE(ui_stack_pop(navi));
+    run_for(0.6);
+    EXPECT_EQ(top_text(), "menu");
+    EXPECT_TRUE(shown(menu));
+    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM}));
+
+    LogCapture log;
+    Evas_Object *empty = elm_naviframe_add(w.win);
+    EXPECT_EQ(ui_stack_insert_under_top(empty, page("x"), PAGE_NORMAL), nullptr);
+    EXPECT_TRUE(log.has(EINA_LOG_LEVEL_CRITICAL, "No page to lay the content under")) << log.dump();
 }
 
 TEST_F(StackFixture, PushRefusesNullContentOrNavi)

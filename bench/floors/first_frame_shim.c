@@ -7,7 +7,9 @@
  *
  * FIRST_FRAME_SHIM_WAIT=transition waits instead for the first frame in
  * which the top page of every naviframe on the canvas lies inside its
- * naviframe: the frame where the page transition has brought it in place.
+ * naviframe: the frame where the page transition has brought it in place
+ * (for a window without a naviframe, its first frame). The floors run under
+ * the shim the same way, so that both are timed to the same event.
  *
  * At that frame the shim prints "first_frame" on standard error, and with
  * FIRST_FRAME_SHIM_DUMP=1 also the type, geometry and text of every visible
@@ -130,10 +132,8 @@ void elm_run(void)
         fprintf(stderr, "first_frame_shim: no canvas exists when the main loop starts\n");
         _exit(3);
     }
-    if (wait_transition && !naviframe_count) {
-        fprintf(stderr, "first_frame_shim: no naviframe to wait for\n");
-        _exit(5);
-    }
+    /* A window without a naviframe (the floors) has every page in place in
+     * its first frame. */
     if (real_run) real_run();
     /* The loop ended without rendering anything. */
     fprintf(stderr, "first_frame_shim: the main loop ended before the first frame\n");

@@ -8,7 +8,20 @@
 //                            directory and per file whose name ends in EXT,
 //                            as a file page shows them); prints both times
 //                            and their sum
-// Peak memory of the process (getrusage) is printed as well.
+//   genlist_floor --page DIR the same work as a file page, with bare toolkit
+//                            calls: DIR listed with eina_file_direct_ls (the
+//                            kinds from the directory entries, no stat),
+//                            hidden names skipped, directories and names
+//                            whose extension begins "gcode" kept, sorted
+//                            (directories first, then strcoll), and pushed
+//                            on a naviframe over a bottom page as a box of a
+//                            title label, a homogeneous genlist (a "Return"
+//                            row first, an icon and a text per row, compress
+//                            mode set after the rows), a rule and a footer;
+//                            total_ms from the listing to the first frame
+//                            with rows, page_ms the building alone
+// Peak memory of the process (getrusage) is printed as well, and base_kib,
+// the peak before the list or page was made.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,13 +34,24 @@
 #include <unistd.h>
 #include <vector>
 
+#include <algorithm>
+
 #include <Elementary.h>
 
 namespace orvane {
 namespace {
 
+struct page_row {
+    std::string path;
+    const char *name;
+    bool is_dir;
+};
+
 struct floor_run {
     std::vector<std::string> labels;
+    std::vector<page_row> rows;
+    double page_built = 0.0;
+    long base_kib = 0;
     double list_started = 0.0;
     double list_done = 0.0;
     double fill_started = 0.0;
@@ -60,14 +84,17 @@ void _cb_render_post(void *, Evas *, void *)
     double done = now();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    printf("rows=%zu\n", run.labels.size());
+    if (run.rows.empty()) printf("rows=%zu\n", run.labels.size());
     printf("realized=%d\n", run.realized);
-    if (run.list_started > 0.0) {
+    if (run.list_started > 0.0 && run.list_done > 0.0) {
         printf("list_ms=%.3f\n", (run.list_done - run.list_started) * 1e3);
     }
+    if (!run.rows.empty()) printf("rows=%zu\n", run.rows.size() + 1);
     printf("genlist_ms=%.3f\n", (done - run.fill_started) * 1e3);
     if (run.list_started > 0.0) printf("total_ms=%.3f\n", (done - run.list_started) * 1e3);
+    if (run.page_built > 0.0) printf("page_ms=%.3f\n", (run.page_built - run.list_started) * 1e3);
     printf("peak_kib=%ld\n", ru.ru_maxrss);
+    printf("base_kib=%ld\n", run.base_kib);
     fflush(stdout);
     _exit(0);
 }
@@ -100,6 +127,119 @@ bool list_dir(const char *path, const char *suffix)
     return true;
 }
 
+bool gcode_name(const char *name)
+{
+    const char *dot = strrchr(name, '.');
+    if (!dot || dot == name || dot[1] == '\0') return false;
+    return strncmp(dot + 1, "gcode", strlen(dot + 1)) == 0;
+}
+
+char *_cb_page_text_get(void *data, Evas_Object *, const char *part)
+{
+    if (strcmp(part, "elm.text")) return nullptr;
+    auto *row = static_cast<const page_row *>(data);
+    return strdup(row ? row->name : "Return");
+}
+
+Evas_Object *_cb_page_content_get(void *data, Evas_Object *obj, const char *part)
+{
+    if (strcmp(part, "elm.swallow.icon")) return nullptr;
+    auto *row = static_cast<const page_row *>(data);
+    Evas_Object *icon = elm_icon_add(obj);
+    elm_icon_standard_set(icon, !row ? "user-home" : row->is_dir ? "folder" : "file");
+    elm_image_resizable_set(icon, EINA_FALSE, EINA_FALSE);
+    evas_object_show(icon);
+    return icon;
+}
+
+Evas_Object *label_add(Evas_Object *box, const char *style, const char *text)
+{
+    Evas_Object *l = elm_label_add(box);
+    if (style) elm_object_style_set(l, style);
+    elm_object_text_set(l, text);
+    elm_label_ellipsis_set(l, EINA_TRUE);
+    evas_object_size_hint_weight_set(l, EVAS_HINT_EXPAND, 0);
+    evas_object_size_hint_align_set(l, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_show(l);
+    elm_box_pack_end(box, l);
+    return l;
+}
+
+// A 128 x 64 window with its background.
+Evas_Object *window_add()
+{
+    Evas_Object *win = elm_win_add(nullptr, "floor", ELM_WIN_BASIC);
+    evas_object_resize(win, 128, 64);
+    Evas_Object *bg = elm_bg_add(win);
+    evas_object_size_hint_weight_set(bg, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    elm_win_resize_object_add(win, bg);
+    evas_object_show(bg);
+    return win;
+}
+
+// The file page's work, done with the toolkit alone.
+bool page_open(Evas_Object *navi, const char *dir)
+{
+    run.list_started = run.fill_started = now();
+    Eina_Iterator *it = eina_file_direct_ls(dir);
+    if (!it) {
+        perror(dir);
+        return false;
+    }
+    Eina_File_Direct_Info *info;
+    EINA_ITERATOR_FOREACH(it, info)
+    {
+        const char *name = info->path + info->name_start;
+        if (name[0] == '.') continue;
+        bool is_dir = info->type == EINA_FILE_DIR;
+        if (!is_dir && !gcode_name(name)) continue;
+        run.rows.push_back({info->path, nullptr, is_dir});
+    }
+    eina_iterator_free(it);
+    for (page_row &r : run.rows) r.name = strrchr(r.path.c_str(), '/') + 1;
+    std::stable_sort(run.rows.begin(), run.rows.end(), [](const page_row &a, const page_row &b) {
+        if (a.is_dir != b.is_dir) return a.is_dir;
+        return strcoll(a.path.c_str(), b.path.c_str()) < 0;
+    });
+
+    Evas_Object *box = elm_box_add(navi);
+    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    label_add(box, "title", "Internal storage");
+    Evas_Object *list = elm_genlist_add(box);
+    elm_genlist_homogeneous_set(list, EINA_TRUE);
+    elm_genlist_select_mode_set(list, ELM_OBJECT_SELECT_MODE_ALWAYS);
+    elm_scroller_bounce_set(list, EINA_FALSE, EINA_FALSE);
+    elm_scroller_policy_set(list, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_AUTO);
+    elm_scroller_wheel_disabled_set(list, EINA_TRUE);
+    evas_object_size_hint_weight_set(list, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(list, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_smart_callback_add(list, "realized", _cb_realized, nullptr);
+    Elm_Genlist_Item_Class *itc = elm_genlist_item_class_new();
+    itc->item_style = "default";
+    itc->func.text_get = _cb_page_text_get;
+    itc->func.content_get = _cb_page_content_get;
+    elm_genlist_item_append(list, itc, nullptr, nullptr, ELM_GENLIST_ITEM_NONE, nullptr, nullptr);
+    for (const page_row &r : run.rows)
+        elm_genlist_item_append(list, itc, &r, nullptr, ELM_GENLIST_ITEM_NONE, nullptr, nullptr);
+    elm_genlist_item_class_free(itc);
+    elm_genlist_mode_set(list, ELM_LIST_COMPRESS);
+    evas_object_show(list);
+    elm_box_pack_end(box, list);
+    Evas_Object *rule = elm_separator_add(box);
+    elm_separator_horizontal_set(rule, EINA_TRUE);
+    evas_object_size_hint_weight_set(rule, EVAS_HINT_EXPAND, 0);
+    evas_object_size_hint_align_set(rule, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_show(rule);
+    elm_box_pack_end(box, rule);
+    label_add(box, nullptr, "");
+    evas_object_show(box);
+    Elm_Object_Item *item = elm_naviframe_item_push(navi, nullptr, nullptr, nullptr, box, nullptr);
+    elm_naviframe_item_title_enabled_set(item, EINA_FALSE, EINA_FALSE);
+    run.page_built = now();
+    return true;
+}
+
 }  // namespace
 }  // namespace orvane
 
@@ -109,23 +249,43 @@ extern "C" int elm_main(int argc, char **argv)
     long rows = -1;
     const char *dir = nullptr;
     const char *suffix = nullptr;
+    const char *page = nullptr;
     if (argc == 3 && !strcmp(argv[1], "--rows")) rows = atol(argv[2]);
+    else if (argc == 3 && !strcmp(argv[1], "--page")) page = argv[2];
     else if ((argc == 3 || argc == 5) && !strcmp(argv[1], "--dir")) dir = argv[2];
     if (dir && argc == 5) {
         if (strcmp(argv[3], "--suffix")) dir = nullptr;
         else suffix = argv[4];
     }
-    if (rows < 1 && !dir) {
-        fprintf(stderr, "usage: %s --rows N | --dir DIR [--suffix EXT]\n", argv[0]);
+    if (rows < 1 && !dir && !page) {
+        fprintf(stderr, "usage: %s --rows N | --dir DIR [--suffix EXT] | --page DIR\n", argv[0]);
         return 2;
     }
+    if (page) {
+        Evas_Object *win = window_add();
+        Evas_Object *navi = elm_naviframe_add(win);
+        elm_naviframe_prev_btn_auto_pushed_set(navi, EINA_FALSE);
+        elm_naviframe_content_preserve_on_pop_set(navi, EINA_FALSE);
+        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        elm_win_resize_object_add(win, navi);
+        evas_object_show(navi);
+        Evas_Object *bottom = elm_label_add(navi);
+        elm_object_text_set(bottom, "menu");
+        Elm_Object_Item *it = elm_naviframe_item_push(navi, nullptr, nullptr, nullptr, bottom, nullptr);
+        elm_naviframe_item_title_enabled_set(it, EINA_FALSE, EINA_FALSE);
+        evas_object_show(win);
+        for (int i = 0; i < 5; i++) ecore_main_loop_iterate();
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        run.base_kib = ru.ru_maxrss;
+        if (!page_open(navi, page)) return 1;
+        evas_event_callback_add(evas_object_evas_get(win), EVAS_CALLBACK_RENDER_POST, _cb_render_post, nullptr);
+        elm_run();
+        fprintf(stderr, "genlist_floor: the loop ended before the rows were shown\n");
+        return 1;
+    }
 
-    Evas_Object *win = elm_win_add(nullptr, "floor", ELM_WIN_BASIC);
-    evas_object_resize(win, 128, 64);
-    Evas_Object *bg = elm_bg_add(win);
-    evas_object_size_hint_weight_set(bg, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    elm_win_resize_object_add(win, bg);
-    evas_object_show(bg);
+    Evas_Object *win = window_add();
 
     Evas_Object *list = elm_genlist_add(win);
     elm_genlist_homogeneous_set(list, EINA_TRUE);

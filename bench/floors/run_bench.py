@@ -180,63 +180,132 @@ class Bench:
 
     # -- benchmarks --------------------------------------------------------
 
-    def bench_startup(self):
-        """Exec to first frame: the two window floors and the program."""
-        window = self.path("bench", "floors", "floor_window")
-        shim = self.path("bench", "floors", "liborvane_first_frame_shim.so")
-        program = self.path("orvane")
-        kinds = [("bare window + button", [window, "button"], None),
-                 ("naviframe page of three buttons", [window, "naviframe"], None)]
-        if program and shim:
-            env = dict(self.env, LD_PRELOAD=shim)
-            kinds.append(("orvane, first frame", [program], env))
-            kinds.append(("orvane, wizard page in place", [program],
-                          dict(env, FIRST_FRAME_SHIM_WAIT="transition")))
-        else:
+    PINNINGS = (("unpinned", []), ("pinned to CPU 0", ["taskset", "-c", "0"]))
+
+    def add_ratios(self, name, values, floors):
+        """A row of per-run ratios: each run's figure over the floor's of the
+        same run (same round, same pinning)."""
+        ratios = [v / f for v, f in zip(values, floors) if f]
+        return self.add(name, "x floor", ratios)
+
+    def bench_startup(self, build=None, label=""):
+        """Exec to the first frame with every page in place, the program and
+        its floors all timed by the same preloaded shim (first_frame_shim),
+        unpinned and pinned to one CPU."""
+        root = build or self.build
+        window = os.path.join(self.build, "bench", "floors", "floor_window")
+        shim = os.path.join(self.build, "bench", "floors", "liborvane_first_frame_shim.so")
+        program = os.path.join(root, "orvane")
+        if not (os.path.exists(program) and os.path.exists(shim)):
             self.notes.append("orvane or the first-frame shim was not built: no start-up figure.")
-        walls = {k[0]: [] for k in kinds}
-        mems = {k[0]: [] for k in kinds}
-        failed = {}
-        # Round 0 warms efreetd's caches and the page cache and is dropped;
-        # the kinds alternate so that drift hits them alike.
-        for rnd in range(self.runs + 1):
-            for name, argv, env in kinds:
-                if name in failed:
-                    continue
-                try:
-                    wall, rss, _ = self.measure(argv, env, tag="startup")
-                except RuntimeError as e:
-                    failed[name] = str(e)
-                    continue
-                # Only a run that reached its frame counts.
-                if "first_frame\n" not in self.last_err:
-                    failed[name] = "ended without a first frame: " + self.last_err[-300:]
-                    continue
-                if rnd:
-                    walls[name].append(wall)
-                    mems[name].append(rss / 1024.0)
-        floor = "start-up: bare window + button"
-        for name, _, _ in kinds:
-            is_floor = name == "bare window + button"
-            note = "failed: " + failed[name].splitlines()[0] if name in failed else None
-            self.add("start-up: " + name, "ms", walls[name], None if is_floor else floor, note)
-        for name, _, _ in kinds:
-            is_floor = name == "bare window + button"
-            self.add("peak memory: " + name, "MiB", mems[name],
-                     None if is_floor else "peak memory: bare window + button")
-        for name, text in failed.items():
-            self.notes.append("%s failed: %s" % (name, text.strip().replace("\n", " ")[:300]))
-        if program and shim and "orvane, wizard page in place" not in failed:
+            return
+        env = dict(self.env, LD_PRELOAD=shim, FIRST_FRAME_SHIM_WAIT="transition")
+        if build:
+            env["ORVANE_DATA_DIR"] = os.path.join(build, "share", "orvane")
+        kinds = [("bare window + button", [window, "button"]),
+                 ("naviframe page of three buttons", [window, "naviframe"]),
+                 ("orvane, first page in place", [program])]
+        floor = "bare window + button"
+        for pin_name, pin in self.PINNINGS:
+            walls = {k[0]: [] for k in kinds}
+            mems = {k[0]: [] for k in kinds}
+            failed = {}
+            # Round 0 warms efreetd's caches and the page cache and is
+            # dropped; the kinds alternate so that drift hits them alike.
+            for rnd in range(self.runs + 1):
+                for name, argv in kinds:
+                    if name in failed:
+                        continue
+                    try:
+                        run = ([shutil.which("taskset"), "-c", "0"] if pin else []) + argv
+                        wall, rss, _ = self.measure(run, env, tag="startup")
+                    except RuntimeError as e:
+                        failed[name] = str(e)
+                        continue
+                    if "first_frame\n" not in self.last_err:
+                        failed[name] = "ended without a first frame: " + self.last_err[-300:]
+                        continue
+                    if rnd:
+                        walls[name].append(wall)
+                        mems[name].append(rss / 1024.0)
+            prefix = "start-up (%s)%s: " % (pin_name, label)
+            for name, _ in kinds:
+                note = "failed: " + failed[name].splitlines()[0] if name in failed else None
+                is_floor = name == floor
+                self.add(prefix + name, "ms", walls[name], None if is_floor else prefix + floor, note)
+                if not is_floor and name not in failed and floor not in failed:
+                    self.add_ratios(prefix + name + ", per-run ratio", walls[name], walls[floor])
+            for name, _ in kinds:
+                is_floor = name == floor
+                mprefix = "peak memory (%s)%s: " % (pin_name, label)
+                self.add(mprefix + name, "MiB", mems[name], None if is_floor else mprefix + floor)
+            for name, text in failed.items():
+                self.notes.append("%s failed: %s" % (name, text.strip().replace("\n", " ")[:300]))
+        if not build:
             # What the measured frame held, as evidence of what was timed.
-            env = dict(self.env, LD_PRELOAD=shim, FIRST_FRAME_SHIM_WAIT="transition",
-                       FIRST_FRAME_SHIM_DUMP="1")
-            self.measure([program], env, tag="startup-dump")
+            self.measure([program], dict(env, FIRST_FRAME_SHIM_DUMP="1"), tag="startup-dump")
             texts = []
             for line in self.last_err.splitlines():
                 if line.startswith("first_frame_shim:") and '"' in line:
                     texts.append(line.split('"', 1)[1].rstrip('"'))
-            self.notes.append("The frame of \"orvane, wizard page in place\" held these texts: "
+            self.notes.append("The frame of \"orvane, first page in place\" held these texts: "
                               + "; ".join("\"%s\"" % t for t in texts))
+
+    def bench_knob(self, steps=200, build=None, label=""):
+        """Knob detent to the sendmsg() of its request (knob_bench under the
+        sendmsg shim), the program against the one-hop floor (a bare Eldbus
+        send from a wheel callback), with the services in another process on
+        a bus of their own; unpinned, and everything pinned to CPU 0."""
+        exe = os.path.join(build or self.build, "bench", "floors", "knob_bench")
+        floor_exe = os.path.join(self.build, "bench", "floors", "knob_bench")
+        shim = os.path.join(self.build, "bench", "floors", "liborvane_sendmsg_shim.so")
+        services = self.path("bench", "floors", "bench_services")
+        if not (os.path.exists(exe) and os.path.exists(shim) and services):
+            self.notes.append("knob_bench, its shim or bench_services was not built: no knob figure.")
+            return
+        for pin_name, pin in self.PINNINGS:
+            taskset = [shutil.which("taskset"), "-c", "0"] if pin else []
+            p = subprocess.run(taskset + ["dbus-daemon", "--session", "--fork", "--nopidfile",
+                                          "--print-address=1", "--print-pid=1"],
+                               capture_output=True, text=True, check=True)
+            address, bus = p.stdout.split()[:2]
+            env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=address, DBUS_SESSION_BUS_ADDRESS=address,
+                       LD_PRELOAD=shim)
+            if build:
+                env["ORVANE_DATA_DIR"] = os.path.join(build, "share", "orvane")
+            svc_env = dict(env)
+            svc_env.pop("LD_PRELOAD")
+            pid, out, err = self.spawn(taskset + [services], svc_env, tag="knob-services")
+            self.children.append(pid)
+            figures = {"floor": {}, "program": {}}
+            try:
+                for _ in range(50):
+                    if "ready" in open(out).read():
+                        break
+                    time.sleep(0.1)
+                else:
+                    raise RuntimeError("bench_services did not become ready")
+                for _ in range(self.runs):
+                    for kind, binary in (("floor", floor_exe), ("program", exe)):
+                        _, _, text = self.measure(taskset + [binary, kind, str(steps)], env,
+                                                  timeout=120, tag="knob")
+                        kv = parse_kv(text)
+                        if kv.get("steps") != steps:
+                            raise RuntimeError("knob_bench %s timed %s of %d steps"
+                                               % (kind, kv.get("steps"), steps))
+                        for k in ("median_us", "p99_us"):
+                            figures[kind].setdefault(k, []).append(kv[k] / 1000.0)
+            finally:
+                self.end(pid)
+                os.kill(int(bus), signal.SIGTERM)
+            for stat, what in (("median_us", "median"), ("p99_us", "p99")):
+                prefix = "knob to sendmsg (%s)%s: " % (pin_name, label)
+                fname = prefix + "one-hop floor, %s of %d steps" % (what, steps)
+                self.add(fname, "ms", figures["floor"][stat])
+                pname = prefix + "orvane dial, %s of %d steps" % (what, steps)
+                self.add(pname, "ms", figures["program"][stat], fname)
+                self.add_ratios(pname + ", per-run ratio", figures["program"][stat],
+                                figures["floor"][stat])
 
     @staticmethod
     def sample(pid):
@@ -342,11 +411,11 @@ class Bench:
                  [a + b for a, b in zip(proc, daemon)])
 
     def bench_dial(self, steps=200):
-        """Knob to bus and the refresh rates of the program's pages, in
-        process (dial_bench)."""
+        """The refresh rates of the program's pages, in process
+        (dial_bench)."""
         exe = self.path("bench", "floors", "dial_bench")
         if not exe:
-            self.notes.append("dial_bench was not built: no knob-to-bus or refresh figures.")
+            self.notes.append("dial_bench was not built: no refresh figures.")
             return
         figures = {}
         # Its services run inside it: a bus where bench_services holds no
@@ -361,17 +430,9 @@ class Bench:
             os.kill(pid, signal.SIGTERM)
         for text in texts:
             kv = parse_kv(text)
-            if kv.get("knob_steps") != steps:
-                raise RuntimeError("dial_bench counted %s knob steps of %d" % (kv.get("knob_steps"), steps))
             for k, v in kv.items():
                 figures.setdefault(k, []).append(v)
         secs = "%g s" % self.idle_seconds
-        self.add("knob to bus, median of %d steps" % steps, "ms",
-                 [v / 1000.0 for v in figures["knob_to_bus_median_us"]],
-                 "D-Bus round trip, median of 2000 calls")
-        self.add("knob to bus, p99 of %d steps" % steps, "ms",
-                 [v / 1000.0 for v in figures["knob_to_bus_p99_us"]],
-                 "D-Bus round trip, p99 of 2000 calls")
         for page in ("start_page", "dial_page", "progress_page"):
             label = page.replace("_", " ")
             self.add("%s: metadata requests (%s)" % (label, secs), "per s",
@@ -600,74 +661,106 @@ class Bench:
                 mem.append(kv["peak_kib"] / 1024.0)
             self.add("genlist of %d rows, fill to first frame" % n, "ms", ms)
             self.add("genlist of %d rows, peak memory" % n, "MiB", mem)
-        strace = os.path.exists("/usr/bin/strace")
-        if not strace:
-            self.notes.append("strace is missing: no stat counts.")
-        # The file-list floor: the folder read with one stat per entry and
-        # the entries a file page shows put into a bare genlist.
-        for n in sizes:
-            folder, shown = self.make_folder(n)
-            argv = [exe, "--dir", folder, "--suffix", ".gcode"]
-            total, listing, mem = [], [], []
-            for _ in range(self.runs):
-                _, _, text = self.measure(argv, tag="filelist")
-                kv = parse_kv(text)
-                if kv["rows"] != shown:
-                    raise RuntimeError("file-list floor showed %d rows of %d" % (kv["rows"], shown))
-                total.append(kv["total_ms"])
-                listing.append(kv["list_ms"])
-                mem.append(kv["peak_kib"] / 1024.0)
-            self.add("file-list floor, %d entries: list + stat + genlist" % n, "ms", total)
-            self.add("file-list floor, %d entries: list + stat only" % n, "ms", listing)
-            self.add("file-list floor, %d entries: peak memory" % n, "MiB", mem)
-            if strace:
-                # The run with the folder less the run that shows as many
-                # rows without reading it.
-                calls = self.stat_calls(argv) - self.stat_calls([exe, "--rows", str(shown)])
-                self.add("file-list floor, %d entries: stat calls per entry" % n, "calls",
-                         [calls / n])
         self.bench_file_page(sizes)
 
     def bench_file_page(self, sizes):
-        """The program's file page (bench/file_list_bench) on the same
-        folders, against the file-list floor of the same size."""
+        """The program's file page (bench/file_list_bench) on a folder of N
+        entries, against the same-work floor of the same run
+        (genlist_floor --page: the same listing without stat, the same
+        filter and sort, the same widgets pushed the same way), unpinned and
+        pinned to CPU 0, alternating."""
         exe = self.path("bench", "file_list_bench")
-        if not exe:
-            self.notes.append("bench/file_list_bench was not built: no file page figures.")
+        floor_exe = self.path("bench", "floors", "genlist_floor")
+        if not exe or not floor_exe:
+            self.notes.append("bench/file_list_bench or genlist_floor was not built: no file page figures.")
             return
+        strace = os.path.exists("/usr/bin/strace")
         empty = os.path.join(self.build, "bench-data", "empty")
         os.makedirs(empty, exist_ok=True)
-        empty_stats = self.stat_calls([exe, "--dir", empty]) if os.path.exists("/usr/bin/strace") else None
+        empty_stats = self.stat_calls([exe, "--dir", empty]) if strace else None
         for n in sizes:
             folder, shown = self.make_folder(n)
-            build, mem, added, settled, settled_cpu, settled_added = [], [], [], [], [], []
-            for _ in range(self.runs):
-                _, _, text = self.measure([exe, "--dir", folder], timeout=600, tag="filepage")
-                kv = parse_kv(text)
-                if kv.get("entries") != n:
-                    raise RuntimeError("file_list_bench read %s entries of %d" % (kv.get("entries"), n))
-                build.append(kv["build_ms"])
-                mem.append(kv["peak_kib"] / 1024.0)
-                added.append((kv["peak_kib"] - kv["base_kib"]) / 1024.0)
-                if "settled_ms" in kv:
+            for pin_name, pin in self.PINNINGS:
+                taskset = [shutil.which("taskset"), "-c", "0"] if pin else []
+                f_ms, f_added, p_ms, p_mem, f_mem, p_added, settled, settled_cpu = [], [], [], [], [], [], [], []
+                for _ in range(self.runs):
+                    _, _, text = self.measure(taskset + [floor_exe, "--page", folder], tag="pagefloor")
+                    kv = parse_kv(text)
+                    if kv["rows"] != shown + 1:
+                        raise RuntimeError("page floor showed %d rows of %d" % (kv["rows"], shown + 1))
+                    f_ms.append(kv["total_ms"])
+                    f_mem.append(kv["peak_kib"] / 1024.0)
+                    f_added.append((kv["peak_kib"] - kv["base_kib"]) / 1024.0)
+                    _, _, text = self.measure(taskset + [exe, "--dir", folder], timeout=600, tag="filepage")
+                    kv = parse_kv(text)
+                    if kv.get("entries") != n or kv.get("rows") != shown + 1:
+                        raise RuntimeError("file_list_bench read %s entries (%s rows) of %d"
+                                           % (kv.get("entries"), kv.get("rows"), n))
+                    p_ms.append(kv["build_ms"])
+                    p_mem.append(kv["peak_kib"] / 1024.0)
+                    p_added.append((kv["peak_kib"] - kv["base_kib"]) / 1024.0)
                     settled.append(kv["settled_ms"])
                     settled_cpu.append(kv["settled_cpu_ms"])
-                    settled_added.append((kv["settled_peak_kib"] - kv["base_kib"]) / 1024.0)
-            floor = "file-list floor, %d entries: " % n
-            self.add("file page, %d entries (%s rows): open to first frame" % (n, kv.get("rows")),
-                     "ms", build, floor + "list + stat + genlist")
-            self.add("file page, %d entries: peak memory" % n, "MiB", mem, floor + "peak memory")
-            self.add("file page, %d entries: memory the page added" % n, "MiB", added)
-            if settled:
-                # The genlist places the rows the first frame did not show
-                # in idle time afterwards; these count that work too.
-                self.add("file page, %d entries: open until every row is placed" % n, "ms", settled)
-                self.add("file page, %d entries: CPU until every row is placed" % n, "CPU ms", settled_cpu)
-                self.add("file page, %d entries: memory added, every row placed" % n, "MiB", settled_added)
+                pre = "file page, %d entries (%d rows, %s): " % (n, shown + 1, pin_name)
+                fl = "same-work floor, %d entries (%s): " % (n, pin_name)
+                self.add(fl + "open to first frame", "ms", f_ms)
+                self.add(pre + "open to first frame", "ms", p_ms, fl + "open to first frame")
+                self.add_ratios(pre + "open to first frame, per-run ratio", p_ms, f_ms)
+                self.add(fl + "peak memory", "MiB", f_mem)
+                self.add(pre + "peak memory", "MiB", p_mem, fl + "peak memory")
+                self.add(fl + "memory the page added", "MiB", f_added)
+                self.add(pre + "memory the page added", "MiB", p_added, fl + "memory the page added")
+                self.add(pre + "open until every row is placed", "ms", settled)
+                self.add(pre + "CPU until every row is placed", "CPU ms", settled_cpu)
             if empty_stats is not None:
                 calls = self.stat_calls([exe, "--dir", folder]) - empty_stats
-                self.add("file page, %d entries: stat calls per entry" % n, "calls", [calls / n],
-                         floor + "stat calls per entry")
+                self.add("file page, %d entries: stat calls per entry" % n, "calls", [calls / n])
+
+    def bench_scale(self):
+        """CPU per unit at sizes a hundred times apart (scale_bench): error
+        reports, network list entries, mount units; the smallest size is the
+        floor of each, and the 10x and 100x sizes are set against it run by
+        run, unpinned and pinned to CPU 0."""
+        exe = self.path("bench", "floors", "scale_bench")
+        if not exe:
+            self.notes.append("scale_bench was not built: no scaling figures.")
+            return
+        kinds = [("errors", "error report (page pushed, rendered)", [(10, 1), (100, 1), (1000, 1)],
+                  ["cpu_us_per_unit"]),
+                 ("networks", "network list entry (signal, request, reply)", [(15, 40), (150, 20), (1500, 2)],
+                  ["cpu_us_per_unit"]),
+                 ("mounts", "mount unit", [(10, 1), (100, 1), (1000, 1)],
+                  ["cpu_us_per_unit", "removal_cpu_us_per_unit"])]
+        for pin_name, pin in self.PINNINGS:
+            taskset = [shutil.which("taskset"), "-c", "0"] if pin else []
+            for kind, label, sizes, keys in kinds:
+                values = {}
+                for _ in range(self.runs):
+                    for n, rounds in sizes:
+                        address, bus = self.private_bus()
+                        env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=address, DBUS_SESSION_BUS_ADDRESS=address)
+                        try:
+                            _, _, text = self.measure(taskset + [exe, kind, str(n), str(rounds)], env,
+                                                      timeout=600, tag="scale")
+                        finally:
+                            os.kill(bus, signal.SIGTERM)
+                        kv = parse_kv(text)
+                        if kv.get("units") != n:
+                            raise RuntimeError("scale_bench %s %d handled %s" % (kind, n, kv.get("units")))
+                        for k in keys:
+                            values.setdefault((k, n), []).append(kv[k])
+                for k in keys:
+                    what = label + (", removal" if k.startswith("removal") else "")
+                    base = sizes[0][0]
+                    for n, _ in sizes:
+                        self.add("CPU per %s (%s), %d" % (what, pin_name, n), "CPU us", values[(k, n)])
+                    for n, _ in sizes[1:]:
+                        self.add_ratios("CPU per %s (%s), %d over %d" % (what, pin_name, n, base),
+                                        values[(k, n)], values[(k, base)])
+                    # The goal's span: from 10x to 100x the base size.
+                    ten, hundred = sizes[1][0], sizes[2][0]
+                    self.add_ratios("CPU per %s (%s), %d over %d" % (what, pin_name, hundred, ten),
+                                    values[(k, hundred)], values[(k, ten)])
 
     def bench_google(self):
         """Every Google Benchmark program under bench/: repetitions, and
@@ -706,11 +799,11 @@ COUNTER_SKIP = {"real_time", "cpu_time", "iterations", "repetitions", "repetitio
 
 
 def google_floor(bench, key):
-    """The floor of a file-list benchmark of N entries is the file-list floor
+    """The floor of a file-list benchmark of N entries is the same-work floor
     of the same N, measured above in this run."""
     for n in (10000, 1000, 100):
         if "/%d" % n in key or key.endswith("_%d" % n):
-            name = "file-list floor, %d entries: list + stat + genlist" % n
+            name = "same-work floor, %d entries (unpinned): open to first frame" % n
             return name if bench.row(name) else None
     return None
 
@@ -802,19 +895,22 @@ def main():
     ap.add_argument("--doc", help="write the table into this Markdown file")
     ap.add_argument("--command", default=" ".join(sys.argv),
                     help="the command named in the document")
-    ap.add_argument("--only", help="comma-separated: startup,idle,roundtrip,instructions,dial,"
-                    "ticks,storm,menus,lists,google")
+    ap.add_argument("--before", help="a build of the previous program (orvane and knob_bench): "
+                    "its start-up and knob figures are taken in the same run, marked \"before\"")
+    ap.add_argument("--only", help="comma-separated: startup,knob,idle,roundtrip,instructions,dial,"
+                    "ticks,storm,menus,lists,scale,google")
     args = ap.parse_args()
     if args.runs < 1:
         ap.error("--runs must be at least 1")
 
     b = Bench(args.build, args.runs, args.idle_seconds)
     only = set(args.only.split(",")) if args.only else None
-    steps = [("startup", b.bench_startup), ("idle", b.bench_idle),
+    before = os.path.abspath(args.before) if args.before else None
+    steps = [("startup", b.bench_startup), ("knob", b.bench_knob), ("idle", b.bench_idle),
              ("roundtrip", b.bench_roundtrip), ("instructions", b.bench_roundtrip_instructions),
              ("dial", b.bench_dial), ("ticks", b.bench_ticks), ("storm", b.bench_storm),
              ("menus", b.bench_menus),
-             ("lists", b.bench_lists), ("google", b.bench_google)]
+             ("lists", b.bench_lists), ("scale", b.bench_scale), ("google", b.bench_google)]
     try:
         b.start_bus()
         b.start_services()
@@ -824,6 +920,8 @@ def main():
             print("bench: %s ..." % name, file=sys.stderr, flush=True)
             try:
                 step()
+                if before and name in ("startup", "knob"):
+                    step(build=before, label=" before")
             except (RuntimeError, ValueError, KeyError, OSError) as e:
                 b.notes.append("%s failed: %s" % (name, str(e).strip().replace("\n", " ")[:300]))
     finally:

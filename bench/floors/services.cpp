@@ -1,10 +1,14 @@
 // Every simulated service in one process on the benchmark's private bus, so
 // that the real program starts as it would on the printer: the printer
 // service offers all the procedures the program knows, the network service
-// its default entries. Prints "ready" once every bus name is owned and runs
+// its default entries (with --networks N: one Ethernet entry and N - 1
+// Wi-Fi networks). Prints "ready" once every bus name is owned and runs
 // until it is sent SIGTERM or SIGINT.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include <Ecore.h>
 #include <Eldbus.h>
@@ -51,9 +55,15 @@ Eina_Bool _cb_signal_exit(void *, int, void *)
 }  // namespace
 }  // namespace orvane
 
-int main()
+int main(int argc, char **argv)
 {
     using namespace orvane;
+    long networks = 0;
+    if (argc == 3 && !strcmp(argv[1], "--networks")) networks = atol(argv[2]);
+    else if (argc != 1) {
+        fprintf(stderr, "usage: %s [--networks N]\n", argv[0]);
+        return 2;
+    }
     ecore_init();
     eldbus_init();
 
@@ -68,6 +78,18 @@ int main()
     }
     for (const procedure_data &p : procedures)
         if (p.key) s.printer->available.emplace_back(p.key, true);
+    if (networks > 0) {
+        s.network->services.resize(1);   // the Ethernet entry
+        for (long i = 1; i < networks; i++) {
+            sim::fake_network_service w;
+            w.obj_path = "/net/connman/service/wifi_" + std::to_string(i) + "_managed_psk";
+            w.ssid = "network-" + std::to_string(i);
+            w.tech = "wifi";
+            w.strength = static_cast<uint8_t>(i % 100);
+            w.security = {"psk"};
+            s.network->services.push_back(w);
+        }
+    }
 
     // Polled only until the names are owned, before anything is measured.
     Ecore_Timer *ready = ecore_timer_add(0.01, _timer_ready_cb, &s);

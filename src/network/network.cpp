@@ -1,5 +1,7 @@
 #include "network/network.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,14 +44,24 @@ network_tech tech_from_text(const char *text)
     return TECH_UNKNOWN;
 }
 
+// The slots an array of count entries and its end marker has: the array
+// doubles, so a reply of n records costs O(n) copies, not O(n²).
+size_t list_slots(size_t count)
+{
+    return count ? std::max<size_t>(8, std::bit_ceil(count + 1)) : 0;
+}
+
 // Makes room for one more entry and the end marker; false (and the list
-// untouched) when the array cannot grow.
+// untouched) when the array cannot grow. Slots past the last entry are
+// zero: the end marker.
 bool list_grow(network_list &list)
 {
-    void *grown = realloc(list.entries, (list.count + 2) * sizeof(network_data));
+    size_t have = list_slots(list.count), need = list_slots(list.count + 1);
+    if (need <= have) return true;
+    void *grown = realloc(list.entries, need * sizeof(network_data));
     if (!grown) return false;
     list.entries = static_cast<network_data *>(grown);
-    memset(&list.entries[list.count], 0, 2 * sizeof(network_data));
+    memset(&list.entries[have], 0, (need - have) * sizeof(network_data));
     return true;
 }
 

@@ -138,7 +138,7 @@ Eldbus_Pending *procedure_target_set(enum procedure_key proc_key)
     procedure_data *procedure = &procedures[proc_key];
     auto *dial = static_cast<settings_dial_data *>(procedure->meta);
     if (!dial || !procedure->key) return nullptr;
-    printf("Prockey: %s\n", procedure->key);
+    DBG("Prockey: %s", procedure->key);
     return start_procedure(procedure->key, fill_target, dial, _on_start_dial_ret, dial->label);
 }
 

@@ -1,10 +1,12 @@
 #include "screens/error_page.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <libintl.h>
 #include <string>
 
 #include "core/dbus_util.h"
+#include "core/log.h"
 #include "core/markup.h"
 #include "orvane_config.h"
 #include "ui/text_scroller.h"
@@ -34,14 +36,40 @@ std::string markup_truncate(const std::string &markup, size_t max)
     return out;
 }
 
+// Makes room for one more error page: when the stack already holds
+// ERROR_PAGES_MAX of them, the oldest goes, and the log says so.
+void error_pages_bound(Evas_Object *navi)
+{
+    Eina_List *items = elm_naviframe_items_get(navi);
+    unsigned count = 0;
+    Elm_Object_Item *oldest = nullptr;
+    Eina_List *node;
+    void *data;
+    EINA_LIST_FOREACH(items, node, data) {
+        auto *item = static_cast<Elm_Object_Item *>(data);
+        if (ui_stack_page_state_get(item) != PAGE_ERROR) continue;
+        if (!oldest) oldest = item;
+        count++;
+    }
+    eina_list_free(items);
+    if (count < ERROR_PAGES_MAX || !oldest) return;
+    Evas_Object *page = elm_object_item_content_get(oldest);
+    auto code = reinterpret_cast<uintptr_t>(page ? evas_object_data_get(page, "error_code") : nullptr);
+    WRN("%u error pages open: dropping the oldest (printer error %u)", count,
+        static_cast<unsigned>(code));
+    elm_object_item_del(oldest);
+}
+
 }  // namespace
 
 void orvane_generic_error(screen_context *orvane, unsigned int error_code, const char *error_msg)
 {
     if (!orvane || !orvane->navi) return;
+    error_pages_bound(orvane->navi);
     Evas_Object *box = elm_box_add(orvane->navi);
     evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_data_set(box, "error_code", reinterpret_cast<void *>(static_cast<uintptr_t>(error_code)));
     evas_object_show(box);
 
     // The service's text becomes label markup: escape it. The support text

@@ -34,11 +34,13 @@ Evas_Object *orvane_main_menu(Evas_Object *window, screen_context *state)
     if (!state->navi) return nullptr;
     elm_naviframe_prev_btn_auto_pushed_set(state->navi, EINA_FALSE);
     elm_naviframe_content_preserve_on_pop_set(state->navi, EINA_FALSE);
-    ui_stack_push(state->navi,
-                  orvane_tripple_button_menu(state->navi, &but_main_print, &but_main_mathot,
-                                             &but_main_system),
-                  PAGE_BOTTOM);
+    // The start-up wizard is the first thing shown: pushed first, so that
+    // it is in place in the first frame, with the menu laid under it (no
+    // page slides in at start-up).
+    Evas_Object *menu = orvane_tripple_button_menu(state->navi, &but_main_print, &but_main_mathot,
+                                                   &but_main_system);
     ui_stack_push(state->navi, wizard_add(state->navi, &material_unload, 0, true), PAGE_WIZARD);
+    ui_stack_insert_under_top(state->navi, menu, PAGE_BOTTOM);
     return state->navi;
 }
 

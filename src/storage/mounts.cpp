@@ -1,9 +1,11 @@
 #include "storage/mounts.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/dbus_util.h"
 #include "core/log.h"
@@ -19,7 +21,9 @@ constexpr const char *MOUNT_IFACE = "org.freedesktop.systemd1.Mount";
 // Records waiting for their "Result" or "Where" reply. They are in no list
 // the application state can see, so they are kept here to be released at
 // exit; a reply for a record no longer here (cancelled at exit) is ignored.
-std::vector<mount_data *> in_flight;
+std::unordered_set<mount_data *> in_flight;
+// Their unit names, each with the number of records of that name in flight.
+std::unordered_map<std::string, unsigned> in_flight_names;
 
 // What the tracking was given at start-up.
 struct tracking {
@@ -35,12 +39,61 @@ void media_changed()
     if (_tracking.listener.changed) _tracking.listener.changed(_tracking.listener.data);
 }
 
+void in_flight_put(mount_data *mount)
+{
+    if (!in_flight.insert(mount).second) return;
+    if (mount->id) in_flight_names[mount->id]++;
+}
+
 bool in_flight_take(mount_data *mount)
 {
-    auto it = std::find(in_flight.begin(), in_flight.end(), mount);
-    if (it == in_flight.end()) return false;
-    in_flight.erase(it);
+    if (!in_flight.erase(mount)) return false;
+    if (!mount->id) return true;
+    auto it = in_flight_names.find(mount->id);
+    if (it != in_flight_names.end() && --it->second == 0) in_flight_names.erase(it);
     return true;
+}
+
+// The listed records by unit name, each with its node in the application
+// state's list, oldest first: a removal finds and unlinks its record
+// without walking the list. A record leaves it when it is freed.
+struct listed_mount {
+    mount_data *mount;
+    Eina_List *node;
+};
+std::unordered_map<std::string, std::deque<listed_mount>> listed;
+
+void listed_add(mount_data *mount)
+{
+    *mount->mounts = eina_list_append(*mount->mounts, mount);
+    listed[mount->id].push_back({mount, eina_list_last(*mount->mounts)});
+}
+
+void listed_forget(const mount_data *mount)
+{
+    if (!mount->id) return;
+    auto it = listed.find(mount->id);
+    if (it == listed.end()) return;
+    auto &same = it->second;
+    for (auto rec = same.begin(); rec != same.end(); ++rec)
+        if (rec->mount == mount) {
+            same.erase(rec);
+            break;
+        }
+    if (same.empty()) listed.erase(it);
+}
+
+// The node of the oldest listed record of that unit in list; null when
+// there is none.
+Eina_List *listed_find(Eina_List *list, const char *name)
+{
+    auto it = listed.find(name);
+    if (it != listed.end())
+        for (const listed_mount &rec : it->second)
+            if (rec.mount->mounts && *rec.mount->mounts == list) return rec.node;
+    // A record the index does not hold under this name: one whose name
+    // only begins with it.
+    return eina_list_search_unsorted_list(list, _mount_find_cb, name);
 }
 
 enum class admission_kind { DETECTED, INSERTED };
@@ -50,7 +103,7 @@ void _on_where_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pendin
 
 void property_read(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
 {
-    in_flight.push_back(mount);
+    in_flight_put(mount);
     mount->pending = eldbus_proxy_property_get(mount->proxy, name, cb, mount);
     if (!mount->pending) {
         ERR("Could not read %s of %s", name, mount->id);
@@ -64,15 +117,7 @@ void property_read(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
 // Whether a record of the unit is listed or still being checked.
 bool unit_known(const char *name)
 {
-    for (const mount_data *m : in_flight)
-        if (m->id && strcmp(m->id, name) == 0) return true;
-    void *d;
-    Eina_List *l;
-    EINA_LIST_FOREACH(*_tracking.mounts, l, d) {
-        const auto *m = static_cast<const mount_data *>(d);
-        if (m->id && strcmp(m->id, name) == 0) return true;
-    }
-    return false;
+    return in_flight_names.count(name) || listed.count(name);
 }
 
 bool unit_admit(const char *name, const char *path, admission_kind kind)
@@ -181,7 +226,7 @@ void _on_where_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
     const char *devpath = disk().devpath_get(mount->disk);
     bool removable = type == EEZE_DISK_TYPE_USB || type == EEZE_DISK_TYPE_FLASH;
     if (removable && !(devpath && strstr(devpath, "mmcblk0"))) {
-        *mount->mounts = eina_list_append(*mount->mounts, mount);
+        listed_add(mount);
         media_changed();
     } else {
         orvane_disk_free(mount);
@@ -291,7 +336,7 @@ void _on_unit_removed_ret(void *, const Eldbus_Message *msg)
     eldbus_object_unref(obj);
     ERR("Medium remove request (%s)", name);
     if (!_tracking.mounts) return;
-    Eina_List *node = eina_list_search_unsorted_list(*_tracking.mounts, _mount_find_cb, name);
+    Eina_List *node = listed_find(*_tracking.mounts, name);
     if (!node) {
         CRI("Mount %s is NULL, this should not happen!", name);
         return;
@@ -305,6 +350,7 @@ void _on_unit_removed_ret(void *, const Eldbus_Message *msg)
 void orvane_disk_free(mount_data *mount)
 {
     if (!mount) return;
+    listed_forget(mount);
     if (mount->disk) disk().free(mount->disk);
     free(mount->id);
     if (mount->proxy) eldbus_proxy_unref(mount->proxy);
@@ -338,8 +384,8 @@ void mounts_shutdown()
     // A cancelled read calls its handler, which finds its record gone from
     // the in-flight list and leaves it alone.
     while (!in_flight.empty()) {
-        mount_data *mount = in_flight.back();
-        in_flight.pop_back();
+        mount_data *mount = *in_flight.begin();
+        in_flight_take(mount);
         Eldbus_Pending *pending = mount->pending;
         mount->pending = nullptr;
         if (pending) eldbus_pending_cancel(pending);

@@ -1,5 +1,6 @@
 #include "ui/dial.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,8 @@ struct knob_handlers {
     Evas_Object *owner;
     Ecore_Event_Handler_Cb cb;
     void *data;
+    Evas_Object *win;    // whose wheel callback calls page at once
+    input_knob_page page;
 };
 
 // Whether owner lies in the content of the naviframe's top page.
@@ -56,11 +59,29 @@ bool on_top_page(Evas_Object *navi, const Evas_Object *owner)
 
 // The knob turns the page the user sees: a page covered by another one (an
 // error page raised over a dial) keeps its handlers but does not follow.
+// Whether the naviframe still holds k's handlers: a pop deletes them.
+bool knob_handlers_held(const knob_handlers *k)
+{
+    return k->navi && evas_object_data_get(k->navi, "event_owner") == k &&
+           evas_object_data_get(k->navi, "event_inc") == k->inc;
+}
+
+// A knob event raised by anyone but the wheel callback, which has called
+// the page directly already.
 Eina_Bool _knob_event_cb(void *data, int type, void *event)
 {
     auto *k = static_cast<knob_handlers *>(data);
+    if (event == input_knob_delivered) return ECORE_CALLBACK_PASS_ON;
     if (!k->navi || !on_top_page(k->navi, k->owner)) return ECORE_CALLBACK_PASS_ON;
     return k->cb(k->data, type, event);
+}
+
+// A detent, from inside the wheel callback.
+void _knob_step_cb(void *data, int type)
+{
+    auto *k = static_cast<knob_handlers *>(data);
+    if (!knob_handlers_held(k) || !on_top_page(k->navi, k->owner)) return;
+    k->cb(k->data, type, nullptr);
 }
 
 // Deletes the page's handlers when the naviframe still holds them. They are
@@ -77,6 +98,7 @@ void _cb_knob_owner_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *k = static_cast<knob_handlers *>(data);
     knob_handlers_release(k);
+    input_knob_page_clear(k->win, &k->page);
     delete k;
 }
 
@@ -85,6 +107,7 @@ void knob_handlers_release(knob_handlers *k)
     Evas_Object *navi = k->navi;
     if (!navi) return;
     k->navi = nullptr;
+    input_knob_page_clear(k->win, &k->page);
     evas_object_event_callback_del_full(navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, k);
     if (evas_object_data_get(navi, "event_owner") != k) return;
     if (evas_object_data_get(navi, "event_inc") == k->inc) _event_handler_from_navi_del(navi, "event_inc");
@@ -99,7 +122,9 @@ void ui_knob_handlers_set(Evas_Object *navi, Evas_Object *owner, Ecore_Event_Han
 {
     _event_handler_from_navi_del(navi, "event_inc");
     _event_handler_from_navi_del(navi, "event_dec");
-    auto *k = new knob_handlers{navi, nullptr, nullptr, owner, cb, data};
+    auto *k = new knob_handlers{navi, nullptr, nullptr, owner, cb, data, elm_object_top_widget_get(navi), {}};
+    k->page = {_knob_step_cb, k};
+    input_knob_page_set(k->win, &k->page);
     k->inc = ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, _knob_event_cb, k);
     evas_object_data_set(navi, "event_inc", k->inc);
     k->dec = ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, _knob_event_cb, k);
@@ -113,9 +138,7 @@ void ui_knob_handlers_set(Evas_Object *navi, Evas_Object *owner, Ecore_Event_Han
 bool ui_knob_handlers_active(const Evas_Object *owner)
 {
     auto *k = static_cast<knob_handlers *>(evas_object_data_get(owner, "knob_handlers"));
-    if (!k || !k->navi) return false;
-    return evas_object_data_get(k->navi, "event_owner") == k &&
-           evas_object_data_get(k->navi, "event_inc") == k->inc;
+    return k && knob_handlers_held(k);
 }
 
 const char *dial_text_tr(const char *text)
@@ -182,12 +205,22 @@ Eina_Bool _dial_change(void *data, int type, void *)
     double value = elm_slider_value_get(slider);
     double step = elm_slider_step_get(slider);
     if (type == INPUT_MOUSE_WHEEL_UP)
-        elm_slider_value_set(slider, value - step);
+        value -= step;
     else if (type == INPUT_MOUSE_WHEEL_DOWN)
-        elm_slider_value_set(slider, value + step);
+        value += step;
     else
         return ECORE_CALLBACK_PASS_ON;
-    evas_object_smart_callback_call(slider, "changed", nullptr);
+    double min = 0, max = 0;
+    elm_slider_min_max_get(slider, &min, &max);
+    value = std::clamp(value, min, max);
+    // The request leaves first, then the slider shows the value: moving it
+    // lays out its knob and value text, which the printer need not wait for.
+    // (The resend emits "changed", which reads the slider.)
+    if (auto *dial_data = static_cast<settings_dial_data *>(evas_object_data_get(slider, "dial_record"))) {
+        dial_data->value = value;
+        if (dial_data->method_set) dial_data->method_set(dial_data->proc_key);
+    }
+    elm_slider_value_set(slider, value);
 
     if (auto *delay = static_cast<Ecore_Timer *>(evas_object_data_del(slider, "delay")))
         ecore_timer_del(delay);
@@ -238,6 +271,7 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
     evas_object_size_hint_weight_set(slider, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(slider, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_smart_callback_add(slider, "changed", _dial_send_update, dial_data);
+    evas_object_data_set(slider, "dial_record", dial_data);
     evas_object_event_callback_add(slider, EVAS_CALLBACK_DEL, _cb_slider_del, nullptr);
     ui_knob_handlers_set(parent, slider, _dial_change, slider);
     evas_object_show(slider);

@@ -30,7 +30,9 @@ Evas_Object *ui_knob_page(Evas_Object *parent, Evas_Object *navi, Evas_Object *t
 // window closing), they are deleted with owner. All knob pages register
 // through this function so that the naviframe's "event_owner" stays true.
 // cb runs only while owner's page is the top page: a page covered by
-// another one does not follow the knob.
+// another one does not follow the knob. A wheel step calls cb at once, from
+// the wheel callback (input_knob_page_set), with a null event; the posted
+// event is then passed over, so each step reaches cb once.
 void ui_knob_handlers_set(Evas_Object *navi, Evas_Object *owner, Ecore_Event_Handler_Cb cb,
                           void *data);
 // True while owner's knob handlers are still registered: not yet removed by

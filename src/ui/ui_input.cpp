@@ -6,6 +6,11 @@ namespace orvane {
 
 int INPUT_MOUSE_WHEEL_UP = 0;
 int INPUT_MOUSE_WHEEL_DOWN = 0;
+const char input_knob_delivered[] = "knob page called";
+
+namespace {
+constexpr const char *KNOB_PAGE_KEY = "knob_page";
+}  // namespace
 
 void input_init()
 {
@@ -18,15 +23,29 @@ void input_mouse_wheel_cb(void *data, Evas *, Evas_Object *, void *event_info)
 {
     auto *ev = static_cast<Evas_Event_Mouse_Wheel *>(event_info);
     auto *window = static_cast<Evas_Object *>(data);
-    Ecore_Event *posted;
-    if (ev->z > 0) {
-        elm_object_focus_next(window, ELM_FOCUS_NEXT);
-        posted = ecore_event_add(INPUT_MOUSE_WHEEL_DOWN, nullptr, nullptr, nullptr);
-    } else {
-        elm_object_focus_next(window, ELM_FOCUS_PREVIOUS);
-        posted = ecore_event_add(INPUT_MOUSE_WHEEL_UP, nullptr, nullptr, nullptr);
-    }
+    int type = ev->z > 0 ? INPUT_MOUSE_WHEEL_DOWN : INPUT_MOUSE_WHEEL_UP;
+    // The knob page acts first, in this callback: its request leaves before
+    // the focus walk, and before the loop renders or runs a timer. (The
+    // focus never lands on what a knob page edits, so the order does not
+    // change what either does.)
+    auto *page = static_cast<const input_knob_page *>(evas_object_data_get(window, KNOB_PAGE_KEY));
+    if (page && page->step) page->step(page->data, type);
+    elm_object_focus_next(window, ev->z > 0 ? ELM_FOCUS_NEXT : ELM_FOCUS_PREVIOUS);
+    // The event data says the page had the step; nothing frees it.
+    Ecore_Event *posted = ecore_event_add(type, const_cast<char *>(input_knob_delivered),
+                                          [](void *, void *) {}, nullptr);
     if (!posted) ERR("Wheel event failed to queue.");
+}
+
+void input_knob_page_set(Evas_Object *win, const input_knob_page *page)
+{
+    if (!win) return;
+    evas_object_data_set(win, KNOB_PAGE_KEY, page);
+}
+
+void input_knob_page_clear(Evas_Object *win, const input_knob_page *page)
+{
+    if (win && evas_object_data_get(win, KNOB_PAGE_KEY) == page) evas_object_data_del(win, KNOB_PAGE_KEY);
 }
 
 Evas_Object *input_catcher_add(Evas_Object *win)

@@ -35,6 +35,25 @@ Elm_Object_Item *ui_stack_push(Evas_Object *navi, Evas_Object *content,
     return item;
 }
 
+Elm_Object_Item *ui_stack_insert_under_top(Evas_Object *navi, Evas_Object *content,
+                                           enum navi_page_state page_state)
+{
+    Elm_Object_Item *top = navi ? elm_naviframe_top_item_get(navi) : nullptr;
+    if (!top || !content) {
+        CRI("No page to lay the content under");
+        return nullptr;
+    }
+    Elm_Object_Item *item = elm_naviframe_item_insert_before(navi, top, nullptr, nullptr, nullptr,
+                                                             content, nullptr);
+    if (!item) {
+        CRI("Unable to push item onto navistack");
+        return nullptr;
+    }
+    elm_naviframe_item_title_enabled_set(item, EINA_FALSE, EINA_FALSE);
+    ui_stack_page_state_set(item, page_state);
+    return item;
+}
+
 void _event_handler_from_navi_del(Evas_Object *navi, const char *str)
 {
     auto *handler = static_cast<Ecore_Event_Handler *>(evas_object_data_get(navi, str));

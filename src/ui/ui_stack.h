@@ -20,6 +20,13 @@ enum navi_page_state {
 
 Elm_Object_Item *ui_stack_push(Evas_Object *navi, Evas_Object *content,
                                enum navi_page_state page_state);
+// Lays a page under the top page, with no transition: it waits there, out
+// of the focus chain and covered by the top page, until the pages above it
+// are popped.
+// Start-up pushes its first page and lays the main menu under it, so that
+// the first page is in place in the first frame.
+Elm_Object_Item *ui_stack_insert_under_top(Evas_Object *navi, Evas_Object *content,
+                                           enum navi_page_state page_state);
 bool ui_stack_pop(Evas_Object *navi);
 void ui_stack_pop_cb(void *data, Evas_Object *eo, void *event_info);
 void ui_stack_page_invalidate(Evas_Object *navi, enum navi_page_state page_state);

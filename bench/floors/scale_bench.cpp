@@ -1,0 +1,204 @@
+// How the program's costs grow with the size of what it holds: CPU time per
+// unit at sizes a hundred times apart, the program and the simulated
+// services in one process (bench_app), real widgets under the buffer engine.
+//   errors N     N printer error reports ("onError"), each handled and its
+//                page pushed and rendered; CPU per report
+//   networks N   a network list of N entries (one Ethernet, N - 1 Wi-Fi)
+//                asked for again after each "networkServiceInfoChanged",
+//                ROUNDS times; CPU per entry read (the service builds each
+//                reply in the same process and counts too)
+//   mounts N     N mount units announced by "UnitNew", each read ("Result",
+//                "Where") and listed; then N "UnitRemoved"; CPU per unit
+//                for each phase
+//   scale_bench errors|networks|mounts N [ROUNDS]
+// Prints key=value lines: cpu_us_per_unit (and for mounts
+// removal_cpu_us_per_unit) and the count checked.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <Elementary.h>
+
+#include "bench_app.h"
+#include "network/network.h"
+#include "printer/printer_errors.h"
+#include "storage/disk.h"
+#include "storage/mounts.h"
+#include "ui/ui_stack.h"
+
+namespace orvane::bench {
+namespace {
+
+bench_app app;
+
+double cpu_us()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e6 + ru.ru_utime.tv_usec + ru.ru_stime.tv_usec;
+}
+
+// Runs the loop until done() or seconds pass; false on the time limit.
+template <typename F>
+bool run_until(F done, double seconds = 60.0)
+{
+    double end = now() + seconds;
+    while (!done()) {
+        if (now() > end) return false;
+        ecore_main_loop_iterate();
+    }
+    return true;
+}
+
+size_t page_count()
+{
+    Eina_List *items = elm_naviframe_items_get(app.state.navi);
+    size_t n = eina_list_count(items);
+    eina_list_free(items);
+    return n;
+}
+
+// Each report is a signal; the next leaves when its page is on the stack.
+int bench_errors(long n)
+{
+    Evas *e = evas_object_evas_get(app.win);
+    long handled = 0;
+    Elm_Object_Item *top = elm_naviframe_top_item_get(app.state.navi);
+    double start = cpu_us();
+    for (long i = 0; i < n; i++) {
+        sim::fake_printer_emit_error(app.printer, 1, static_cast<uint16_t>(100 + i % 500), "Nozzle too cold");
+        if (!run_until([&] { return elm_naviframe_top_item_get(app.state.navi) != top; })) break;
+        top = elm_naviframe_top_item_get(app.state.navi);
+        evas_smart_objects_calculate(e);
+        evas_render(e);
+        handled++;
+    }
+    double used = cpu_us() - start;
+    printf("units=%ld\n", handled);
+    printf("pages=%zu\n", page_count());
+    printf("cpu_us_per_unit=%.1f\n", used / (handled ? handled : 1));
+    return handled == n ? 0 : 1;
+}
+
+size_t networks_listed()
+{
+    size_t k = 0;
+    for (const network_data *p = network_current(); p && p->obj_path; p++) k++;
+    return k;
+}
+
+int bench_networks(long n, long rounds)
+{
+    auto &services = app.network->services;
+    services.resize(1);
+    for (long i = 1; i < n; i++) {
+        sim::fake_network_service w;
+        w.obj_path = "/net/connman/service/wifi_" + std::to_string(i) + "_managed_psk";
+        w.ssid = "network-" + std::to_string(i);
+        w.tech = "wifi";
+        w.security = {"psk"};
+        services.push_back(w);
+    }
+    long done = 0;
+    double start = cpu_us();
+    for (long r = 0; r < rounds; r++) {
+        const network_data *before = network_current();
+        auto held = network_list_ref(before);   // so the next array cannot take its address
+        sim::fake_network_emit_info_changed(app.network);
+        if (!run_until([&] { return network_current() != before && networks_listed() == static_cast<size_t>(n); }))
+            break;
+        done++;
+    }
+    double used = cpu_us() - start;
+    printf("units=%ld\n", done ? static_cast<long>(networks_listed()) : 0);
+    printf("cpu_us_per_unit=%.2f\n", used / (done ? done * n : 1));
+    return done == rounds ? 0 : 1;
+}
+
+// Every mount point is a USB stick.
+Eeze_Disk *_disk_new(const char *where)
+{
+    return reinterpret_cast<Eeze_Disk *>(strdup(where));
+}
+void _disk_scan(Eeze_Disk *) {}
+Eeze_Disk_Type _disk_type(Eeze_Disk *)
+{
+    return EEZE_DISK_TYPE_USB;
+}
+const char *_disk_devpath(Eeze_Disk *)
+{
+    return "/dev/sdb1";
+}
+const char *_disk_mount_point(Eeze_Disk *d)
+{
+    return reinterpret_cast<const char *>(d);
+}
+void _disk_free(Eeze_Disk *d)
+{
+    free(d);
+}
+const disk_ops usb_disks = {_disk_new, _disk_scan, _disk_type, _disk_devpath, _disk_mount_point, _disk_free};
+
+int bench_mounts(long n)
+{
+    disk_ops_set(&usb_disks);
+    std::vector<std::pair<std::string, std::string>> units;
+    for (long i = 0; i < n; i++) {
+        std::string name = "media-usb" + std::to_string(i) + ".mount";
+        sim::fake_unit *u = sim::fake_systemd_unit_add(app.systemd, name, "/media/usb" + std::to_string(i),
+                                                       "success", false);
+        units.emplace_back(u->name, u->path);
+    }
+    run_for(0.2);
+    // The units come in batches, as a hub of sticks would bring them: a
+    // thousand property reads in flight at once would meet the bus's limit
+    // of pending replies per connection.
+    constexpr size_t BATCH = 50;
+    size_t before = eina_list_count(app.state.mounts);
+    bool listed = true, removed = true;
+    double start = cpu_us();
+    for (size_t i = 0; i < units.size() && listed; i += BATCH) {
+        size_t end = std::min(units.size(), i + BATCH);
+        for (size_t k = i; k < end; k++) sim::fake_systemd_emit_unit_new(app.systemd, units[k].first, units[k].second);
+        listed = run_until([&] { return eina_list_count(app.state.mounts) == before + end && mounts_in_flight() == 0; });
+    }
+    double admitted = cpu_us() - start;
+    start = cpu_us();
+    for (size_t i = 0; i < units.size() && removed; i += BATCH) {
+        size_t end = std::min(units.size(), i + BATCH);
+        for (size_t k = i; k < end; k++)
+            sim::fake_systemd_emit_unit_removed(app.systemd, units[k].first, units[k].second);
+        removed = run_until([&] { return eina_list_count(app.state.mounts) == before + units.size() - end; });
+    }
+    double removal = cpu_us() - start;
+    printf("units=%ld\n", listed ? n : 0);
+    printf("removed=%ld\n", removed ? n : 0);
+    printf("cpu_us_per_unit=%.1f\n", admitted / n);
+    printf("removal_cpu_us_per_unit=%.1f\n", removal / n);
+    return listed && removed ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace orvane::bench
+
+extern "C" int elm_main(int argc, char **argv)
+{
+    using namespace orvane::bench;
+    const char *what = argc > 2 ? argv[1] : "";
+    long n = argc > 2 ? atol(argv[2]) : 0;
+    long rounds = argc > 3 ? atol(argv[3]) : 10;
+    if (n < 1 || rounds < 1 || (strcmp(what, "errors") && strcmp(what, "networks") && strcmp(what, "mounts"))) {
+        fprintf(stderr, "usage: %s errors|networks|mounts N [ROUNDS]\n", argv[0]);
+        return 2;
+    }
+    if (!bench_app_start(&app)) return 1;
+    int rc = !strcmp(what, "errors") ? bench_errors(n) : !strcmp(what, "networks") ? bench_networks(n, rounds)
+                                                                                    : bench_mounts(n);
+    fflush(stdout);
+    _exit(rc);
+}
+ELM_MAIN()
