@@ -180,3 +180,37 @@ TEST_F(Storms, SignalsThatAskNothingStayThatWay)
     EXPECT_EQ(eina_list_count(state.mounts), 1u);
     EXPECT_EQ(network_switch("WiFi").state, EINA_FALSE) << "the last of the power storm";
 }
+
+// News of 10,000 different units: each is checked, a few reads at a time,
+// and a dial's request made during the storm is answered in its normal
+// time.
+TEST_F(Storms, NewUnitsAreCheckedAFewAtATime)
+{
+    start_up();
+    ASSERT_TRUE(run_until([&] { return mounts_in_flight() == 0; }));
+    unsigned peak = 0;
+    double metadata = 0;
+    LogCapture log;
+    for (int i = 0; i < STORM;) {
+        for (int k = 0; k < BURST && i < STORM; k++, i++) {
+            std::string name = "media-unit" + std::to_string(i) + ".mount";
+            fake_systemd_emit_unit_new(fs, name, fake_systemd_unit_path(name));
+        }
+        // Every signal of the burst has been taken in once systemd's answer
+        // to a later call is; the units have no objects, so each check ends
+        // with its first read.
+        if (mounts_reads_out() > peak) peak = mounts_reads_out();
+        settle(fs->svc, "ListUnitsFiltered");
+        ASSERT_TRUE(run_until([&] {
+            if (mounts_reads_out() > peak) peak = mounts_reads_out();
+            return mounts_in_flight() == 0;
+        }, 30.0)) << i;
+        if (i == STORM / 2) metadata = metadata_round_trip();
+    }
+    EXPECT_LE(peak, 8u) << "reads on the bus at once";
+    EXPECT_GT(peak, 0u);
+    EXPECT_LT(metadata, 1.0);
+    EXPECT_EQ(eina_list_count(state.mounts), 0u);
+    EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, "Medium inserted (media-unit9999.mount)"));
+    EXPECT_FALSE(log.contains("LimitsExceeded"));
+}

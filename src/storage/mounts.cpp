@@ -101,14 +101,51 @@ enum class admission_kind { DETECTED, INSERTED };
 void _on_result_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
 void _on_where_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
 
-void property_read(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
+// At most this many property reads are on the bus at once; the checks of
+// a storm of new units wait their turn in order, so the bus never holds
+// thousands of the program's calls and other requests are not kept waiting
+// behind them.
+constexpr size_t READS_MAX = 8;
+size_t reads_out = 0;
+
+struct waiting_read {
+    mount_data *mount;
+    const char *name;
+    Eldbus_Message_Cb cb;
+};
+std::deque<waiting_read> waiting;
+
+void read_send(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
 {
-    in_flight_put(mount);
     mount->pending = eldbus_proxy_property_get(mount->proxy, name, cb, mount);
     if (!mount->pending) {
         ERR("Could not read %s of %s", name, mount->id);
         in_flight_take(mount);
         orvane_disk_free(mount);
+        return;
+    }
+    reads_out++;
+}
+
+void property_read(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
+{
+    in_flight_put(mount);
+    if (reads_out >= READS_MAX) {
+        waiting.push_back({mount, name, cb});
+        return;
+    }
+    read_send(mount, name, cb);
+}
+
+// A read was answered: the next waiting one goes out.
+void read_done(mount_data *mount)
+{
+    mount->pending = nullptr;
+    if (reads_out > 0) reads_out--;
+    while (reads_out < READS_MAX && !waiting.empty()) {
+        waiting_read next = waiting.front();
+        waiting.pop_front();
+        read_send(next.mount, next.name, next.cb);
     }
 }
 
@@ -188,7 +225,7 @@ void _on_result_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 {
     auto *mount = static_cast<mount_data *>(data);
     if (!in_flight_take(mount)) return;
-    mount->pending = nullptr;
+    read_done(mount);
     const char *result = property_string(msg);
     if (!result || strncmp(result, "success", 7) != 0) {
         orvane_disk_free(mount);
@@ -208,7 +245,7 @@ void _on_where_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 {
     auto *mount = static_cast<mount_data *>(data);
     if (!in_flight_take(mount)) return;
-    mount->pending = nullptr;
+    read_done(mount);
     const char *where = property_string(msg);
     if (!where || system_path(where)) {
         orvane_disk_free(mount);
@@ -374,6 +411,11 @@ char *ecore_file_ext_get(const char *path)
     return strdup(dot + 1);
 }
 
+unsigned int mounts_reads_out()
+{
+    return static_cast<unsigned int>(reads_out);
+}
+
 unsigned int mounts_in_flight()
 {
     return static_cast<unsigned int>(in_flight.size());
@@ -381,6 +423,9 @@ unsigned int mounts_in_flight()
 
 void mounts_shutdown()
 {
+    // Waiting records are in flight too: they are released below.
+    waiting.clear();
+    reads_out = 0;
     // A cancelled read calls its handler, which finds its record gone from
     // the in-flight list and leaves it alone.
     while (!in_flight.empty()) {

@@ -49,5 +49,7 @@ char *ecore_file_ext_get(const char *path);
 void mounts_shutdown();
 // Records admitted but not yet listed or released (their checks run).
 unsigned int mounts_in_flight();
+// Property reads on the bus now (the others of mounts_in_flight() wait).
+unsigned int mounts_reads_out();
 
 }  // namespace orvane
