@@ -67,6 +67,7 @@ constexpr widget_kind WIDGET_KINDS[] = {
     {"Elm_Box", elm_box_add, false},           {"Elm_Button", elm_button_add, true},
     {"Elm_Label", elm_label_add, true},        {"Elm_Separator", elm_separator_add, false},
     {"Elm_Slider", elm_slider_add, true},      {"Elm_Table", elm_table_add, false},
+    {"Elm_Scroller", elm_scroller_add, false},
 };
 Evas_Object *bare_widget(Evas_Object *parent, const std::string &type)
 {
