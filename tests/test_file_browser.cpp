@@ -14,6 +14,7 @@
 
 #include <Ecore_File.h>
 
+#include "ui/row_marquee.h"
 #include "core/dbus_util.h"
 #include "fake_disks.h"
 #include "fake_systemd.h"
@@ -595,4 +596,40 @@ TEST(FileOrder, DirectoriesFirstThenCollation)
         EXPECT_EQ(sign, r.sign) << (r.a->filepath ? r.a->filepath : "none") << " vs "
                                 << (r.b->filepath ? r.b->filepath : "none");
     }
+}
+
+// The focused row's name, when longer than its row, moves through it a
+// character at a time (entities count as one) and starts over; a short
+// name never moves; leaving the row shows the whole name again.
+TEST_F(BrowserFixture, LongNameMovesThroughItsFocusedRow)
+{
+    const std::string long_name = "a_&_very_long_print_file_name_for_the_knob.gcode";
+    folder.file("short.gcode");
+    folder.file(long_name);
+    open_internal();
+    auto shown = [&](int index) {
+        Elm_Object_Item *it = elm_genlist_nth_item_get(list(), static_cast<unsigned>(index));
+        const char *t = it ? elm_object_item_part_text_get(it, "elm.text") : nullptr;
+        return std::string(t ? t : "");
+    };
+    strings l = row_labels();
+    ASSERT_EQ(l.size(), 3u);
+    const std::string markup = l[1];   // sorted: the long name comes first
+    ASSERT_EQ(markup, "a_&amp;_very_long_print_file_name_for_the_knob.gcode");
+
+    wheel(1);   // onto the long name
+    ASSERT_EQ(focused_index(), 1);
+    run_for(MARQUEE_WAIT - 0.15);
+    EXPECT_EQ(shown(1), markup) << "waits first";
+    ASSERT_TRUE(run_until([&] { return shown(1) != markup; }, 1.0));
+    EXPECT_EQ(shown(1), markup.substr(1));
+    ASSERT_TRUE(run_until([&] { return shown(1) == markup.substr(2); }, 1.0));
+    ASSERT_TRUE(run_until([&] { return shown(1) == "_very_long_print_file_name_for_the_knob.gcode"; }, 1.0))
+        << "the entity went as one character";
+
+    wheel(1);   // onto the short name
+    EXPECT_EQ(shown(1), markup) << "the whole name again";
+    run_for(MARQUEE_WAIT + 3 * MARQUEE_STEP);
+    EXPECT_EQ(shown(1), markup);
+    EXPECT_EQ(shown(2), "short.gcode") << "a name that fits stays";
 }

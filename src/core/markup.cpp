@@ -56,4 +56,35 @@ std::string utf8_truncate(std::string_view text, size_t max_bytes)
     return std::string(text.substr(0, end));
 }
 
+namespace {
+
+// Bytes of the shown character at the start of markup (at least one).
+size_t shown_char_bytes(std::string_view markup)
+{
+    if (markup[0] == '&') {
+        size_t end = markup.find(';');
+        if (end != std::string_view::npos) return end + 1;
+    }
+    size_t n = utf8_sequence_length(reinterpret_cast<const unsigned char *>(markup.data()), markup.size());
+    return n ? n : 1;
+}
+
+}  // namespace
+
+size_t markup_shown_length(std::string_view markup)
+{
+    size_t count = 0;
+    while (!markup.empty()) {
+        markup.remove_prefix(shown_char_bytes(markup));
+        count++;
+    }
+    return count;
+}
+
+std::string_view markup_shown_from(std::string_view markup, size_t n)
+{
+    for (; n > 0 && !markup.empty(); n--) markup.remove_prefix(shown_char_bytes(markup));
+    return markup;
+}
+
 }  // namespace orvane

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/dbus_util.h"
-#include "core/log.h"
 #include "core/markup.h"
 
 namespace orvane {
@@ -14,93 +13,114 @@ namespace {
 // The label's padding inside a list row, in pixels.
 constexpr int ROW_PADDING = 4;
 
-struct marquee {
-    Evas_Object *row;
-    std::string text;             // plain, valid UTF-8
-    std::vector<size_t> starts;   // byte offset of each character
-    size_t offset = 0;            // characters moved out on the left
-    Ecore_Timer *timer = nullptr;
-};
-
-void show_from(marquee *m, size_t offset)
-{
-    m->offset = offset;
-    std::string shown = offset < m->starts.size() ? m->text.substr(m->starts[offset]) : std::string();
-    elm_object_text_set(m->row, markup_escape(shown).c_str());
-}
-
-// Characters the row shows at once.
-size_t capacity(const marquee *m)
-{
-    Evas_Coord w = 0;
-    evas_object_geometry_get(m->row, nullptr, nullptr, &w, nullptr);
-    int cells = (w - ROW_PADDING) / MARQUEE_CELL;
-    return cells > 0 ? static_cast<size_t>(cells) : 1;
-}
-
-void stop(marquee *m)
-{
-    if (m->timer) ecore_timer_del(m->timer);
-    m->timer = nullptr;
-}
-
 Eina_Bool _timer_marquee_cb(void *data)
 {
-    auto *m = static_cast<marquee *>(data);
-    size_t fits = capacity(m);
-    if (m->starts.size() - m->offset <= fits) {
-        // The end shows: rest, then start over from the beginning.
+    auto *m = static_cast<ui_marquee *>(data);
+    size_t fits = m->fits(m->data);
+    if (m->length - m->offset <= fits) {
+        // The end shows: start over from the beginning, or stop when the
+        // whole text fits now.
         if (m->offset == 0) {
             m->timer = nullptr;
             return ECORE_CALLBACK_CANCEL;
         }
-        show_from(m, 0);
+        m->offset = 0;
+        m->show(m->data, 0);
         ecore_timer_interval_set(m->timer, MARQUEE_WAIT);
         return ECORE_CALLBACK_RENEW;
     }
-    show_from(m, m->offset + 1);
-    bool at_end = m->starts.size() - m->offset <= fits;
+    m->offset++;
+    m->show(m->data, m->offset);
+    bool at_end = m->length - m->offset <= fits;
     ecore_timer_interval_set(m->timer, at_end ? MARQUEE_REST : MARQUEE_STEP);
     return ECORE_CALLBACK_RENEW;
 }
 
+// A button row's text and its marquee.
+struct button_marquee {
+    Evas_Object *row;
+    std::string text;             // plain, valid UTF-8
+    std::vector<size_t> starts;   // byte offset of each character
+    ui_marquee m;
+};
+
+void _button_show(void *data, size_t offset)
+{
+    auto *b = static_cast<button_marquee *>(data);
+    std::string shown = offset < b->starts.size() ? b->text.substr(b->starts[offset]) : std::string();
+    elm_object_text_set(b->row, markup_escape(shown).c_str());
+}
+
+size_t _button_fits(void *data)
+{
+    Evas_Coord w = 0;
+    evas_object_geometry_get(static_cast<button_marquee *>(data)->row, nullptr, nullptr, &w, nullptr);
+    return ui_marquee_cells(w, ROW_PADDING);
+}
+
 void _cb_row_focused(void *data, Evas_Object *, void *)
 {
-    auto *m = static_cast<marquee *>(data);
-    stop(m);
-    if (m->starts.size() <= capacity(m)) return;   // it fits: nothing moves
-    m->timer = ecore_timer_add(MARQUEE_WAIT, _timer_marquee_cb, m);
+    ui_marquee_start(&static_cast<button_marquee *>(data)->m);
 }
 
 void _cb_row_unfocused(void *data, Evas_Object *, void *)
 {
-    auto *m = static_cast<marquee *>(data);
-    stop(m);
-    if (m->offset != 0) show_from(m, 0);
+    ui_marquee_stop(&static_cast<button_marquee *>(data)->m);
 }
 
 void _cb_row_del(void *data, Evas *, Evas_Object *, void *)
 {
-    auto *m = static_cast<marquee *>(data);
-    stop(m);
-    delete m;
+    auto *b = static_cast<button_marquee *>(data);
+    if (b->m.timer) ecore_timer_del(b->m.timer);
+    delete b;
 }
 
 }  // namespace
 
+void ui_marquee_start(ui_marquee *m)
+{
+    if (m->timer) ecore_timer_del(m->timer);
+    m->timer = nullptr;
+    if (m->offset != 0) {
+        m->offset = 0;
+        m->show(m->data, 0);
+    }
+    if (m->length <= m->fits(m->data)) return;   // it fits: nothing moves
+    m->timer = ecore_timer_add(MARQUEE_WAIT, _timer_marquee_cb, m);
+}
+
+void ui_marquee_stop(ui_marquee *m)
+{
+    if (m->timer) ecore_timer_del(m->timer);
+    m->timer = nullptr;
+    if (m->offset == 0) return;
+    m->offset = 0;
+    m->show(m->data, 0);
+}
+
+size_t ui_marquee_cells(int width, int padding)
+{
+    int cells = (width - padding) / MARQUEE_CELL;
+    return cells > 0 ? static_cast<size_t>(cells) : 1;
+}
+
 void ui_row_marquee_set(Evas_Object *row, const char *text)
 {
     if (!row || !text) return;
-    auto *m = new marquee{row, utf8_sanitize(text), {}};
-    const auto *s = reinterpret_cast<const unsigned char *>(m->text.data());
-    for (size_t i = 0; i < m->text.size();) {
-        m->starts.push_back(i);
-        size_t n = utf8_sequence_length(s + i, m->text.size() - i);
+    auto *b = new button_marquee{row, utf8_sanitize(text), {}, {}};
+    const auto *s = reinterpret_cast<const unsigned char *>(b->text.data());
+    for (size_t i = 0; i < b->text.size();) {
+        b->starts.push_back(i);
+        size_t n = utf8_sequence_length(s + i, b->text.size() - i);
         i += n ? n : 1;
     }
-    evas_object_smart_callback_add(row, "focused", _cb_row_focused, m);
-    evas_object_smart_callback_add(row, "unfocused", _cb_row_unfocused, m);
-    evas_object_event_callback_add(row, EVAS_CALLBACK_DEL, _cb_row_del, m);
+    b->m.length = b->starts.size();
+    b->m.fits = _button_fits;
+    b->m.show = _button_show;
+    b->m.data = b;
+    evas_object_smart_callback_add(row, "focused", _cb_row_focused, b);
+    evas_object_smart_callback_add(row, "unfocused", _cb_row_unfocused, b);
+    evas_object_event_callback_add(row, EVAS_CALLBACK_DEL, _cb_row_del, b);
 }
 
 }  // namespace orvane

@@ -24,6 +24,7 @@
 #include "storage/disk.h"
 #include "storage/mounts.h"
 #include "core/markup.h"
+#include "ui/row_marquee.h"
 #include "ui/layouts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
@@ -53,6 +54,10 @@ struct _filelist_data {
     Elm_Object_Item *settled = nullptr;   // focused row after the last knob step
     Evas_Object *page = nullptr;
     Evas_Object *navi = nullptr;          // watched until the push has ended
+    // The focused row's name moving through its row when it is too long.
+    _filelist_entry_data *moving = nullptr;
+    Elm_Object_Item *moving_item = nullptr;
+    ui_marquee marquee;
 };
 
 namespace {
@@ -184,7 +189,26 @@ char *_cb_row_text_get(void *data, Evas_Object *, const char *part)
 {
     auto *row = static_cast<_filelist_entry_data *>(data);
     if (strcmp(part, "elm.text") != 0) return nullptr;
+    _filelist_data *ctx = row->filelist;
+    if (ctx && ctx->moving == row && ctx->marquee.offset > 0)
+        return strdup(std::string(markup_shown_from(row->label, ctx->marquee.offset)).c_str());
     return strdup(row->label);
+}
+
+// The row's icon and padding take this much of the list's width.
+constexpr int ROW_TEXT_PADDING = 14;
+
+size_t _marquee_fits(void *data)
+{
+    Evas_Coord w = 0;
+    evas_object_geometry_get(static_cast<_filelist_data *>(data)->list, nullptr, nullptr, &w, nullptr);
+    return ui_marquee_cells(w, ROW_TEXT_PADDING);
+}
+
+void _marquee_show(void *data, size_t)
+{
+    auto *ctx = static_cast<_filelist_data *>(data);
+    if (ctx->moving_item) elm_genlist_item_fields_update(ctx->moving_item, "elm.text", ELM_GENLIST_ITEM_FIELD_TEXT);
 }
 
 Evas_Object *_cb_row_content_get(void *data, Evas_Object *obj, const char *part)
@@ -227,16 +251,30 @@ void _cb_row_selected(void *data, Evas_Object *obj, void *event_info)
 void _cb_row_focused(void *data, Evas_Object *, void *event_info)
 {
     auto *ctx = static_cast<_filelist_data *>(data);
-    auto *row = static_cast<_filelist_entry_data *>(elm_object_item_data_get(static_cast<Elm_Object_Item *>(event_info)));
+    auto *item = static_cast<Elm_Object_Item *>(event_info);
+    auto *row = static_cast<_filelist_entry_data *>(elm_object_item_data_get(item));
     if (ctx->footer && row && !ctx->notice) elm_object_text_set(ctx->footer, row->label);
+    // A name longer than its row moves through it while the row is focused.
+    ui_marquee_stop(&ctx->marquee);
+    ctx->moving = row;
+    ctx->moving_item = item;
+    ctx->marquee.length = row && row->label ? markup_shown_length(row->label) : 0;
+    ui_marquee_start(&ctx->marquee);
 }
 
 // The genlist tells a row it lost the focus only while the toolkit's focus
 // highlight is on, which it is not here; without this the row the knob
 // leaves would stay drawn as focused.
-void _cb_row_unfocused(void *, Evas_Object *, void *event_info)
+void _cb_row_unfocused(void *data, Evas_Object *, void *event_info)
 {
-    elm_object_item_signal_emit(static_cast<Elm_Object_Item *>(event_info), "elm,state,unfocused", "elm");
+    auto *ctx = static_cast<_filelist_data *>(data);
+    auto *item = static_cast<Elm_Object_Item *>(event_info);
+    if (ctx->moving_item == item) {
+        ui_marquee_stop(&ctx->marquee);
+        ctx->moving = nullptr;
+        ctx->moving_item = nullptr;
+    }
+    elm_object_item_signal_emit(item, "elm,state,unfocused", "elm");
 }
 
 // The window's focus is on the list (it may be no widget's focus in the
@@ -307,6 +345,7 @@ Eina_Bool _cb_knob_up(void *data, int, void *)
 void _cb_filelist_free(void *data, Evas *, Evas_Object *, void *)
 {
     auto *ctx = static_cast<_filelist_data *>(data);
+    if (ctx->marquee.timer) ecore_timer_del(ctx->marquee.timer);
     if (ctx->knob_down) ecore_event_handler_del(ctx->knob_down);
     if (ctx->knob_up) ecore_event_handler_del(ctx->knob_up);
     if (ctx->navi) evas_object_smart_callback_del_full(ctx->navi, "transition,finished", _cb_push_finished, ctx);
@@ -331,6 +370,9 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
     ctx->orvane = state;
     ctx->path = path;
     ctx->dir_record.path = ctx->path.c_str();
+    ctx->marquee.fits = _marquee_fits;
+    ctx->marquee.show = _marquee_show;
+    ctx->marquee.data = ctx;
     ctx->dir = &ctx->dir_record;
     ctx->return_row = {ctx, nullptr, false, return_label};
 
@@ -359,7 +401,7 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
     evas_object_size_hint_align_set(list, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_event_callback_add(list, EVAS_CALLBACK_FREE, _cb_filelist_free, ctx);
     evas_object_smart_callback_add(list, "item,focused", _cb_row_focused, ctx);
-    evas_object_smart_callback_add(list, "item,unfocused", _cb_row_unfocused, nullptr);
+    evas_object_smart_callback_add(list, "item,unfocused", _cb_row_unfocused, ctx);
 
     directory_list(ctx);
     std::stable_sort(ctx->rows.begin(), ctx->rows.end(), [](const auto &a, const auto &b) {
