@@ -16,6 +16,7 @@
 #include "screens/main_menu.h"
 #include "print_app.h"
 #include "screens/files/file_browser.h"
+#include "screens/message_page.h"
 #include "ui/ui_input.h"
 
 using namespace orvane;
@@ -220,4 +221,102 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     int asked = print_metadata_requests();
     run_for(1.1);
     EXPECT_EQ(print_metadata_requests(), asked);
+}
+
+namespace {
+
+// A printer-side reply to "startProcedure".
+using start_reply = reply_builder;
+
+start_reply start_bool(bool v)
+{
+    return [v](const Eldbus_Message *call) {
+        Eldbus_Message *reply = eldbus_message_method_return_new(call);
+        eldbus_message_arguments_append(reply, "b", v ? EINA_TRUE : EINA_FALSE);
+        return reply;
+    };
+}
+
+start_reply start_error(const char *name, std::string text)
+{
+    return [name, text](const Eldbus_Message *call) {
+        return eldbus_message_error_new(call, name, text.c_str());
+    };
+}
+
+}  // namespace
+
+// A print the printer does not start: the user is told, with the reason
+// when one came, and OK leads back to the file page it was chosen from.
+TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
+{
+    std::string long_text(400, 'x');
+    struct start_case {
+        const char *name;
+        start_reply reply;
+        std::string shown;   // the message page's text
+    } cases[] = {
+        {"refused", start_bool(false), "Could not start the print"},
+        {"error reply", start_error("org.freedesktop.DBus.Error.Failed", "Printer busy"),
+         "Could not start the print<br>Printer busy"},
+        {"no printer service",
+         start_error("org.freedesktop.DBus.Error.ServiceUnknown",
+                     "The name nl.quorvel.printer was not provided"),
+         "Could not start the print<br>The name nl.quorvel.printer was not provided"},
+        {"reason with markup", start_error("org.freedesktop.DBus.Error.Failed", "<b>hot</b> & cold"),
+         "Could not start the print<br>&lt;b&gt;hot&lt;/b&gt; &amp; cold"},
+        {"long reason", start_error("org.freedesktop.DBus.Error.UnknownMethod", long_text),
+         "Could not start the print<br>" + std::string(96, 'x')},
+    };
+
+    click(find_by_text(top_content(), "PRINT"));
+    run_for(0.6);
+    Evas_Object *files = top_content();
+    Evas_Object *list = find_widgets(files, "Elm_Genlist").at(0);
+    for (int i = 0; i < 2; i++) {
+        feed_wheel(w->win, 1);
+        run_for(0.2);
+    }
+    ASSERT_EQ(focused_row(list), "a_cube.gcode");
+
+    for (const start_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.calls.clear();
+        fp->svc.overrides["startProcedure"] = c.reply;
+
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 4; })) << states().size();
+        run_for(0.6);
+        EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_INVALID,
+                                                          PAGE_NORMAL}));
+        message_page_view view = message_page_view_get(top_content());
+        ASSERT_NE(view.ok, nullptr);
+        EXPECT_EQ(text_of(view.label), c.shown);
+        EXPECT_EQ(text_of(view.ok), "OK");
+        EXPECT_EQ(elm_object_focused_object_get(w->win), view.ok) << "the click lands on OK";
+        EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
+        EXPECT_TRUE(fake_calls_of(fp->svc, "messageProcedure").empty());
+        EXPECT_EQ(state.print.jobname, nullptr) << "the job that did not start is dropped";
+
+        // The knob's click on OK: back on the file page, the row still
+        // focused, and nothing left running.
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
+        run_for(0.6);
+        EXPECT_EQ(top_content(), files);
+        EXPECT_EQ(focused_row(list), "a_cube.gcode");
+        EXPECT_FALSE(print_progress_view_get().refreshing);
+        int asked = print_metadata_requests();
+        run_for(0.6);
+        EXPECT_EQ(print_metadata_requests(), asked);
+        EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
+    }
+    fp->svc.overrides.clear();
+
+    // A start the printer accepts keeps the pre-print page.
+    feed_key(w->win, "Return");
+    ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+    run_for(0.6);
+    EXPECT_EQ(states().back(), PAGE_PRINTING);
+    EXPECT_NE(find_by_text(top_content(), "Preparing printer ..."), nullptr);
 }

@@ -28,4 +28,9 @@ void printer_report_error(unsigned code, const char *text)
     if (_listener.error) _listener.error(_listener.data, code, text);
 }
 
+void printer_report_print_refused(const char *reason)
+{
+    if (_listener.print_refused) _listener.print_refused(_listener.data, reason);
+}
+
 }  // namespace orvane

@@ -2,11 +2,13 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/dbus_util.h"
 #include "core/log.h"
 #include "core/settings_data.h"
+#include "printer/printer_events.h"
 
 namespace orvane {
 
@@ -96,15 +98,35 @@ bool bool_reply(const Eldbus_Message *msg, const char *mismatch, Eina_Bool *resu
     return true;
 }
 
+// The text of an error reply (its name when it has no text), or null for a
+// reply that is not an error or a call cancelled because the program ends.
+const char *error_reason(const Eldbus_Message *msg, bool *cancelled)
+{
+    const char *name = nullptr, *text = nullptr;
+    *cancelled = false;
+    if (!eldbus_message_error_get(msg, &name, &text)) return nullptr;
+    if (name && strcmp(name, ELDBUS_ERROR_PENDING_CANCELED) == 0) *cancelled = true;
+    return text && *text ? text : name;
+}
+
 void _on_start_print_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 {
+    bool cancelled = false;
+    const char *reason = error_reason(msg, &cancelled);
     Eina_Bool started = EINA_FALSE;
-    if (!bool_reply(msg, "Signature mistmatch, \"b\".", &started)) return;
+    if (!bool_reply(msg, "Signature mistmatch, \"b\".", &started)) {
+        // An error reply (no printer service among them) means no print;
+        // a body of another shape says nothing either way and is only
+        // logged.
+        if (reason && !cancelled) printer_report_print_refused(reason);
+        return;
+    }
     if (started) {
         INF("Print has been successfully started");
         if (auto *print = static_cast<print_data *>(data)) print->block = false;
     } else {
         ERR("Unable to start print");
+        printer_report_print_refused(nullptr);
     }
 }
 

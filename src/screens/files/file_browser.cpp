@@ -16,8 +16,7 @@
 #include "orvane_config.h"
 #include "screens/menu_list.h"
 #include "printer/print_data.h"
-#include "screens/print/print_screens.h"
-#include "printer/requests.h"
+#include "screens/print/print_flow.h"
 #include "storage/disk.h"
 #include "storage/mounts.h"
 #include "core/markup.h"
@@ -441,9 +440,7 @@ void _cb_select_file(void *data, Evas_Object *, void *)
         page_push(state, filelist_page(state, state->navi, title.c_str(), row->filepath), PAGE_NORMAL);
         return;
     }
-    orvane_print_data_set(&state->print, row->filepath);
-    procedure_print_start(&state->print);
-    page_push(state, orvane_pre_print(state->navi, state), PAGE_PRINTING);
+    print_flow_start(state, row->filepath);
 }
 
 }  // namespace orvane

@@ -1,8 +1,12 @@
 #include "screens/print/print_flow.h"
 
+#include <libintl.h>
+
 #include "core/log.h"
 #include "printer/metadata.h"
+#include "printer/requests.h"
 #include "screens/error_page.h"
+#include "screens/message_page.h"
 #include "screens/print/job_prompts.h"
 #include "screens/print/print_screens.h"
 #include "screens/print/procedure_progress.h"
@@ -16,6 +20,28 @@ namespace {
 // prompt while they exist; their delete callbacks clear them.
 Elm_Object_Item *_progress_item;
 Elm_Object_Item *_clean_bed_item;
+// The pre-print page of the print last asked for, while it exists.
+Elm_Object_Item *_preprint_item;
+
+void _preprint_item_del(void *, Evas_Object *, void *event_info)
+{
+    if (event_info == _preprint_item) _preprint_item = nullptr;
+}
+
+// True while item is still one of the print's pages (not yet passed over).
+bool _print_page_up(const Elm_Object_Item *item)
+{
+    return item && ui_stack_page_state_get(item) == PAGE_PRINTING;
+}
+
+// The print did not start: its pages go, and a message says so; OK leads
+// back past them to the file page the print was chosen from.
+void _print_not_started(screen_context *ctx, const char *reason)
+{
+    ui_stack_page_invalidate(ctx->navi, PAGE_PRINTING);
+    orvane_print_data_clear(&ctx->print);
+    message_page_push(ctx->navi, gettext("Could not start the print"), reason, MESSAGE_OK_BACK);
+}
 
 void _progress_item_del(void *, Evas_Object *, void *event_info)
 {
@@ -83,6 +109,35 @@ void print_flow_step(void *data, procedure_data *procedure)
     }
 }
 
+bool print_flow_start(screen_context *ctx, const char *path)
+{
+    if (!ctx || !ctx->navi) return false;
+    orvane_print_data_set(&ctx->print, path);
+    if (!procedure_print_start(&ctx->print)) {
+        ERR("Print start not sent: no printer service");
+        _print_not_started(ctx, nullptr);
+        return false;
+    }
+    Evas_Object *page = orvane_pre_print(ctx->navi, ctx);
+    Elm_Object_Item *item = page ? ui_stack_push(ctx->navi, page, PAGE_PRINTING) : nullptr;
+    if (!item) {
+        if (page) evas_object_del(page);
+        return true;
+    }
+    elm_object_item_del_cb_set(item, _preprint_item_del);
+    _preprint_item = item;
+    return true;
+}
+
+void print_flow_print_refused(void *data, const char *reason)
+{
+    auto *ctx = static_cast<screen_context *>(data);
+    // Only the print whose pre-print page is up is answered here; a late
+    // answer to a print the user already left changes nothing.
+    if (!ctx || !ctx->navi || !_print_page_up(_preprint_item)) return;
+    _print_not_started(ctx, reason);
+}
+
 void print_flow_error(void *data, unsigned code, const char *text)
 {
     orvane_generic_error(static_cast<screen_context *>(data), code, text);
@@ -92,7 +147,7 @@ printer_listener print_flow_listener(screen_context *ctx)
 {
     // A finished procedure asks for no page of its own yet: its last step
     // already did.
-    return printer_listener{print_flow_step, nullptr, print_flow_error, ctx};
+    return printer_listener{print_flow_step, nullptr, print_flow_error, print_flow_print_refused, ctx};
 }
 
 Eina_Bool _print_progress_cleanup(void *data, Elm_Object_Item *eoi)
