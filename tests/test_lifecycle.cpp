@@ -170,7 +170,9 @@ TEST_F(LifecycleFixture, FirmwareWritingPollsAndShowsItsProgress)
     }));
 }
 
-TEST_F(LifecycleFixture, FinishedMarksTheProcedureAndLeavesThePages)
+// A print that ends without its clean-up step takes its pages with it: a
+// message says so (the road itself is walked in test_print_road).
+TEST_F(LifecycleFixture, FinishedMarksTheProcedureAndEndsThePrintPages)
 {
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
@@ -180,7 +182,8 @@ TEST_F(LifecycleFixture, FinishedMarksTheProcedureAndLeavesThePages)
     EXPECT_EQ(print.status, PROC_FINISHED);
     EXPECT_EQ(print.step_active, nullptr);
     run_for(0.6);
-    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_PRINTING}));
+    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_INVALID, PAGE_NORMAL}));
+    EXPECT_NE(find_by_text(top_content(), "Print aborted"), nullptr);
 }
 
 // Signals naming what the client does not know: the line logged and what

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -319,4 +320,93 @@ TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
     run_for(0.6);
     EXPECT_EQ(states().back(), PAGE_PRINTING);
     EXPECT_NE(find_by_text(top_content(), "Preparing printer ..."), nullptr);
+}
+
+// A print the printer ends without asking for the plate to be cleared: the
+// print pages go with their refresh, and a page says how the print ended,
+// with OK back to the main menu.
+TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
+{
+    struct end_case {
+        const char *name;
+        std::vector<const char *> steps;   // after the start; "ABORT": the user aborts
+        const char *shown;
+        bool progress_page;                // the progress page was up
+    } cases[] = {
+        {"stopped while preparing", {}, "Print aborted", false},
+        {"stopped while printing", {"PRINTING"}, "Print aborted", true},
+        {"ended after printing", {"PRINTING", "POST_PRINT"}, "Print ended", true},
+        {"aborted by the user", {"PRINTING", "ABORT", "POST_PRINT"}, "Print aborted", true},
+    };
+    for (const end_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.calls.clear();
+        click(find_by_text(top_content(), "PRINT"));
+        run_for(0.6);
+        for (int i = 0; i < 2; i++) {
+            feed_wheel(w->win, 1);
+            run_for(0.2);
+        }
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+        fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
+        run_for(0.2);
+        size_t pages = 3;
+        for (const char *step : c.steps) {
+            if (std::string(step) == "ABORT") {
+                click(find_by_text(top_content(), "ABORT"));
+                run_for(0.6);
+                click(find_by_text(top_content(), "Yes"));
+                run_for(0.6);
+                continue;
+            }
+            fake_printer_emit_next_step(fp, "PRINT", step);
+            if (std::string(step) == "PRINTING") {
+                ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+                pages = 4;
+            }
+            run_for(0.2);
+        }
+        EXPECT_EQ(print_progress_view_get().refreshing, c.progress_page);
+
+        fake_printer_emit_finished(fp, "PRINT");
+        ASSERT_TRUE(run_until([&] { return states().size() == pages + 1; }));
+        run_for(0.6);
+        std::vector<navi_page_state> expected{PAGE_BOTTOM, PAGE_NORMAL};
+        expected.resize(pages, PAGE_INVALID);
+        expected.push_back(PAGE_NORMAL);
+        EXPECT_EQ(states(), expected);
+        message_page_view view = message_page_view_get(top_content());
+        ASSERT_NE(view.ok, nullptr);
+        EXPECT_EQ(text_of(view.label), c.shown);
+        EXPECT_FALSE(print_progress_view_get().refreshing) << "the refresh stops with the print";
+        int asked = print_metadata_requests();
+        run_for(1.1);
+        EXPECT_EQ(print_metadata_requests(), asked);
+        EXPECT_EQ(state.print.jobname, nullptr);
+
+        // What the bus received: the start, and ABORT only when the user
+        // asked for it; never PRINTER_CLEANED.
+        EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
+        std::vector<std::string> messages;
+        for (const recorded_call &m : fake_calls_of(fp->svc, "messageProcedure")) messages.push_back(m.args);
+        bool aborted = std::find(c.steps.begin(), c.steps.end(), std::string("ABORT")) != c.steps.end();
+        EXPECT_EQ(messages, aborted ? std::vector<std::string>{"s:\"PRINT\" s:\"ABORT\""}
+                                    : std::vector<std::string>{});
+
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
+        run_for(0.6);
+        EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
+        EXPECT_NE(find_by_text(top_content(), "PRINT"), nullptr) << "the main menu";
+        state.procedures[PROC_PRINT].step_active = nullptr;
+    }
+
+    // The normal end asks for the clean-up first: the finish after
+    // "Print removed" shows nothing more.
+    click(find_by_text(top_content(), "PRINT"));
+    run_for(0.6);
+    feed_key(w->win, "Return");   // "Return" row: back to the main menu
+    run_for(0.6);
+    ASSERT_EQ(states().size(), 1u);
 }

@@ -34,6 +34,16 @@ bool _print_page_up(const Elm_Object_Item *item)
     return item && ui_stack_page_state_get(item) == PAGE_PRINTING;
 }
 
+// What the flow saw of the print last asked for: whether its printing got
+// to the end (POST_PRINT) and whether the user aborted it. A print the
+// printer ends without a clean-up step reads as aborted unless it got to
+// the end.
+struct print_road {
+    bool post_print_seen;
+    bool abort_sent;
+};
+print_road _road;
+
 // The print did not start: its pages go, and a message says so; OK leads
 // back past them to the file page the print was chosen from.
 void _print_not_started(screen_context *ctx, const char *reason)
@@ -86,12 +96,38 @@ void _print_progress_push(screen_context *ctx, procedure_data *procedure)
     _progress_item = item;
 }
 
+bool _is_print(const screen_context *ctx, const procedure_data *procedure)
+{
+    return ctx->procedures && procedure == &ctx->procedures[PROC_PRINT];
+}
+
+// The printer ended the print while its pages were up, without asking for
+// the plate to be cleared: the pages go (their refresh first), the job
+// goes, and a page says how it ended, with OK back to the main menu.
+void _print_ended(screen_context *ctx)
+{
+    if (_clean_bed_item) return;   // the clean-up prompt leads on from here
+    bool progress_up = _print_page_up(_progress_item);
+    if (!progress_up && !_print_page_up(_preprint_item)) return;
+    if (progress_up) print_progress_page_stop(elm_object_item_content_get(_progress_item));
+    ui_stack_page_invalidate(ctx->navi, PAGE_PRINTING);
+    orvane_print_data_clear(&ctx->print);
+    bool aborted = _road.abort_sent || !_road.post_print_seen;
+    INF("Print ended without clean-up (%s)", aborted ? "aborted" : "ended");
+    message_page_push(ctx->navi, aborted ? gettext("Print aborted") : gettext("Print ended"),
+                      nullptr, MESSAGE_OK_MAIN_MENU);
+    _road = {};
+}
+
 }  // namespace
 
 void print_flow_step(void *data, procedure_data *procedure)
 {
     auto *ctx = static_cast<screen_context *>(data);
     if (!ctx || !procedure || !procedure->step_active) return;
+
+    if (_is_print(ctx, procedure) && procedure->step_active->step == PROC_POST_PRINT)
+        _road.post_print_seen = true;
 
     switch (procedure->step_active->step) {
     case STEP_PRINTING:
@@ -113,6 +149,7 @@ bool print_flow_start(screen_context *ctx, const char *path)
 {
     if (!ctx || !ctx->navi) return false;
     orvane_print_data_set(&ctx->print, path);
+    _road = {};
     if (!procedure_print_start(&ctx->print)) {
         ERR("Print start not sent: no printer service");
         _print_not_started(ctx, nullptr);
@@ -143,11 +180,30 @@ void print_flow_error(void *data, unsigned code, const char *text)
     orvane_generic_error(static_cast<screen_context *>(data), code, text);
 }
 
+void print_flow_finished(void *data, procedure_data *procedure)
+{
+    auto *ctx = static_cast<screen_context *>(data);
+    if (!ctx || !ctx->navi || !procedure) return;
+    if (_is_print(ctx, procedure)) _print_ended(ctx);
+}
+
+void print_flow_abort(screen_context *ctx)
+{
+    if (!ctx) return;
+    procedure_data *print = ctx->procedures ? &ctx->procedures[PROC_PRINT] : nullptr;
+    const procedure_msg *abort = print ? procedure_msg_get(print, PROC_MSG_ABORT) : nullptr;
+    if (!abort) {
+        ERR("Procedure %s has no abort message", print && print->key ? print->key : "PRINT");
+        return;
+    }
+    procedure_message(print, abort);
+    _road.abort_sent = true;
+}
+
 printer_listener print_flow_listener(screen_context *ctx)
 {
-    // A finished procedure asks for no page of its own yet: its last step
-    // already did.
-    return printer_listener{print_flow_step, nullptr, print_flow_error, print_flow_print_refused, ctx};
+    return printer_listener{print_flow_step, print_flow_finished, print_flow_error,
+                            print_flow_print_refused, ctx};
 }
 
 Eina_Bool _print_progress_cleanup(void *data, Elm_Object_Item *eoi)

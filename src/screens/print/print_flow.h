@@ -19,6 +19,12 @@ void print_flow_step(void *data, procedure_data *procedure);
 bool print_flow_start(screen_context *ctx, const char *path);
 // The printer did not start the print (reason: its error text, or null).
 void print_flow_print_refused(void *data, const char *reason);
+// A procedure finished. For PRINT while its pages are up and no clean-up
+// was asked for (the printer stopped it): the pages go and a page says
+// "Print ended" or "Print aborted", OK back to the main menu.
+void print_flow_finished(void *data, procedure_data *procedure);
+// The user confirmed the abort: sends "ABORT" to PRINT.
+void print_flow_abort(screen_context *ctx);
 // The printer reported an error to show.
 void print_flow_error(void *data, unsigned code, const char *text);
 
