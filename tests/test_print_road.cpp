@@ -410,3 +410,76 @@ TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
     run_for(0.6);
     ASSERT_EQ(states().size(), 1u);
 }
+
+// Aborting a print whose printer does not take the ABORT: the refusal is
+// shown over the print, whose page is there again after OK.
+TEST_F(RoadFixture, RefusedAbortIsShownAndThePrintGoesOn)
+{
+    struct abort_case {
+        const char *name;
+        reply_builder reply;   // null: the printer's own answer (true)
+        const char *shown;     // null: no message page
+        const char *logged;
+    } cases[] = {
+        {"taken", nullptr, nullptr, "Procedure PRINT took message ABORT"},
+        {"refused", start_bool(false), "Could not abort the print",
+         "Procedure PRINT refused message ABORT"},
+        {"error reply", start_error("org.freedesktop.DBus.Error.Failed", "Door open"),
+         "Could not abort the print<br>Door open", "Procedure PRINT refused message ABORT: Door open"},
+    };
+    for (const abort_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.calls.clear();
+        click(find_by_text(top_content(), "PRINT"));
+        run_for(0.6);
+        for (int i = 0; i < 2; i++) {
+            feed_wheel(w->win, 1);
+            run_for(0.2);
+        }
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+        fake_printer_emit_start(fp, "PRINT", "PRINTING");
+        ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+        run_for(0.6);
+        Evas_Object *progress = top_content();
+
+        if (c.reply) fp->svc.overrides["messageProcedure"] = c.reply;
+        LogCapture log;
+        click(find_by_text(progress, "ABORT"));
+        run_for(0.6);
+        click(find_by_text(top_content(), "Yes"));
+        ASSERT_TRUE(run_until([&] { return !fake_calls_of(fp->svc, "messageProcedure").empty(); }));
+        run_for(0.6);
+        std::vector<recorded_call> sent = fake_calls_of(fp->svc, "messageProcedure");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].args, "s:\"PRINT\" s:\"ABORT\"");
+        if (!c.shown) {
+            EXPECT_TRUE(log.has(EINA_LOG_LEVEL_INFO, c.logged)) << log.dump();
+            EXPECT_EQ(top_content(), progress);
+        } else {
+            EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, c.logged)) << log.dump();
+            message_page_view view = message_page_view_get(top_content());
+            ASSERT_NE(view.ok, nullptr);
+            EXPECT_EQ(text_of(view.label), c.shown);
+            EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_PRINTING,
+                                                              PAGE_PRINTING, PAGE_NORMAL}));
+            feed_key(w->win, "Return");
+            ASSERT_TRUE(run_until([&] { return top_content() == progress; }));
+            run_for(0.6);
+        }
+        EXPECT_TRUE(print_progress_view_get().refreshing) << "the print goes on";
+        fp->svc.overrides.clear();
+
+        // The printer ends it: "Print aborted" only when the abort was taken.
+        fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
+        fake_printer_emit_finished(fp, "PRINT");
+        ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
+        run_for(0.6);
+        EXPECT_EQ(text_of(message_page_view_get(top_content()).label),
+                  c.shown ? "Print ended" : "Print aborted");
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
+        run_for(0.6);
+        state.procedures[PROC_PRINT].step_active = nullptr;
+    }
+}

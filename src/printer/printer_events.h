@@ -19,6 +19,10 @@ struct printer_listener {
     // with an error (reason: its text) or could not be reached. reason may
     // be null; it is outside text.
     void (*print_refused)(void *data, const char *reason);
+    // The printer refused a message to a procedure (it answered false or
+    // with an error; reason: the error's text, or null).
+    void (*message_refused)(void *data, procedure_data *p, const procedure_msg *msg,
+                            const char *reason);
     void *data;
 };
 
@@ -30,5 +34,6 @@ void printer_report_step(procedure_data *p);
 void printer_report_finished(procedure_data *p);
 void printer_report_error(unsigned code, const char *text);
 void printer_report_print_refused(const char *reason);
+void printer_report_message_refused(procedure_data *p, const procedure_msg *msg, const char *reason);
 
 }  // namespace orvane

@@ -130,6 +130,34 @@ void _on_start_print_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *
     }
 }
 
+// What a message reply is about; made for the call, freed by its reply
+// handler (Eldbus answers every call, with an error when it is cancelled).
+struct message_call {
+    procedure_data *procedure;
+    const procedure_msg *msg;
+};
+
+void _on_message_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    auto *call = static_cast<message_call *>(data);
+    const char *key = call->procedure->key, *message = call->msg->key;
+    bool cancelled = false;
+    const char *reason = error_reason(msg, &cancelled);
+    Eina_Bool taken = EINA_FALSE;
+    if (bool_reply(msg, "Signature mismatch, \"b\".", &taken)) {
+        if (taken) {
+            INF("Procedure %s took message %s", key, message);
+        } else {
+            ERR("Procedure %s refused message %s", key, message);
+            printer_report_message_refused(call->procedure, call->msg, nullptr);
+        }
+    } else if (reason && !cancelled) {
+        ERR("Procedure %s refused message %s: %s", key, message, reason);
+        printer_report_message_refused(call->procedure, call->msg, reason);
+    }
+    delete call;
+}
+
 void _on_start_dial_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 {
     Eina_Bool started = EINA_FALSE;
@@ -168,8 +196,11 @@ Eldbus_Pending *procedure_message(procedure_data *procedure, const procedure_msg
 {
     Eldbus_Proxy *proxy = procedures_proxy_get();
     if (!proxy || !procedure || !procedure->key || !msg || !msg->key) return nullptr;
-    return eldbus_proxy_call(proxy, "messageProcedure", nullptr, nullptr, -1, "ss", procedure->key,
-                             msg->key);
+    auto *call = new message_call{procedure, msg};
+    Eldbus_Pending *pending = eldbus_proxy_call(proxy, "messageProcedure", _on_message_ret, call,
+                                                -1, "ss", procedure->key, msg->key);
+    if (!pending) delete call;
+    return pending;
 }
 
 Eldbus_Pending *procedure_print_printer_cleaned()

@@ -118,9 +118,10 @@ void _print_abort_cb(void *data, Evas_Object *obj, void *)
 {
     auto *state = static_cast<screen_context *>(data);
     if (!state || !_on_top_page(state->navi, obj)) return;
-    print_flow_abort(state);
-    // Back to the page the abort was asked from.
+    // Back to the page the abort was asked from; what becomes of the abort
+    // is shown over it.
     ui_stack_pop(state->navi);
+    print_flow_abort(state);
 }
 
 Evas_Object *orvane_print_ignore(screen_context *state)

@@ -175,6 +175,17 @@ void print_flow_print_refused(void *data, const char *reason)
     _print_not_started(ctx, reason);
 }
 
+void print_flow_message_refused(void *data, procedure_data *procedure, const procedure_msg *msg,
+                                const char *reason)
+{
+    auto *ctx = static_cast<screen_context *>(data);
+    if (!ctx || !ctx->navi || !msg || !_is_print(ctx, procedure) || msg->msg != PROC_MSG_ABORT)
+        return;
+    // The print goes on: the user is back on its page once OK is pressed.
+    _road.abort_sent = false;
+    message_page_push(ctx->navi, gettext("Could not abort the print"), reason, MESSAGE_OK_BACK);
+}
+
 void print_flow_error(void *data, unsigned code, const char *text)
 {
     orvane_generic_error(static_cast<screen_context *>(data), code, text);
@@ -196,14 +207,18 @@ void print_flow_abort(screen_context *ctx)
         ERR("Procedure %s has no abort message", print && print->key ? print->key : "PRINT");
         return;
     }
-    procedure_message(print, abort);
+    if (!procedure_message(print, abort)) {
+        ERR("Abort not sent: no printer service");
+        message_page_push(ctx->navi, gettext("Could not abort the print"), nullptr, MESSAGE_OK_BACK);
+        return;
+    }
     _road.abort_sent = true;
 }
 
 printer_listener print_flow_listener(screen_context *ctx)
 {
     return printer_listener{print_flow_step, print_flow_finished, print_flow_error,
-                            print_flow_print_refused, ctx};
+                            print_flow_print_refused, print_flow_message_refused, ctx};
 }
 
 Eina_Bool _print_progress_cleanup(void *data, Elm_Object_Item *eoi)

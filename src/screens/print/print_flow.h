@@ -25,6 +25,10 @@ void print_flow_print_refused(void *data, const char *reason);
 void print_flow_finished(void *data, procedure_data *procedure);
 // The user confirmed the abort: sends "ABORT" to PRINT.
 void print_flow_abort(screen_context *ctx);
+// The printer refused a message; a refused ABORT of PRINT says "Could not
+// abort the print", OK back to the print's page.
+void print_flow_message_refused(void *data, procedure_data *procedure, const procedure_msg *msg,
+                                const char *reason);
 // The printer reported an error to show.
 void print_flow_error(void *data, unsigned code, const char *text);
 
