@@ -18,6 +18,7 @@
 #include "print_app.h"
 #include "screens/files/file_browser.h"
 #include "screens/message_page.h"
+#include "screens/print/print_flow.h"
 #include "ui/ui_input.h"
 
 using namespace orvane;
@@ -481,5 +482,44 @@ TEST_F(RoadFixture, RefusedAbortIsShownAndThePrintGoesOn)
         ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
         run_for(0.6);
         state.procedures[PROC_PRINT].step_active = nullptr;
+    }
+}
+
+// A job that cannot be set up (its name or address not made) sends
+// nothing, not even the job chosen before it, and says so.
+TEST_F(RoadFixture, JobThatCannotBeSetUpSendsNothing)
+{
+    click(find_by_text(top_content(), "PRINT"));
+    run_for(0.6);
+    Evas_Object *files = top_content();
+    struct setup_case {
+        const char *name;
+        const char *earlier;   // a job chosen before, or null
+    } cases[] = {
+        {"first job", nullptr},
+        {"after an earlier job", "/tmp/earlier.gcode"},
+    };
+    for (const setup_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.calls.clear();
+        if (c.earlier) {
+            ASSERT_TRUE(orvane_print_data_set(&state.print, c.earlier));
+        }
+        LogCapture log;
+        // The chosen row's path could not be had: the job is not made.
+        EXPECT_FALSE(print_flow_start(&state, nullptr));
+        run_for(0.6);
+        EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, "Print job not set up, nothing sent")) << log.dump();
+        EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_NORMAL}));
+        message_page_view view = message_page_view_get(top_content());
+        ASSERT_NE(view.ok, nullptr);
+        EXPECT_EQ(text_of(view.label), "Could not start the print<br>The print job could not be set up.");
+        run_for(0.3);
+        EXPECT_TRUE(fake_calls_of(fp->svc, "startProcedure").empty());
+        EXPECT_TRUE(fp->svc.calls.empty()) << fp->svc.calls.size() << " calls";
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return top_content() == files; }));
+        run_for(0.6);
+        orvane_print_data_clear(&state.print);
     }
 }

@@ -148,7 +148,13 @@ void print_flow_step(void *data, procedure_data *procedure)
 bool print_flow_start(screen_context *ctx, const char *path)
 {
     if (!ctx || !ctx->navi) return false;
-    orvane_print_data_set(&ctx->print, path);
+    if (!orvane_print_data_set(&ctx->print, path)) {
+        // Sending now would print the job chosen before this one.
+        ERR("Print job not set up, nothing sent");
+        message_page_push(ctx->navi, gettext("Could not start the print"),
+                          gettext("The print job could not be set up."), MESSAGE_OK_BACK);
+        return false;
+    }
     _road = {};
     if (!procedure_print_start(&ctx->print)) {
         ERR("Print start not sent: no printer service");
