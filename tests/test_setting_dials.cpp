@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/knob_handlers.h"
 #include "fake_printer.h"
 #include "harness.h"
 #include "knob_page_fixture.h"
@@ -366,20 +367,53 @@ TEST_F(SettingDials, RefreshFollowsMetadataReplies)
     EXPECT_EQ(metadata_asks("HEATUP_HOTEND_0"), after_pop);
 }
 
-TEST_F(SettingDials, UnderAnErrorPageStopsFollowingKnobOncePopped)
+// The knob handlers belong to the dial page: covered by error pages it does
+// not follow the knob, and once they are left it follows again; popped
+// itself, it follows no more and asks for nothing.
+TEST_F(SettingDials, UnderErrorPagesFollowsTheKnobAgainOnceUncovered)
 {
-    dials[PROC_FLOW_RATE].value = 50;
-    open(_but_flow_rate_cb);
-    push_plain("Printer error 3.", PAGE_ERROR);
-    ASSERT_TRUE(ui_stack_pop(navi));
-    run_for(0.6);
-    ASSERT_NE(slider(), nullptr);
-    knob(1);
-    knob(1);
-    run_for(0.7);
-    EXPECT_TRUE(starts().empty());
-    EXPECT_EQ(elm_slider_value_get(slider()), 50);
-    EXPECT_EQ(dials[PROC_FLOW_RATE].value, 50);
+    struct cover_case {
+        const char *name;
+        int error_pages;
+    } cases[] = {{"one error page", 1}, {"two error pages", 2}};
+    for (const cover_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.calls.clear();
+        dials[PROC_FLOW_RATE].value = 50;
+        open(_but_flow_rate_cb);
+        Evas_Object *dial = slider();
+        ASSERT_NE(dial, nullptr);
+        for (int i = 0; i < c.error_pages; i++) push_plain("Printer error 3.", PAGE_ERROR);
+        knob(1);
+        knob(1);
+        run_for(0.7);
+        EXPECT_TRUE(starts().empty()) << "covered, the dial sends nothing";
+        EXPECT_EQ(elm_slider_value_get(dial), 50);
+        for (int i = 0; i < c.error_pages; i++) {
+            ASSERT_TRUE(ui_stack_pop(navi));
+            run_for(0.6);
+        }
+        ASSERT_EQ(slider(), dial);
+        EXPECT_TRUE(ui_knob_handlers_active(dial));
+        EXPECT_NE(evas_object_data_get(navi, "event_inc"), nullptr);
+        knob(1);
+        run_for(0.7);
+        EXPECT_EQ(elm_slider_value_get(dial), 51);
+        EXPECT_DOUBLE_EQ(dials[PROC_FLOW_RATE].value, 51);
+        ASSERT_FALSE(starts().empty());
+        EXPECT_NE(starts().back().find("\"target\":v:d:51"), std::string::npos) << starts().back();
+
+        // The dial's own pop ends its handlers and its refresh.
+        ASSERT_TRUE(ui_stack_pop(navi));
+        EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
+        run_for(0.6);
+        size_t sent = starts().size();
+        size_t asked = metadata_asks("MATERIAL_FLOW");
+        knob(1);
+        run_for(1.1);
+        EXPECT_EQ(starts().size(), sent);
+        EXPECT_EQ(metadata_asks("MATERIAL_FLOW"), asked);
+    }
 }
 
 TEST_F(SettingDials, LedDialsSendNothing)

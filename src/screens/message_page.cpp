@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "core/markup.h"
+#include "ui/knob_handlers.h"
 
 namespace orvane {
 
@@ -41,7 +42,9 @@ void _cb_ok(void *data, Evas_Object *, void *)
         return;
     }
     Elm_Object_Item *bottom = elm_naviframe_bottom_item_get(page->navi);
-    if (bottom) elm_naviframe_item_pop_to(bottom);
+    if (!bottom) return;
+    ui_knob_handlers_pop(page->navi, bottom);
+    elm_naviframe_item_pop_to(bottom);
 }
 
 void _cb_page_del(void *data, Evas *, Evas_Object *, void *)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/log.h"
+#include "ui/knob_handlers.h"
 
 namespace orvane {
 
@@ -49,11 +50,10 @@ bool ui_stack_pop(Evas_Object *navi)
         CRI("Naviframe was NULL");
         return false;
     }
-    _event_handler_from_navi_del(navi, "event_inc");
-    _event_handler_from_navi_del(navi, "event_dec");
-
     Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
     if (!top || ui_stack_page_state_get(top) == PAGE_BOTTOM) {
+        // Nothing goes: the knob handlers of the page on top stay.
+        ui_knob_handlers_pop(navi, top);
         WRN("Not popping bottom frame cowboy");
         return true;
     }
@@ -72,6 +72,10 @@ bool ui_stack_pop(Evas_Object *navi)
             WRN("Page on stack invalid, skipping");
             continue;
         }
+        // The knob handlers of the pages that go end now (their widgets
+        // live on through the transition); those of the page shown again
+        // are the naviframe's again.
+        ui_knob_handlers_pop(navi, item);
         elm_naviframe_item_pop_to(item);
         popped = true;
         break;
