@@ -15,6 +15,8 @@
 
 #include "screens/print/print_screens.h"
 #include "screens/main_menu.h"
+#include "screens/menus/dials.h"
+#include "screens/menus/menu_tables.h"
 #include "print_app.h"
 #include "screens/files/file_browser.h"
 #include "screens/message_page.h"
@@ -521,5 +523,69 @@ TEST_F(RoadFixture, JobThatCannotBeSetUpSendsNothing)
         ASSERT_TRUE(run_until([&] { return top_content() == files; }));
         run_for(0.6);
         orvane_print_data_clear(&state.print);
+    }
+}
+
+// Pages opened from TUNE belong to the print: when it reaches its clean-up
+// they go with its pages, "Print removed" lands on the file page the print
+// was chosen from, and no dial page is left asking for metadata.
+TEST_F(RoadFixture, PagesOpenedFromTuneGoWithThePrint)
+{
+    // The rows of TUNE and of the menus it opens, pressed in turn (their
+    // callbacks, as the row's click calls them).
+    struct tune_case {
+        const char *name;
+        std::vector<Evas_Smart_Cb> rows;
+    } cases[] = {
+        {"print speed dial", {_but_print_speed_cb}},
+        {"hot end dial", {_but_hotend_heatup_0_cb}},
+        {"network menu", {_but_settings_network_cb}},
+        {"LED brightness under LED SETTINGS", {_but_settings_led_cb, _but_led_brightness_cb}},
+        {"retraction dial under RETRACTION", {_but_retraction_cb, _but_retraction_length_cb}},
+    };
+    click(find_by_text(top_content(), "PRINT"));
+    run_for(0.6);
+    Evas_Object *files = top_content();
+    Evas_Object *list = find_widgets(files, "Elm_Genlist").at(0);
+    for (int i = 0; i < 2; i++) {
+        feed_wheel(w->win, 1);
+        run_for(0.2);
+    }
+    for (const tune_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(top_content(), files);
+        ASSERT_EQ(focused_row(list), "a_cube.gcode");
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+        fake_printer_emit_start(fp, "PRINT", "PRINTING");
+        ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+        run_for(0.6);
+        click(find_by_text(top_content(), "TUNE"));
+        run_for(0.6);
+        ASSERT_EQ(states().size(), 5u) << "TUNE is open";
+        for (Evas_Smart_Cb row : c.rows) {
+            row(&state, nullptr, nullptr);
+            run_for(0.6);
+        }
+        std::vector<navi_page_state> expected{PAGE_BOTTOM, PAGE_NORMAL};
+        expected.resize(5 + c.rows.size(), PAGE_PRINTING);
+        EXPECT_EQ(states(), expected);
+
+        fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
+        fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
+        ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print removed") != nullptr; }));
+        run_for(0.6);
+        fp->svc.calls.clear();
+        click(find_by_text(top_content(), "Print removed"));
+        ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
+        run_for(0.6);
+        EXPECT_EQ(top_content(), files) << "back on the file page";
+        EXPECT_EQ(fake_calls_of(fp->svc, "messageProcedure").size(), 1u);
+        // Nothing left polling: no dial, no progress page.
+        fp->svc.calls.clear();
+        run_for(1.1);
+        EXPECT_TRUE(fake_calls_of(fp->svc, "getProcedureMetaData").empty())
+            << fake_calls_of(fp->svc, "getProcedureMetaData").size() << " requests";
+        state.procedures[PROC_PRINT].step_active = nullptr;
     }
 }

@@ -213,50 +213,50 @@ TEST(DialTables, KnobMoveEmptyAndLedRows)
     }
 }
 
-// Every dial row: its debug line, its record on the page, its page state.
+// Every dial row: its debug line, its record on the page, its page state,
+// which follows where the dial was opened from: from a print's page (TUNE)
+// it belongs to the print, anywhere else it is a normal page.
 TEST_F(SettingDials, DialRowsOpenTheirPages)
 {
     struct {
         Evas_Smart_Cb cb;
         const char *line;
         settings_dial_data *record;
-        navi_page_state page_state;
     } rows[] = {
-        {_but_led_hue_cb, "Button led_hue pressed", &dial_led_hue, PAGE_NORMAL},
-        {_but_led_saturation_cb, "Button led_saturation pressed", &dial_led_saturation, PAGE_NORMAL},
-        {_but_led_brightness_cb, "Button led_brightness pressed", &dial_led_brightness,
-         PAGE_PRINTING},
-        {_but_bed_heatup_cb, "Button bed temperature pressed", &dials[PROC_BED_HEATUP], PAGE_NORMAL},
-        {_but_hotend_heatup_0_cb, "Button hotend 1 temperature pressed",
-         &dials[PROC_HOTEND_HEATUP_0], PAGE_NORMAL},
-        {_but_hotend_heatup_1_cb, "Button hotend 2 temperature pressed",
-         &dials[PROC_HOTEND_HEATUP_1], PAGE_NORMAL},
-        {_but_print_speed_cb, "Button print speed pressed", &dials[PROC_PRINT_SPEED], PAGE_PRINTING},
-        {_but_fan_speed_cb, "Button fan speed pressed", &dials[PROC_FAN_SPEED], PAGE_NORMAL},
-        {_but_flow_rate_cb, "Button material flow pressed", &dials[PROC_FLOW_RATE], PAGE_NORMAL},
-        {_but_retraction_length_cb, "But retraction length", &dials[PROC_RETRACTION_LENGTH],
-         PAGE_NORMAL},
-        {_but_retraction_speed_cb, "But retraction speed", &dials[PROC_RETRACTION_SPEED],
-         PAGE_NORMAL},
-        {_but_retraction_zhop_cb, "But retraction zhop", &dials[PROC_RETRACTION_ZHOP], PAGE_NORMAL},
-        {_but_jerk_xy_cb, "But jerk xy", &dials[PROC_JERK_XY], PAGE_NORMAL},
-        {_but_jerk_z_cb, "But jerk z", &dials[PROC_JERK_Z], PAGE_NORMAL},
-        {_but_current_xy_cb, "But current xy", &dials[PROC_CURRENT_XY], PAGE_NORMAL},
-        {_but_current_z_cb, "But current z", &dials[PROC_CURRENT_Z], PAGE_NORMAL},
-        {_but_current_e_cb, "But current e", &dials[PROC_CURRENT_E], PAGE_NORMAL},
+        {_but_led_hue_cb, "Button led_hue pressed", &dial_led_hue},
+        {_but_led_saturation_cb, "Button led_saturation pressed", &dial_led_saturation},
+        {_but_led_brightness_cb, "Button led_brightness pressed", &dial_led_brightness},
+        {_but_bed_heatup_cb, "Button bed temperature pressed", &dials[PROC_BED_HEATUP]},
+        {_but_hotend_heatup_0_cb, "Button hotend 1 temperature pressed", &dials[PROC_HOTEND_HEATUP_0]},
+        {_but_hotend_heatup_1_cb, "Button hotend 2 temperature pressed", &dials[PROC_HOTEND_HEATUP_1]},
+        {_but_print_speed_cb, "Button print speed pressed", &dials[PROC_PRINT_SPEED]},
+        {_but_fan_speed_cb, "Button fan speed pressed", &dials[PROC_FAN_SPEED]},
+        {_but_flow_rate_cb, "Button material flow pressed", &dials[PROC_FLOW_RATE]},
+        {_but_retraction_length_cb, "But retraction length", &dials[PROC_RETRACTION_LENGTH]},
+        {_but_retraction_speed_cb, "But retraction speed", &dials[PROC_RETRACTION_SPEED]},
+        {_but_retraction_zhop_cb, "But retraction zhop", &dials[PROC_RETRACTION_ZHOP]},
+        {_but_jerk_xy_cb, "But jerk xy", &dials[PROC_JERK_XY]},
+        {_but_jerk_z_cb, "But jerk z", &dials[PROC_JERK_Z]},
+        {_but_current_xy_cb, "But current xy", &dials[PROC_CURRENT_XY]},
+        {_but_current_z_cb, "But current z", &dials[PROC_CURRENT_Z]},
+        {_but_current_e_cb, "But current e", &dials[PROC_CURRENT_E]},
     };
-    int pages = page_count();
-    for (auto &r : rows) {
-        SCOPED_TRACE(r.line);
-        StdoutCapture out;
-        r.cb(&state, nullptr, nullptr);
-        EXPECT_EQ(out.text(), std::string(r.line) + "\n");
-        EXPECT_EQ(page_count(), ++pages);
-        Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
-        EXPECT_EQ(ui_stack_page_state_get(top), r.page_state);
-        ASSERT_NE(slider(), nullptr);
-        EXPECT_EQ(text_of(slider()), r.record->label);
-        EXPECT_EQ(evas_object_data_get(end_label(), "dial_data"), r.record);
+    for (navi_page_state from : {PAGE_NORMAL, PAGE_PRINTING}) {
+        SCOPED_TRACE(from == PAGE_PRINTING ? "opened from a print page" : "opened from a menu");
+        for (auto &r : rows) {
+            SCOPED_TRACE(r.line);
+            push_plain("opener", from);
+            int pages = page_count();
+            StdoutCapture out;
+            r.cb(&state, nullptr, nullptr);
+            EXPECT_EQ(out.text(), std::string(r.line) + "\n");
+            EXPECT_EQ(page_count(), pages + 1);
+            Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
+            EXPECT_EQ(ui_stack_page_state_get(top), from);
+            ASSERT_NE(slider(), nullptr);
+            EXPECT_EQ(text_of(slider()), r.record->label);
+            EXPECT_EQ(evas_object_data_get(end_label(), "dial_data"), r.record);
+        }
     }
 }
 

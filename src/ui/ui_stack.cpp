@@ -89,6 +89,13 @@ void ui_stack_pop_cb(void *data, Evas_Object *, void *)
     ui_stack_pop(static_cast<Evas_Object *>(data));
 }
 
+enum navi_page_state ui_stack_kind_opened(Evas_Object *navi, enum navi_page_state page_state)
+{
+    if (page_state != PAGE_NORMAL && page_state != PAGE_PRINTING) return page_state;
+    Elm_Object_Item *top = navi ? elm_naviframe_top_item_get(navi) : nullptr;
+    return top && ui_stack_page_state_get(top) == PAGE_PRINTING ? PAGE_PRINTING : PAGE_NORMAL;
+}
+
 void ui_stack_page_invalidate(Evas_Object *navi, enum navi_page_state page_state)
 {
     Eina_List *items = elm_naviframe_items_get(navi);
