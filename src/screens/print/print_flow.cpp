@@ -101,6 +101,60 @@ bool _is_print(const screen_context *ctx, const procedure_data *procedure)
     return ctx->procedures && procedure == &ctx->procedures[PROC_PRINT];
 }
 
+bool _is_firmware_update(const screen_context *ctx, const procedure_data *procedure)
+{
+    return ctx->procedures && procedure == &ctx->procedures[PROC_FIRMWARE_UPDATE];
+}
+
+// The firmware update's progress page while it exists, and whether the
+// update got to its verifying step.
+Elm_Object_Item *_firmware_item;
+procedure_data *_firmware_procedure;
+bool _firmware_verified;
+
+// The page goes (OK on its outcome, a pop passing over it, the window
+// closing): nothing polls for it any more.
+void _firmware_item_del(void *, Evas_Object *, void *event_info)
+{
+    if (event_info != _firmware_item) return;
+    _firmware_item = nullptr;
+    if (_firmware_procedure) procedure_metadata_poll(_firmware_procedure, false);
+}
+
+// One page per update: the writing step reported again keeps the page.
+void _firmware_progress_push(screen_context *ctx, procedure_data *procedure)
+{
+    if (_firmware_item && ui_stack_page_state_get(_firmware_item) != PAGE_INVALID) {
+        INF("Firmware update page already shown");
+        return;
+    }
+    Evas_Object *content = ui_widget_progress(ctx->navi, procedure);
+    Elm_Object_Item *item = content ? ui_stack_push(ctx->navi, content, PAGE_NORMAL) : nullptr;
+    if (!item) {
+        if (content) evas_object_del(content);
+        return;
+    }
+    _firmware_procedure = procedure;
+    _firmware_item = item;
+    elm_object_item_del_cb_set(item, _firmware_item_del);
+    procedure_metadata_poll(procedure, true);
+}
+
+// The update finished: polling stops, and its page gives way to the
+// outcome, whose OK leads back to where the user was.
+void _firmware_finished(screen_context *ctx, procedure_data *procedure)
+{
+    procedure_metadata_poll(procedure, false);
+    bool verified = _firmware_verified;
+    _firmware_verified = false;
+    if (!_firmware_item || ui_stack_page_state_get(_firmware_item) == PAGE_INVALID) return;
+    ui_stack_page_state_set(_firmware_item, PAGE_INVALID);
+    INF("Firmware update finished (%s)", verified ? "verified" : "not verified");
+    message_page_push(ctx->navi,
+                      verified ? gettext("Firmware updated") : gettext("Firmware update stopped"),
+                      nullptr, MESSAGE_OK_BACK);
+}
+
 // The printer ended the print while its pages were up, without asking for
 // the plate to be cleared: the pages go (their refresh first), the job
 // goes, and a page says how it ended, with OK back to the main menu.
@@ -136,9 +190,14 @@ void print_flow_step(void *data, procedure_data *procedure)
     case PROC_WAIT_FOR_CLEANUP:
         _clean_bed_push(ctx);
         break;
+    case STEP_FIRMWARE_UPDATE_CHECKING:
+        if (_is_firmware_update(ctx, procedure)) _firmware_verified = false;
+        break;
     case STEP_FIRMWARE_UPDATE_WRITING:
-        procedure_metadata_poll(procedure, true);
-        ui_stack_push(ctx->navi, ui_widget_progress(ctx->navi, procedure), PAGE_NORMAL);
+        _firmware_progress_push(ctx, procedure);
+        break;
+    case STEP_FIRMWARE_UPDATE_VERIFYING:
+        if (_is_firmware_update(ctx, procedure)) _firmware_verified = true;
         break;
     default:
         break;
@@ -202,6 +261,7 @@ void print_flow_finished(void *data, procedure_data *procedure)
     auto *ctx = static_cast<screen_context *>(data);
     if (!ctx || !ctx->navi || !procedure) return;
     if (_is_print(ctx, procedure)) _print_ended(ctx);
+    else if (_is_firmware_update(ctx, procedure)) _firmware_finished(ctx, procedure);
 }
 
 void print_flow_abort(screen_context *ctx)
