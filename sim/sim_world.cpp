@@ -56,6 +56,9 @@ const step_proc step_procs[] = {
     {"MOVE_BED", {"MOVING"}},
     {"MOVE_MATERIAL_0", {"MOVING"}},
     {"MOVE_MATERIAL_1", {"MOVING"}},
+    // The material wizards' procedures: heat the nozzle, then finish.
+    {"REMOVE_MATERIAL", {"HEATING"}},
+    {"INSERT_MATERIAL", {"HEATING"}},
 };
 
 struct running_steps {
@@ -326,7 +329,16 @@ void handle_start(sim_world *w, const recorded_call &c)
 void handle_message(sim_world *w, const recorded_call &c)
 {
     std::string key = quoted(c.args, 0), message = quoted(c.args, 1);
-    if (key != "PRINT") return;
+    if (key != "PRINT") {
+        // A procedure of fixed steps stops at once on ABORT.
+        for (auto it = w->running.begin(); it != w->running.end(); ++it) {
+            if (it->key != key || message != "ABORT") continue;
+            finish(w, key);
+            w->running.erase(it);
+            return;
+        }
+        return;
+    }
     if (message == "ABORT") print_abort(w);
     if (message == "PRINTER_CLEANED" && w->print == print_phase::WAIT_FOR_CLEANUP) print_end(w);
 }

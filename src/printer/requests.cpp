@@ -29,6 +29,9 @@ void _container_dict_basic_variant_append(Eldbus_Message_Iter *array, char type,
         if (type == 'd') {
             double d = va_arg(ap, double);
             eldbus_message_iter_basic_append(var, 'd', d);
+        } else if (type == 'i') {
+            int32_t i = va_arg(ap, int32_t);
+            eldbus_message_iter_basic_append(var, 'i', i);
         } else {
             const char *s = va_arg(ap, const char *);
             eldbus_message_iter_basic_append(var, 's', s ? s : "");
@@ -79,6 +82,11 @@ void fill_print(Eldbus_Message_Iter *array, const void *ctx)
     std::string name = bus_text(print->jobname), url = bus_text(print->url);
     _container_dict_basic_variant_append(array, 's', "name", name.c_str());
     _container_dict_basic_variant_append(array, 's', "url", url.c_str());
+}
+
+void fill_hotend(Eldbus_Message_Iter *array, const void *ctx)
+{
+    _container_dict_basic_variant_append(array, 'i', "hotend", *static_cast<const int32_t *>(ctx));
 }
 
 void fill_target(Eldbus_Message_Iter *array, const void *ctx)
@@ -174,6 +182,13 @@ Eldbus_Pending *procedure_start_simple(enum procedure_key proc_key)
     if (proc_key < PROC_NONE || proc_key >= PROC_LAST) return nullptr;
     return start_procedure(procedures[proc_key].key, fill_simple, nullptr,
                            on_method_generic_bool_ret, nullptr);
+}
+
+Eldbus_Pending *procedure_start_hotend(enum procedure_key proc_key, int32_t hotend)
+{
+    if (proc_key <= PROC_NONE || proc_key >= PROC_LAST) return nullptr;
+    return start_procedure(procedures[proc_key].key, fill_hotend, &hotend, on_method_generic_bool_ret,
+                           procedures[proc_key].key);
 }
 
 Eldbus_Pending *procedure_print_start(print_data *print)

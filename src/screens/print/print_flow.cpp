@@ -6,6 +6,7 @@
 #include "printer/metadata.h"
 #include "printer/requests.h"
 #include "screens/error_page.h"
+#include "screens/material_wizards.h"
 #include "screens/message_page.h"
 #include "screens/print/job_prompts.h"
 #include "screens/print/print_screens.h"
@@ -262,6 +263,9 @@ void print_flow_finished(void *data, procedure_data *procedure)
     if (!ctx || !ctx->navi || !procedure) return;
     if (_is_print(ctx, procedure)) _print_ended(ctx);
     else if (_is_firmware_update(ctx, procedure)) _firmware_finished(ctx, procedure);
+    else if (ctx->procedures && (procedure == &ctx->procedures[PROC_MATERIAL_UNLOAD] ||
+                                 procedure == &ctx->procedures[PROC_MATERIAL_LOAD]))
+        material_wizard_finished(ctx->navi, static_cast<procedure_key>(procedure - ctx->procedures));
 }
 
 void print_flow_abort(screen_context *ctx)
