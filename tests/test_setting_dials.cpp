@@ -3,6 +3,7 @@
 // fed wheel events through the knob catcher.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -342,7 +343,9 @@ TEST_F(SettingDials, RefreshFollowsMetadataReplies)
     fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(25.2));
     dials[PROC_HOTEND_HEATUP_0].value_end = -1;
     open(_but_hotend_heatup_0_cb);
-    EXPECT_EQ(text_of(end_label()), " °C");
+    // The dial asked as it opened: its first refresh shows the answer.
+    EXPECT_EQ(text_of(end_label()), " | 25 °C");
+    EXPECT_EQ(text_of(slider(), "elm.units"), "210");
     double start = ecore_time_get();
     size_t before = metadata_asks("HEATUP_HOTEND_0");
     ASSERT_TRUE(run_until([&] { return text_of(end_label()) == " | 25 °C"; }, 3.0))
@@ -519,5 +522,66 @@ TEST_F(SettingDials, KnobMovePagesSendOneMovePerStep)
         knob(-1);
         run_for(0.3);
         EXPECT_EQ(starts().size(), 2u);
+    }
+}
+
+// Opening a dial asks for the printer's values and sends nothing until
+// the first answer has placed the slider at the printer's target: the
+// first knob step then goes from there, not from a value the record kept
+// since start-up. A target outside the limits is clamped, one that is not
+// a number is refused; neither is ever sent.
+TEST_F(SettingDials, OpensAtThePrintersTargetBeforeItSends)
+{
+    struct open_case {
+        const char *name;
+        bool has_target;
+        double target;     // the printer's "target"
+        double placed;     // where the slider stands after the answer
+        int level;         // the line logged about the target, 0: none
+        const char *line;
+    } cases[] = {
+        {"target within the limits", true, 210, 210, 0, nullptr},
+        {"no target in the answer", false, 0, 7, 0, nullptr},
+        {"target above the limit", true, 450, 300, EINA_LOG_LEVEL_WARN,
+         "Dial Hotend 1 temperature: target 450.000000 outside 0..300, clamped to 300"},
+        {"target below the limit", true, -20, 0, EINA_LOG_LEVEL_WARN,
+         "Dial Hotend 1 temperature: target -20.000000 outside 0..300, clamped to 0"},
+        {"target not a number", true, NAN, 7, EINA_LOG_LEVEL_ERR,
+         "Dial Hotend 1 temperature: target nan not usable, nothing sent"},
+        {"infinite target", true, INFINITY, 7, EINA_LOG_LEVEL_ERR,
+         "Dial Hotend 1 temperature: target inf not usable, nothing sent"},
+    };
+    for (const open_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->metadata.clear();
+        fp->svc.calls.clear();
+        if (c.has_target) {
+            fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "target", fake_meta_value::dbl(c.target));
+        }
+        // What the record kept from an earlier answer.
+        dials[PROC_HOTEND_HEATUP_0].value = 7;
+        LogCapture log;
+        _but_hotend_heatup_0_cb(&state, nullptr, nullptr);
+        // Asked at once, well before the first refresh (0.5 s). (Waiting
+        // on a service that does not answer: test_hung_services.)
+        EXPECT_TRUE(run_until([&] { return metadata_asks("HEATUP_HOTEND_0") == 1; }, 0.3));
+        ASSERT_TRUE(run_until([&] {
+            std::string shown = text_of(slider(), "elm.units");
+            return !shown.empty() && shown != "waiting";
+        }, 2.0));
+        EXPECT_DOUBLE_EQ(elm_slider_value_get(slider()), c.placed);
+        if (c.line) {
+            EXPECT_TRUE(log.has(c.level, c.line)) << log.dump();
+        }
+        run_for(0.6);
+        EXPECT_TRUE(starts().empty()) << "placing the slider sends nothing";
+
+        knob(c.placed >= 300 ? -1 : 1);
+        double sent = c.placed >= 300 ? 299 : c.placed + 1;
+        run_for(0.7);
+        std::vector<std::string> expected(2, target("HEATUP_HOTEND_0", std::to_string(static_cast<int>(sent)).c_str()));
+        EXPECT_EQ(starts(), expected);
+        ui_stack_pop(navi);
+        run_for(0.6);
     }
 }
