@@ -260,6 +260,18 @@ void _on_unit_removed_ret(void *, const Eldbus_Message *msg)
     if (!_tracking.mounts) return;
     Eina_List *node = eina_list_search_unsorted_list(*_tracking.mounts, _mount_find_cb, name);
     if (!node) {
+        // Still being checked: dropped now, its reply finds nothing.
+        for (auto it = in_flight.begin(); it != in_flight.end(); ++it) {
+            mount_data *checking = *it;
+            if (_mount_find_cb(checking, name) != 0) continue;
+            in_flight.erase(it);
+            ERR("Medium %s removed while being checked", name);
+            Eldbus_Pending *pending = checking->pending;
+            checking->pending = nullptr;
+            if (pending) eldbus_pending_cancel(pending);
+            orvane_disk_free(checking);
+            return;
+        }
         CRI("Mount %s is NULL, this should not happen!", name);
         return;
     }
