@@ -125,6 +125,19 @@ struct RoadFixture : ::testing::Test {
         feed_click(w->win, x + bw / 2, y + bh / 2);
         run_for(0.05);
     }
+    // From the main menu: PRINT, two knob steps down to a_cube.gcode and the
+    // click, until the pre-print page is up.
+    void choose_a_cube()
+    {
+        click(find_by_text(top_content(), "PRINT"));
+        run_for(0.6);
+        for (int i = 0; i < 2; i++) {
+            feed_wheel(w->win, 1);
+            run_for(0.2);
+        }
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+    }
     int print_metadata_requests() const
     {
         int n = 0;
@@ -344,14 +357,7 @@ TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
     for (const end_case &c : cases) {
         SCOPED_TRACE(c.name);
         fp->svc.calls.clear();
-        click(find_by_text(top_content(), "PRINT"));
-        run_for(0.6);
-        for (int i = 0; i < 2; i++) {
-            feed_wheel(w->win, 1);
-            run_for(0.2);
-        }
-        feed_key(w->win, "Return");
-        ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+        ASSERT_NO_FATAL_FAILURE(choose_a_cube());
         fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
         run_for(0.2);
         size_t pages = 3;
@@ -433,14 +439,7 @@ TEST_F(RoadFixture, RefusedAbortIsShownAndThePrintGoesOn)
     for (const abort_case &c : cases) {
         SCOPED_TRACE(c.name);
         fp->svc.calls.clear();
-        click(find_by_text(top_content(), "PRINT"));
-        run_for(0.6);
-        for (int i = 0; i < 2; i++) {
-            feed_wheel(w->win, 1);
-            run_for(0.2);
-        }
-        feed_key(w->win, "Return");
-        ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+        ASSERT_NO_FATAL_FAILURE(choose_a_cube());
         fake_printer_emit_start(fp, "PRINT", "PRINTING");
         ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
         run_for(0.6);
