@@ -56,6 +56,9 @@ const step_proc step_procs[] = {
     {"MOVE_BED", {"MOVING"}},
     {"MOVE_MATERIAL_0", {"MOVING"}},
     {"MOVE_MATERIAL_1", {"MOVING"}},
+    // The material wizards' procedures: heat the nozzle, then finish.
+    {"REMOVE_MATERIAL", {"HEATING"}},
+    {"INSERT_MATERIAL", {"HEATING"}},
 };
 
 struct running_steps {
@@ -301,7 +304,8 @@ void handle_start(sim_world *w, const recorded_call &c)
 {
     std::string key = quoted(c.args, 0);
     if (key == "PRINT") {
-        if (w->print == print_phase::IDLE) print_start(w);
+        // A refused start ("start refuse") starts nothing.
+        if (w->print == print_phase::IDLE && w->printer->start_result) print_start(w);
         return;
     }
     for (const dial_proc &d : dial_procs) {
@@ -326,7 +330,16 @@ void handle_start(sim_world *w, const recorded_call &c)
 void handle_message(sim_world *w, const recorded_call &c)
 {
     std::string key = quoted(c.args, 0), message = quoted(c.args, 1);
-    if (key != "PRINT") return;
+    if (key != "PRINT") {
+        // A procedure of fixed steps stops at once on ABORT.
+        for (auto it = w->running.begin(); it != w->running.end(); ++it) {
+            if (it->key != key || message != "ABORT") continue;
+            finish(w, key);
+            w->running.erase(it);
+            return;
+        }
+        return;
+    }
     if (message == "ABORT") print_abort(w);
     if (message == "PRINTER_CLEANED" && w->print == print_phase::WAIT_FOR_CLEANUP) print_end(w);
 }
@@ -454,6 +467,7 @@ const char *sim_world_help()
            "  network changed           signal that the network list changed\n"
            "  firmware                  start a firmware update (checking, writing, verifying)\n"
            "  print finish              jump a running print to its end\n"
+           "  start refuse|accept       answer false (or true again) to startProcedure\n"
            "  print abort               end a running print at once, as the printer\n"
            "                            itself would on a failure (an ABORT sent by\n"
            "                            orvane goes through the clean-up first)\n"
@@ -539,6 +553,10 @@ std::string sim_world_command(sim_world *w, const std::string &line, bool &quit)
         firmware_meta(w);
         enter_step(w, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_CHECKING", true);
         return "firmware update started";
+    }
+    if (cmd == "start" && (a == "refuse" || a == "accept")) {
+        w->printer->start_result = a == "accept";
+        return a == "accept" ? "starts accepted" : "starts refused";
     }
     if (cmd == "print" && a == "finish") {
         if (w->print != print_phase::PRINTING) return "no print is printing";

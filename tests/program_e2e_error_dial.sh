@@ -3,10 +3,9 @@
 # against orvane-sim: a report with level 255 shows nothing and the dial
 # keeps the knob; a malformed report is only logged; two real reports stack
 # two error pages, IGNORE takes off one at a time, and under them the dial
-# page is still there; the knob turned over them leaves the dial alone. As
-# the navigation stack documents, a pop drops the knob handlers: the
-# uncovered dial no longer follows the knob, and opening it again gives it
-# back, starting from the last target.
+# page is still there; the knob turned over them leaves the dial alone. The
+# knob handlers belong to the dial page: uncovered, it follows the knob
+# again, and opened again later it starts from the last target.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
 e2e_setup error_dial
@@ -62,8 +61,8 @@ sent=$(sim_count startProcedure)
 knob_next 2
 sleep 1
 shot 06-dial-after-knob
-expect_eq "start requests from the uncovered dial" "$sent" "$(sim_count startProcedure)"
-expect_eq "targets sent" "22 23 24 25" "$(targets HEATUP_HOTEND_0)"
+[ "$(sim_count startProcedure)" -gt "$sent" ] || fail "the uncovered dial sent nothing"
+expect_eq "targets sent" "22 23 24 25 26 27" "$(targets HEATUP_HOTEND_0)"
 
 # "Click when done" is still the page's button: back to MAINTENANCE, whose
 # focus starts on its first row; the same row opens the dial again.
@@ -75,7 +74,7 @@ expect_eq "dial pages opened" 2 "$(count_out "Button hotend 1 temperature presse
 knob_next 1
 sleep 1
 shot 08-dial-again
-expect_eq "targets sent" "22 23 24 25 26" "$(targets HEATUP_HOTEND_0)"
+expect_eq "targets sent" "22 23 24 25 26 27 28" "$(targets HEATUP_HOTEND_0)"
 expect_eq "other procedures started" 0 "$(sim_calls startProcedure | grep -vc HEATUP_HOTEND_0 || true)"
 
 e2e_stop_orvane

@@ -281,15 +281,17 @@ TEST_F(DialPage, DoneBeforeResendDropsIt)
     EXPECT_EQ(sent_values(), std::vector<double>{41});
 }
 
-// A pop removes the knob handlers at once while the page's widgets live on
-// until the naviframe's transition ends: a resend falling in between is
-// dropped too. The handlers are removed here as the pop removes them.
+// A pop removes the knob handlers of the pages it takes at once, while the
+// page's widgets live on until the naviframe's transition ends: a resend
+// falling in between is dropped too. The handlers are removed here as the
+// pop removes them, before the toolkit's transition.
 TEST_F(DialPage, ResendDroppedOnceHandlersAreRemoved)
 {
     open();
     knob(1);
-    _event_handler_from_navi_del(navi, "event_inc");
-    _event_handler_from_navi_del(navi, "event_dec");
+    ui_knob_handlers_pop(navi, elm_naviframe_bottom_item_get(navi));
+    EXPECT_FALSE(ui_knob_handlers_active(slider()));
+    EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
     run_for(0.8);
     ASSERT_NE(slider(), nullptr);   // the page is still there
     EXPECT_EQ(sent_values(), std::vector<double>{41});
@@ -326,7 +328,9 @@ TEST_F(DialPage, LaterRecordValueDoesNotMoveSlider)
     EXPECT_EQ(sent_values(), std::vector<double>{41});
 }
 
-TEST_F(DialPage, UnderErrorPageStopsFollowingKnobAfterItsPop)
+// Uncovered again, the dial follows the knob again: its handlers belong to
+// it, not to whichever page was popped.
+TEST_F(DialPage, UnderErrorPageFollowsKnobAgainAfterItsPop)
 {
     open();
     push_plain("error", PAGE_ERROR);
@@ -340,10 +344,9 @@ TEST_F(DialPage, UnderErrorPageStopsFollowingKnobAfterItsPop)
     run_for(0.6);
     EXPECT_EQ(top_content(), page);
     knob(1);
-    knob(-1);
     run_for(0.6);
-    EXPECT_TRUE(g_sent.empty());
-    EXPECT_EQ(elm_slider_value_get(slider()), 40);
+    EXPECT_EQ(sent_values(), (std::vector<double>{41, 41}));
+    EXPECT_EQ(elm_slider_value_get(slider()), 41);
 }
 
 // A page deleted without a pop of the stack takes its handlers along.

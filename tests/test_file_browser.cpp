@@ -22,6 +22,7 @@
 #include "print_app.h"
 #include "screens_fixture.h"
 #include "screens/files/file_browser.h"
+#include "screens/main_menu.h"
 #include "storage/mounts.h"
 #include "ui/ui_input.h"
 
@@ -447,36 +448,65 @@ TEST_F(BrowserFixture, MediumPageListsNewestMedium)
     EXPECT_EQ(fake_disks::live(), 0);
 }
 
-// A stick inserted while the program runs: systemd reports its unit, the
-// mount tracking lists it, USB opens its folder; its removal unlists it and
-// leaves the open page as it was.
-TEST_F(BrowserFixture, InsertedStickOpensThroughMountTracking)
+// A medium inserted while the program runs: systemd reports its unit, the
+// mount tracking lists it, its page opens (titled for its kind); its
+// removal unlists it and closes its pages: back to the page below them, and
+// past the storage choice when no medium is left.
+TEST_F(BrowserFixture, RemovedMediumClosesItsPages)
 {
-    Folder stick;
-    stick.file("boat.gcode");
-    stick.dir("parts");
-    fake_disks::install({{stick.path, EEZE_DISK_TYPE_USB, "/dev/sdb1"}});
+    struct medium_case {
+        const char *name;
+        Eeze_Disk_Type type;
+        const char *title;
+        bool through_choice;   // opened from PRINT's storage choice
+        bool subfolder;        // a folder of the medium opened too
+    } cases[] = {
+        {"stick", EEZE_DISK_TYPE_USB, "USB storage", false, false},
+        {"stick, a folder of it open", EEZE_DISK_TYPE_USB, "USB storage", false, true},
+        {"card through the storage choice", EEZE_DISK_TYPE_FLASH, "SD card", true, false},
+        {"stick through the choice, a folder open", EEZE_DISK_TYPE_USB, "USB storage", true, true},
+    };
     sim::fake_systemd *fs = systemd;
     ASSERT_NE(fs, nullptr);
     ASSERT_TRUE(fs->svc.owns_name);
     // Start-up asked for the mounted units once.
     EXPECT_EQ(sim::fake_calls_of(fs->svc, "ListUnitsFiltered").size(), 1u);
-    sim::fake_systemd_unit_add(fs, "media-stick.mount", stick.path);
-    ASSERT_TRUE(run_until([&] { return state.mounts != nullptr && mounts_in_flight() == 0; }));
+    for (const medium_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder stick;
+        stick.file("boat.gcode");
+        stick.dir("parts");
+        fake_disks::install({{stick.path, c.type, "/dev/sdb1"}});
+        sim::fake_systemd_unit_add(fs, "media-stick.mount", stick.path);
+        ASSERT_TRUE(run_until([&] { return state.mounts != nullptr && mounts_in_flight() == 0; }));
 
-    _but_print_usb_cb(&state, nullptr, nullptr);
-    run_for(0.6);
-    ASSERT_EQ(depth(), 2u);
-    EXPECT_EQ(states().back(), PAGE_USB);
-    EXPECT_EQ(row_labels(), (strings{"Return", "parts", "boat.gcode"}));
+        if (c.through_choice) {
+            _cb_button_main_print(&state, nullptr, nullptr);
+            run_for(0.6);
+            ASSERT_EQ(depth(), 2u);
+        }
+        size_t below = depth();
+        _but_print_usb_cb(&state, nullptr, nullptr);
+        run_for(0.6);
+        ASSERT_EQ(depth(), below + 1);
+        EXPECT_EQ(states().back(), PAGE_USB);
+        EXPECT_EQ(labels().front(), c.title);
+        EXPECT_EQ(row_labels(), (strings{"Return", "parts", "boat.gcode"}));
+        if (c.subfolder) {
+            wheel(1);
+            ASSERT_EQ(focused_label(), "parts");
+            press();
+            ASSERT_EQ(depth(), below + 2);
+        }
 
-    sim::fake_systemd_unit_remove(fs, "media-stick.mount");
-    ASSERT_TRUE(run_until([&] { return state.mounts == nullptr; }));
-    run_for(0.1);
-    EXPECT_EQ(depth(), 2u);
-    EXPECT_EQ(row_labels(), (strings{"Return", "parts", "boat.gcode"}));
-    EXPECT_EQ(fake_disks::live(), 0);
-    fake_disks::uninstall();
+        sim::fake_systemd_unit_remove(fs, "media-stick.mount");
+        ASSERT_TRUE(run_until([&] { return state.mounts == nullptr; }));
+        run_for(0.6);
+        EXPECT_EQ(depth(), 1u) << "back to the main menu";
+        EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
+        EXPECT_EQ(fake_disks::live(), 0);
+        fake_disks::uninstall();
+    }
 }
 
 // A folder that cannot be listed gives the "Return" row alone, and says

@@ -70,9 +70,10 @@ TEST_F(Hung, ProgressPageAsksOnceAtATime)
 }
 
 // Dial pages of several procedures open one after another over a hung
-// service: one request each, however many ticks passed, and the knob moves
-// the dial's value without waiting for the service.
-TEST_F(Hung, DialPagesBoundTheirRequestsAndFollowTheKnob)
+// service: one request each, however many ticks passed. Without an answer
+// a dial does not know the printer's target: it says it is waiting, the
+// knob leaves it alone and nothing is sent; its button still leaves.
+TEST_F(Hung, DialPagesBoundTheirRequestsAndWaitForAnAnswer)
 {
     start_up();
     hang_metadata();
@@ -90,10 +91,15 @@ TEST_F(Hung, DialPagesBoundTheirRequestsAndFollowTheKnob)
                               : find_widgets(top_content(), "Elm_Slider").front();
     ASSERT_NE(slider, nullptr);
     double before = elm_slider_value_get(slider);
+    EXPECT_EQ(text_of(slider, "elm.units"), "waiting");
     feed_wheel(w->win, 1);
-    run_for(0.05);   // far less than one refresh tick
-    EXPECT_NE(elm_slider_value_get(slider), before);
-    feed_wheel(w->win, -1);
-    run_for(0.05);
+    run_for(0.6);
     EXPECT_DOUBLE_EQ(elm_slider_value_get(slider), before);
+    EXPECT_TRUE(fake_calls_of(fp->svc, "startProcedure").empty());
+    size_t pages = eina_list_count(elm_naviframe_items_get(navi));
+    Evas_Object *done = find_by_text(top_content(), "Click when done");
+    ASSERT_NE(done, nullptr);
+    evas_object_smart_callback_call(done, "clicked", nullptr);
+    run_for(0.6);
+    EXPECT_EQ(eina_list_count(elm_naviframe_items_get(navi)), pages - 1);
 }

@@ -170,7 +170,9 @@ TEST_F(LifecycleFixture, FirmwareWritingPollsAndShowsItsProgress)
     }));
 }
 
-TEST_F(LifecycleFixture, FinishedMarksTheProcedureAndLeavesThePages)
+// A print that ends without its clean-up step takes its pages with it: a
+// message says so (the road itself is walked in test_print_road).
+TEST_F(LifecycleFixture, FinishedMarksTheProcedureAndEndsThePrintPages)
 {
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
@@ -180,7 +182,8 @@ TEST_F(LifecycleFixture, FinishedMarksTheProcedureAndLeavesThePages)
     EXPECT_EQ(print.status, PROC_FINISHED);
     EXPECT_EQ(print.step_active, nullptr);
     run_for(0.6);
-    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_PRINTING}));
+    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_INVALID, PAGE_NORMAL}));
+    EXPECT_NE(find_by_text(top_content(), "Print aborted"), nullptr);
 }
 
 // Signals naming what the client does not know: the line logged and what
@@ -356,5 +359,71 @@ TEST_F(LifecycleFixture, BadStartUpRepliesAreLogged)
         EXPECT_EQ(print.status, PROC_READY);
         EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
         fp->svc.overrides.clear();
+    }
+}
+
+// A firmware update has one progress page; when it finishes, its polling
+// stops and the page gives way to the outcome, whose OK leads back to the
+// page the user was on. A page that goes first takes the polling with it.
+TEST_F(LifecycleFixture, FirmwareUpdateOnePageOutcomeAndNoPollingLeft)
+{
+    struct update_case {
+        const char *name;
+        std::vector<const char *> steps;   // "POP": the user leaves the page
+        const char *outcome;               // null: no outcome page
+    } cases[] = {
+        {"written and verified",
+         {"FIRMWARE_UPDATE_CHECKING", "FIRMWARE_UPDATE_WRITING", "FIRMWARE_UPDATE_WRITING",
+          "FIRMWARE_UPDATE_VERIFYING"},
+         "Firmware updated"},
+        {"stopped while writing", {"FIRMWARE_UPDATE_CHECKING", "FIRMWARE_UPDATE_WRITING"},
+         "Firmware update stopped"},
+        {"page left before the end", {"FIRMWARE_UPDATE_WRITING", "POP"}, nullptr},
+        {"finished before writing", {"FIRMWARE_UPDATE_CHECKING"}, nullptr},
+    };
+    push(elm_label_add(navi));   // the page the user was on
+    Evas_Object *was_on = top_content();
+    auto firmware_asks = [&] {
+        int n = 0;
+        for (const recorded_call &c : calls("getProcedureMetaData"))
+            if (c.args == "s:\"FIRMWARE_UPDATE\"") n++;
+        return n;
+    };
+    for (const update_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_printer_emit_start(fp, "FIRMWARE_UPDATE", c.steps[0]);
+        for (size_t i = 1; i < c.steps.size(); i++) {
+            if (std::string(c.steps[i]) == "POP") {
+                run_for(0.6);
+                ASSERT_TRUE(ui_stack_pop(navi));
+                continue;
+            }
+            fake_printer_emit_next_step(fp, "FIRMWARE_UPDATE", c.steps[i]);
+        }
+        run_for(0.8);
+        bool writing = std::string(c.steps.back()) != "POP" && c.steps.size() > 1;
+        EXPECT_EQ(states().size(), writing ? 3u : 2u) << "one progress page at most";
+        EXPECT_EQ(firmware.poll.timer != nullptr, writing);
+
+        LogCapture log;
+        fake_printer_emit_finished(fp, "FIRMWARE_UPDATE");
+        wait_log(log, "finshed Key 'FIRMWARE_UPDATE'");
+        run_for(0.6);
+        EXPECT_EQ(firmware.poll.timer, nullptr);
+        if (c.outcome) {
+            EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_INVALID,
+                                                              PAGE_NORMAL}));
+            Evas_Object *ok = find_by_text(top_content(), "OK");
+            ASSERT_NE(ok, nullptr);
+            EXPECT_NE(find_by_text(top_content(), c.outcome), nullptr);
+            click(ok);
+            run_for(0.6);
+        }
+        EXPECT_EQ(top_content(), was_on);
+        EXPECT_EQ(states().size(), 2u);
+        int asked = firmware_asks();
+        run_for(1.1);
+        EXPECT_EQ(firmware_asks(), asked) << "no polling left";
+        firmware.step_active = nullptr;
     }
 }

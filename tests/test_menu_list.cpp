@@ -327,3 +327,56 @@ TEST_F(ListScreen, CheckRowsFollowTheirRecord)
     s.settle();
     EXPECT_EQ(always_on->item._widget, nullptr) << "the record forgets its deleted check";
 }
+
+// A row without an action says so: pressed, its footer reads "Not
+// available" for one toggle period, then its own footer again; nothing is
+// pushed and no timer outlives the row.
+TEST_F(ListScreen, RowWithoutActionSaysNotAvailable)
+{
+    struct Case {
+        menu_def *menu;
+        const char *row;
+        const char *after;   // the footer once the period is over
+    };
+    const Case cases[] = {
+        {&menu_system_settings, "Camera", "Camera"},
+        {&menu_system_settings, "Factory reset", "Factory reset"},
+        {&menu_system_maintenance, "Factory reset", "Reset all settings"},
+        {&menu_system_maintenance, "Runtime stats", "Runtime stats"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        open(*c.menu);
+        menu_entry_def *row = row_of(*c.menu, c.row);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->func, nullptr);
+        ASSERT_TRUE(s.focus_text(c.row));
+        size_t depth = s.depth();
+        s.press();
+        EXPECT_EQ(footer(), "Not available");
+        EXPECT_EQ(s.depth(), depth) << "nothing opens";
+        run_for(1.2);
+        EXPECT_EQ(footer(), "Not available");
+        run_for(0.5);
+        EXPECT_EQ(footer(), c.after);
+        // A row with a footer pair goes on toggling; the others are done.
+        EXPECT_EQ(row->toggle_timer != nullptr, row->footer_alt != nullptr);
+
+        // Pressed and left at once: the timer goes with the focus.
+        s.press();
+        EXPECT_EQ(footer(), "Not available");
+        ASSERT_TRUE(ui_stack_pop(s.navi));
+        s.settle();
+        EXPECT_EQ(row->toggle_timer, nullptr);
+        run_for(1.7);
+        EXPECT_EQ(row->toggle_timer, nullptr);
+    }
+
+    // A row with an action does what it does, and the footer stays its own.
+    open(menu_system_settings);
+    ASSERT_TRUE(s.focus_text("Software version"));
+    size_t depth = s.depth();
+    s.press();
+    s.settle();
+    EXPECT_EQ(s.depth(), depth + 1);
+}

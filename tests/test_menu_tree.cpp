@@ -398,7 +398,7 @@ TEST(MenuTree, Tables)
 
 // TUNE is opened from the print progress page and is a print page itself:
 // when the print's pages are invalidated, a pop from a page above passes
-// over it. The pages it opens are ordinary pages.
+// over it. The pages it opens belong to the print too.
 TEST(MenuTree, PagesReachedFromTune)
 {
     Screens s;
@@ -427,7 +427,7 @@ TEST(MenuTree, PagesReachedFromTune)
         ASSERT_TRUE(s.focus_text(c.row));
         s.press();
         EXPECT_EQ(title_of(s.page()), c.title);
-        EXPECT_EQ(s.top_state(), PAGE_NORMAL);
+        EXPECT_EQ(s.top_state(), PAGE_PRINTING);
         ASSERT_TRUE(s.focus_text("Return"));
         s.press();
         EXPECT_EQ(title_of(s.page()), "TUNE");

@@ -471,3 +471,26 @@ TEST(MountHelpers, FindComparesOverTheRemovedNameOnly)
     };
     for (const auto &r : rows) EXPECT_EQ(_mount_find_cb(&m, r.name) == 0, r.match) << r.name;
 }
+
+// A medium removed while its checks are still under way is dropped at once:
+// it is never listed, its disk is released, and the late reply finds
+// nothing. (The removal is signalled right behind the insertion, so it
+// arrives before the answer to the first property read.)
+TEST_F(MountFixture, RemovedWhileCheckedIsDropped)
+{
+    fake_systemd_unit_add(fs, "media-usb.mount", "/media/usb");
+    fake_systemd_unit_remove(fs, "media-usb.mount");
+    ASSERT_TRUE(run_until([&] { return logs.contains("Medium media-usb.mount removed while being checked"); }))
+        << logs.dump();
+    EXPECT_EQ(mounts_in_flight(), 0u);
+    EXPECT_FALSE(logs.contains("this should not happen"));
+    run_for(0.3);
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(fake_disks::live(), 0);
+
+    // The same medium inserted again is listed as usual.
+    fake_systemd_unit_add(fs, "media-usb.mount", "/media/usb");
+    ASSERT_TRUE(settle(EINA_LOG_LEVEL_ERR, "Medium inserted (media-usb.mount)", 2));
+    ASSERT_TRUE(run_until([&] { return !listed().empty(); }));
+    EXPECT_EQ(listed(), strings{"media-usb.mount"});
+}

@@ -8,14 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "screens/print/print_screens.h"
 #include "screens/main_menu.h"
+#include "screens/menus/dials.h"
+#include "screens/menus/menu_tables.h"
 #include "print_app.h"
 #include "screens/files/file_browser.h"
+#include "screens/message_page.h"
+#include "screens/print/print_flow.h"
 #include "ui/ui_input.h"
 
 using namespace orvane;
@@ -120,6 +125,19 @@ struct RoadFixture : ::testing::Test {
         feed_click(w->win, x + bw / 2, y + bh / 2);
         run_for(0.05);
     }
+    // From the main menu: PRINT, two knob steps down to a_cube.gcode and the
+    // click, until the pre-print page is up.
+    void choose_a_cube()
+    {
+        click(find_by_text(top_content(), "PRINT"));
+        run_for(0.6);
+        for (int i = 0; i < 2; i++) {
+            feed_wheel(w->win, 1);
+            run_for(0.2);
+        }
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+    }
     int print_metadata_requests() const
     {
         int n = 0;
@@ -220,4 +238,353 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     int asked = print_metadata_requests();
     run_for(1.1);
     EXPECT_EQ(print_metadata_requests(), asked);
+}
+
+namespace {
+
+// A printer-side reply to "startProcedure".
+using start_reply = reply_builder;
+
+start_reply start_bool(bool v)
+{
+    return [v](const Eldbus_Message *call) {
+        Eldbus_Message *reply = eldbus_message_method_return_new(call);
+        eldbus_message_arguments_append(reply, "b", v ? EINA_TRUE : EINA_FALSE);
+        return reply;
+    };
+}
+
+start_reply start_error(const char *name, std::string text)
+{
+    return [name, text](const Eldbus_Message *call) {
+        return eldbus_message_error_new(call, name, text.c_str());
+    };
+}
+
+}  // namespace
+
+// A print the printer does not start: the user is told, with the reason
+// when one came, and OK leads back to the file page it was chosen from.
+TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
+{
+    std::string long_text(400, 'x');
+    struct start_case {
+        const char *name;
+        start_reply reply;
+        std::string shown;   // the message page's text
+    } cases[] = {
+        {"refused", start_bool(false), "Could not start the print"},
+        {"error reply", start_error("org.freedesktop.DBus.Error.Failed", "Printer busy"),
+         "Could not start the print<br>Printer busy"},
+        {"no printer service",
+         start_error("org.freedesktop.DBus.Error.ServiceUnknown",
+                     "The name nl.quorvel.printer was not provided"),
+         "Could not start the print<br>The name nl.quorvel.printer was not provided"},
+        {"reason with markup", start_error("org.freedesktop.DBus.Error.Failed", "<b>hot</b> & cold"),
+         "Could not start the print<br>&lt;b&gt;hot&lt;/b&gt; &amp; cold"},
+        {"long reason", start_error("org.freedesktop.DBus.Error.UnknownMethod", long_text),
+         "Could not start the print<br>" + std::string(96, 'x')},
+    };
+
+    click(find_by_text(top_content(), "PRINT"));
+    run_for(0.6);
+    Evas_Object *files = top_content();
+    Evas_Object *list = find_widgets(files, "Elm_Genlist").at(0);
+    for (int i = 0; i < 2; i++) {
+        feed_wheel(w->win, 1);
+        run_for(0.2);
+    }
+    ASSERT_EQ(focused_row(list), "a_cube.gcode");
+
+    for (const start_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.calls.clear();
+        fp->svc.overrides["startProcedure"] = c.reply;
+
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 4; })) << states().size();
+        run_for(0.6);
+        EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_INVALID,
+                                                          PAGE_NORMAL}));
+        message_page_view view = message_page_view_get(top_content());
+        ASSERT_NE(view.ok, nullptr);
+        EXPECT_EQ(text_of(view.label), c.shown);
+        EXPECT_EQ(text_of(view.ok), "OK");
+        EXPECT_EQ(elm_object_focused_object_get(w->win), view.ok) << "the click lands on OK";
+        EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
+        EXPECT_TRUE(fake_calls_of(fp->svc, "messageProcedure").empty());
+        EXPECT_EQ(state.print.jobname, nullptr) << "the job that did not start is dropped";
+
+        // The knob's click on OK: back on the file page, the row still
+        // focused, and nothing left running.
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
+        run_for(0.6);
+        EXPECT_EQ(top_content(), files);
+        EXPECT_EQ(focused_row(list), "a_cube.gcode");
+        EXPECT_FALSE(print_progress_view_get().refreshing);
+        int asked = print_metadata_requests();
+        run_for(0.6);
+        EXPECT_EQ(print_metadata_requests(), asked);
+        EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
+    }
+    fp->svc.overrides.clear();
+
+    // A start the printer accepts keeps the pre-print page.
+    feed_key(w->win, "Return");
+    ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+    run_for(0.6);
+    EXPECT_EQ(states().back(), PAGE_PRINTING);
+    EXPECT_NE(find_by_text(top_content(), "Preparing printer ..."), nullptr);
+}
+
+// A print the printer ends without asking for the plate to be cleared: the
+// print pages go with their refresh, and a page says how the print ended,
+// with OK back to the main menu.
+TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
+{
+    struct end_case {
+        const char *name;
+        std::vector<const char *> steps;   // after the start; "ABORT": the user aborts
+        const char *shown;
+        bool progress_page;                // the progress page was up
+    } cases[] = {
+        {"stopped while preparing", {}, "Print aborted", false},
+        {"stopped while printing", {"PRINTING"}, "Print aborted", true},
+        {"ended after printing", {"PRINTING", "POST_PRINT"}, "Print ended", true},
+        {"aborted by the user", {"PRINTING", "ABORT", "POST_PRINT"}, "Print aborted", true},
+    };
+    for (const end_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.calls.clear();
+        ASSERT_NO_FATAL_FAILURE(choose_a_cube());
+        fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
+        run_for(0.2);
+        size_t pages = 3;
+        for (const char *step : c.steps) {
+            if (std::string(step) == "ABORT") {
+                click(find_by_text(top_content(), "ABORT"));
+                run_for(0.6);
+                click(find_by_text(top_content(), "Yes"));
+                run_for(0.6);
+                continue;
+            }
+            fake_printer_emit_next_step(fp, "PRINT", step);
+            if (std::string(step) == "PRINTING") {
+                ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+                pages = 4;
+            }
+            run_for(0.2);
+        }
+        EXPECT_EQ(print_progress_view_get().refreshing, c.progress_page);
+
+        fake_printer_emit_finished(fp, "PRINT");
+        ASSERT_TRUE(run_until([&] { return states().size() == pages + 1; }));
+        run_for(0.6);
+        std::vector<navi_page_state> expected{PAGE_BOTTOM, PAGE_NORMAL};
+        expected.resize(pages, PAGE_INVALID);
+        expected.push_back(PAGE_NORMAL);
+        EXPECT_EQ(states(), expected);
+        message_page_view view = message_page_view_get(top_content());
+        ASSERT_NE(view.ok, nullptr);
+        EXPECT_EQ(text_of(view.label), c.shown);
+        EXPECT_FALSE(print_progress_view_get().refreshing) << "the refresh stops with the print";
+        int asked = print_metadata_requests();
+        run_for(1.1);
+        EXPECT_EQ(print_metadata_requests(), asked);
+        EXPECT_EQ(state.print.jobname, nullptr);
+
+        // What the bus received: the start, and ABORT only when the user
+        // asked for it; never PRINTER_CLEANED.
+        EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
+        std::vector<std::string> messages;
+        for (const recorded_call &m : fake_calls_of(fp->svc, "messageProcedure")) messages.push_back(m.args);
+        bool aborted = std::find(c.steps.begin(), c.steps.end(), std::string("ABORT")) != c.steps.end();
+        EXPECT_EQ(messages, aborted ? std::vector<std::string>{"s:\"PRINT\" s:\"ABORT\""}
+                                    : std::vector<std::string>{});
+
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
+        run_for(0.6);
+        EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
+        EXPECT_NE(find_by_text(top_content(), "PRINT"), nullptr) << "the main menu";
+        state.procedures[PROC_PRINT].step_active = nullptr;
+    }
+
+    // The normal end asks for the clean-up first: the finish after
+    // "Print removed" shows nothing more.
+    click(find_by_text(top_content(), "PRINT"));
+    run_for(0.6);
+    feed_key(w->win, "Return");   // "Return" row: back to the main menu
+    run_for(0.6);
+    ASSERT_EQ(states().size(), 1u);
+}
+
+// Aborting a print whose printer does not take the ABORT: the refusal is
+// shown over the print, whose page is there again after OK.
+TEST_F(RoadFixture, RefusedAbortIsShownAndThePrintGoesOn)
+{
+    struct abort_case {
+        const char *name;
+        reply_builder reply;   // null: the printer's own answer (true)
+        const char *shown;     // null: no message page
+        const char *logged;
+    } cases[] = {
+        {"taken", nullptr, nullptr, "Procedure PRINT took message ABORT"},
+        {"refused", start_bool(false), "Could not abort the print",
+         "Procedure PRINT refused message ABORT"},
+        {"error reply", start_error("org.freedesktop.DBus.Error.Failed", "Door open"),
+         "Could not abort the print<br>Door open", "Procedure PRINT refused message ABORT: Door open"},
+    };
+    for (const abort_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.calls.clear();
+        ASSERT_NO_FATAL_FAILURE(choose_a_cube());
+        fake_printer_emit_start(fp, "PRINT", "PRINTING");
+        ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+        run_for(0.6);
+        Evas_Object *progress = top_content();
+
+        if (c.reply) fp->svc.overrides["messageProcedure"] = c.reply;
+        LogCapture log;
+        click(find_by_text(progress, "ABORT"));
+        run_for(0.6);
+        click(find_by_text(top_content(), "Yes"));
+        ASSERT_TRUE(run_until([&] { return !fake_calls_of(fp->svc, "messageProcedure").empty(); }));
+        run_for(0.6);
+        std::vector<recorded_call> sent = fake_calls_of(fp->svc, "messageProcedure");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].args, "s:\"PRINT\" s:\"ABORT\"");
+        if (!c.shown) {
+            EXPECT_TRUE(log.has(EINA_LOG_LEVEL_INFO, c.logged)) << log.dump();
+            EXPECT_EQ(top_content(), progress);
+        } else {
+            EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, c.logged)) << log.dump();
+            message_page_view view = message_page_view_get(top_content());
+            ASSERT_NE(view.ok, nullptr);
+            EXPECT_EQ(text_of(view.label), c.shown);
+            EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_PRINTING,
+                                                              PAGE_PRINTING, PAGE_NORMAL}));
+            feed_key(w->win, "Return");
+            ASSERT_TRUE(run_until([&] { return top_content() == progress; }));
+            run_for(0.6);
+        }
+        EXPECT_TRUE(print_progress_view_get().refreshing) << "the print goes on";
+        fp->svc.overrides.clear();
+
+        // The printer ends it: "Print aborted" only when the abort was taken.
+        fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
+        fake_printer_emit_finished(fp, "PRINT");
+        ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
+        run_for(0.6);
+        EXPECT_EQ(text_of(message_page_view_get(top_content()).label),
+                  c.shown ? "Print ended" : "Print aborted");
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
+        run_for(0.6);
+        state.procedures[PROC_PRINT].step_active = nullptr;
+    }
+}
+
+// A job that cannot be set up (its name or address not made) sends
+// nothing, not even the job chosen before it, and says so.
+TEST_F(RoadFixture, JobThatCannotBeSetUpSendsNothing)
+{
+    click(find_by_text(top_content(), "PRINT"));
+    run_for(0.6);
+    Evas_Object *files = top_content();
+    struct setup_case {
+        const char *name;
+        const char *earlier;   // a job chosen before, or null
+    } cases[] = {
+        {"first job", nullptr},
+        {"after an earlier job", "/tmp/earlier.gcode"},
+    };
+    for (const setup_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.calls.clear();
+        if (c.earlier) {
+            ASSERT_TRUE(orvane_print_data_set(&state.print, c.earlier));
+        }
+        LogCapture log;
+        // The chosen row's path could not be had: the job is not made.
+        EXPECT_FALSE(print_flow_start(&state, nullptr));
+        run_for(0.6);
+        EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, "Print job not set up, nothing sent")) << log.dump();
+        EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_NORMAL}));
+        message_page_view view = message_page_view_get(top_content());
+        ASSERT_NE(view.ok, nullptr);
+        EXPECT_EQ(text_of(view.label), "Could not start the print<br>The print job could not be set up.");
+        run_for(0.3);
+        EXPECT_TRUE(fake_calls_of(fp->svc, "startProcedure").empty());
+        EXPECT_TRUE(fp->svc.calls.empty()) << fp->svc.calls.size() << " calls";
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return top_content() == files; }));
+        run_for(0.6);
+        orvane_print_data_clear(&state.print);
+    }
+}
+
+// Pages opened from TUNE belong to the print: when it reaches its clean-up
+// they go with its pages, "Print removed" lands on the file page the print
+// was chosen from, and no dial page is left asking for metadata.
+TEST_F(RoadFixture, PagesOpenedFromTuneGoWithThePrint)
+{
+    // The rows of TUNE and of the menus it opens, pressed in turn (their
+    // callbacks, as the row's click calls them).
+    struct tune_case {
+        const char *name;
+        std::vector<Evas_Smart_Cb> rows;
+    } cases[] = {
+        {"print speed dial", {_but_print_speed_cb}},
+        {"hot end dial", {_but_hotend_heatup_0_cb}},
+        {"network menu", {_but_settings_network_cb}},
+        {"LED brightness under LED SETTINGS", {_but_settings_led_cb, _but_led_brightness_cb}},
+        {"retraction dial under RETRACTION", {_but_retraction_cb, _but_retraction_length_cb}},
+    };
+    click(find_by_text(top_content(), "PRINT"));
+    run_for(0.6);
+    Evas_Object *files = top_content();
+    Evas_Object *list = find_widgets(files, "Elm_Genlist").at(0);
+    for (int i = 0; i < 2; i++) {
+        feed_wheel(w->win, 1);
+        run_for(0.2);
+    }
+    for (const tune_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(top_content(), files);
+        ASSERT_EQ(focused_row(list), "a_cube.gcode");
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+        fake_printer_emit_start(fp, "PRINT", "PRINTING");
+        ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+        run_for(0.6);
+        click(find_by_text(top_content(), "TUNE"));
+        run_for(0.6);
+        ASSERT_EQ(states().size(), 5u) << "TUNE is open";
+        for (Evas_Smart_Cb row : c.rows) {
+            row(&state, nullptr, nullptr);
+            run_for(0.6);
+        }
+        std::vector<navi_page_state> expected{PAGE_BOTTOM, PAGE_NORMAL};
+        expected.resize(5 + c.rows.size(), PAGE_PRINTING);
+        EXPECT_EQ(states(), expected);
+
+        fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
+        fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
+        ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print removed") != nullptr; }));
+        run_for(0.6);
+        fp->svc.calls.clear();
+        click(find_by_text(top_content(), "Print removed"));
+        ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
+        run_for(0.6);
+        EXPECT_EQ(top_content(), files) << "back on the file page";
+        EXPECT_EQ(fake_calls_of(fp->svc, "messageProcedure").size(), 1u);
+        // Nothing left polling: no dial, no progress page.
+        fp->svc.calls.clear();
+        run_for(1.1);
+        EXPECT_TRUE(fake_calls_of(fp->svc, "getProcedureMetaData").empty())
+            << fake_calls_of(fp->svc, "getProcedureMetaData").size() << " requests";
+        state.procedures[PROC_PRINT].step_active = nullptr;
+    }
 }

@@ -1,4 +1,5 @@
 // Printer errors: the report handlers and the error page.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -113,9 +114,10 @@ TEST_F(PrinterErrors, LongTextIsCutOnACharacterBoundary)
     EXPECT_EQ(markup.size(), 248u);
     EXPECT_EQ(markup, "Printer error 9.<br>" + text.substr(0, 228));
 
-    // An entity is never cut in half either.
+    // An entity is never cut in half either (another code: the same one
+    // would update the page shown).
     std::string amps(300, '&');
-    fake_printer_emit_error(fp, 2, 9, amps.c_str());
+    fake_printer_emit_error(fp, 2, 10, amps.c_str());
     ASSERT_TRUE(run_until([&] { return pages() == 3; }));
     markup = top_markup();
     EXPECT_LE(markup.size(), 249u);
@@ -201,4 +203,76 @@ TEST_F(PrinterErrors, BadReportsAreOnlyLogged)
     }));
     run_for(0.1);
     EXPECT_EQ(pages(), 1u);
+}
+
+// One page per error code: the same code again gives its page the newer
+// text, another code stacks a page of its own. Rows run in order on one
+// stack; each names the stack it leaves (codes, bottom first).
+TEST_F(PrinterErrors, OnePagePerCodeTheSameCodeAgainUpdatesIt)
+{
+    struct report_row {
+        const char *name;
+        uint16_t code;
+        const char *text;
+        std::vector<unsigned> codes;   // the error pages after it, bottom first
+        const char *top;               // the top page's text after it
+    } rows[] = {
+        {"first report", 5, "Door open", {5}, "Printer error 5.\nDoor open"},
+        {"same code, newer text", 5, "Door still open", {5}, "Printer error 5.\nDoor still open"},
+        {"another code stacks", 6, "Fan stalled", {5, 6}, "Printer error 6.\nFan stalled"},
+        {"the covered code again", 5, "Door open again", {5, 6}, "Printer error 6.\nFan stalled"},
+        {"top code again", 6, "Fan stopped", {5, 6}, "Printer error 6.\nFan stopped"},
+    };
+    auto codes_shown = [&] {
+        std::vector<unsigned> out;
+        Eina_List *items = elm_naviframe_items_get(state.navi);
+        Eina_List *node;
+        void *data;
+        EINA_LIST_FOREACH(items, node, data) {
+            auto *item = static_cast<Elm_Object_Item *>(data);
+            if (ui_stack_page_state_get(item) != PAGE_ERROR) continue;
+            auto labels = find_widgets(elm_object_item_content_get(item), "Elm_Label");
+            unsigned code = 0;
+            if (!labels.empty()) sscanf(text_of(labels[0]).c_str(), "Printer error %u.", &code);
+            out.push_back(code);
+        }
+        eina_list_free(items);
+        return out;
+    };
+    for (const report_row &r : rows) {
+        SCOPED_TRACE(r.name);
+        LogCapture log;
+        fake_printer_emit_error(fp, 1, r.code, r.text);
+        ASSERT_TRUE(run_until([&] {
+            return log.contains("Printer Error " + std::to_string(r.code) + " '" + r.text + "'");
+        }));
+        run_for(0.6);
+        EXPECT_EQ(codes_shown(), r.codes);
+        EXPECT_EQ(top_text(), r.top);
+    }
+
+    // The covered page holds the newer text of its code.
+    Evas_Object *ignore = find_by_text(elm_object_item_content_get(top()), "IGNORE");
+    ASSERT_NE(ignore, nullptr);
+    evas_object_smart_callback_call(ignore, "clicked", nullptr);
+    run_for(0.6);
+    EXPECT_EQ(codes_shown(), std::vector<unsigned>{5});
+    EXPECT_EQ(top_text(), "Printer error 5.\nDoor open again");
+
+    // A restarted service reports the same error at start-up: no second page.
+    fp->error = {1, 5, "Door open again"};
+    LogCapture log;
+    eldbus_proxy_call(proxy, "getError", _on_get_error_ret, &state, -1, "");
+    ASSERT_TRUE(run_until([&] { return log.contains("Printer Error 5 'Door open again'"); }));
+    run_for(0.6);
+    EXPECT_EQ(codes_shown(), std::vector<unsigned>{5});
+
+    // Once left, the code shows a page of its own again.
+    ignore = find_by_text(elm_object_item_content_get(top()), "IGNORE");
+    evas_object_smart_callback_call(ignore, "clicked", nullptr);
+    run_for(0.6);
+    EXPECT_TRUE(codes_shown().empty());
+    fake_printer_emit_error(fp, 1, 5, "Door open");
+    ASSERT_TRUE(run_until([&] { return pages() == 2; }));
+    EXPECT_EQ(codes_shown(), std::vector<unsigned>{5});
 }

@@ -114,8 +114,13 @@ TEST_F(Requests, TargetStartWithoutRecordSendsNothing)
 TEST_F(Requests, MessagesToThePrint)
 {
     const procedure_msg *abort = procedure_msg_get(&procedures[PROC_PRINT], PROC_MSG_ABORT);
-    // No reply is asked for, so there is no pending call to hand back.
-    procedure_message(&procedures[PROC_PRINT], abort);
+    // The reply to ABORT is read: taken, or refused and logged.
+    {
+        LogCapture log;
+        EXPECT_NE(procedure_message(&procedures[PROC_PRINT], abort), nullptr);
+        EXPECT_TRUE(run_until([&] { return log.has(L_INF, "Procedure PRINT took message ABORT"); }))
+            << log.dump();
+    }
     fp->message_result = false;
     LogCapture log;
     EXPECT_NE(procedure_print_printer_cleaned(), nullptr);

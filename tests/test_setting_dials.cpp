@@ -3,10 +3,12 @@
 // fed wheel events through the knob catcher.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "ui/knob_handlers.h"
 #include "fake_printer.h"
 #include "harness.h"
 #include "knob_page_fixture.h"
@@ -212,50 +214,50 @@ TEST(DialTables, KnobMoveEmptyAndLedRows)
     }
 }
 
-// Every dial row: its debug line, its record on the page, its page state.
+// Every dial row: its debug line, its record on the page, its page state,
+// which follows where the dial was opened from: from a print's page (TUNE)
+// it belongs to the print, anywhere else it is a normal page.
 TEST_F(SettingDials, DialRowsOpenTheirPages)
 {
     struct {
         Evas_Smart_Cb cb;
         const char *line;
         settings_dial_data *record;
-        navi_page_state page_state;
     } rows[] = {
-        {_but_led_hue_cb, "Button led_hue pressed", &dial_led_hue, PAGE_NORMAL},
-        {_but_led_saturation_cb, "Button led_saturation pressed", &dial_led_saturation, PAGE_NORMAL},
-        {_but_led_brightness_cb, "Button led_brightness pressed", &dial_led_brightness,
-         PAGE_PRINTING},
-        {_but_bed_heatup_cb, "Button bed temperature pressed", &dials[PROC_BED_HEATUP], PAGE_NORMAL},
-        {_but_hotend_heatup_0_cb, "Button hotend 1 temperature pressed",
-         &dials[PROC_HOTEND_HEATUP_0], PAGE_NORMAL},
-        {_but_hotend_heatup_1_cb, "Button hotend 2 temperature pressed",
-         &dials[PROC_HOTEND_HEATUP_1], PAGE_NORMAL},
-        {_but_print_speed_cb, "Button print speed pressed", &dials[PROC_PRINT_SPEED], PAGE_PRINTING},
-        {_but_fan_speed_cb, "Button fan speed pressed", &dials[PROC_FAN_SPEED], PAGE_NORMAL},
-        {_but_flow_rate_cb, "Button material flow pressed", &dials[PROC_FLOW_RATE], PAGE_NORMAL},
-        {_but_retraction_length_cb, "But retraction length", &dials[PROC_RETRACTION_LENGTH],
-         PAGE_NORMAL},
-        {_but_retraction_speed_cb, "But retraction speed", &dials[PROC_RETRACTION_SPEED],
-         PAGE_NORMAL},
-        {_but_retraction_zhop_cb, "But retraction zhop", &dials[PROC_RETRACTION_ZHOP], PAGE_NORMAL},
-        {_but_jerk_xy_cb, "But jerk xy", &dials[PROC_JERK_XY], PAGE_NORMAL},
-        {_but_jerk_z_cb, "But jerk z", &dials[PROC_JERK_Z], PAGE_NORMAL},
-        {_but_current_xy_cb, "But current xy", &dials[PROC_CURRENT_XY], PAGE_NORMAL},
-        {_but_current_z_cb, "But current z", &dials[PROC_CURRENT_Z], PAGE_NORMAL},
-        {_but_current_e_cb, "But current e", &dials[PROC_CURRENT_E], PAGE_NORMAL},
+        {_but_led_hue_cb, "Button led_hue pressed", &dial_led_hue},
+        {_but_led_saturation_cb, "Button led_saturation pressed", &dial_led_saturation},
+        {_but_led_brightness_cb, "Button led_brightness pressed", &dial_led_brightness},
+        {_but_bed_heatup_cb, "Button bed temperature pressed", &dials[PROC_BED_HEATUP]},
+        {_but_hotend_heatup_0_cb, "Button hotend 1 temperature pressed", &dials[PROC_HOTEND_HEATUP_0]},
+        {_but_hotend_heatup_1_cb, "Button hotend 2 temperature pressed", &dials[PROC_HOTEND_HEATUP_1]},
+        {_but_print_speed_cb, "Button print speed pressed", &dials[PROC_PRINT_SPEED]},
+        {_but_fan_speed_cb, "Button fan speed pressed", &dials[PROC_FAN_SPEED]},
+        {_but_flow_rate_cb, "Button material flow pressed", &dials[PROC_FLOW_RATE]},
+        {_but_retraction_length_cb, "But retraction length", &dials[PROC_RETRACTION_LENGTH]},
+        {_but_retraction_speed_cb, "But retraction speed", &dials[PROC_RETRACTION_SPEED]},
+        {_but_retraction_zhop_cb, "But retraction zhop", &dials[PROC_RETRACTION_ZHOP]},
+        {_but_jerk_xy_cb, "But jerk xy", &dials[PROC_JERK_XY]},
+        {_but_jerk_z_cb, "But jerk z", &dials[PROC_JERK_Z]},
+        {_but_current_xy_cb, "But current xy", &dials[PROC_CURRENT_XY]},
+        {_but_current_z_cb, "But current z", &dials[PROC_CURRENT_Z]},
+        {_but_current_e_cb, "But current e", &dials[PROC_CURRENT_E]},
     };
-    int pages = page_count();
-    for (auto &r : rows) {
-        SCOPED_TRACE(r.line);
-        StdoutCapture out;
-        r.cb(&state, nullptr, nullptr);
-        EXPECT_EQ(out.text(), std::string(r.line) + "\n");
-        EXPECT_EQ(page_count(), ++pages);
-        Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
-        EXPECT_EQ(ui_stack_page_state_get(top), r.page_state);
-        ASSERT_NE(slider(), nullptr);
-        EXPECT_EQ(text_of(slider()), r.record->label);
-        EXPECT_EQ(evas_object_data_get(end_label(), "dial_data"), r.record);
+    for (navi_page_state from : {PAGE_NORMAL, PAGE_PRINTING}) {
+        SCOPED_TRACE(from == PAGE_PRINTING ? "opened from a print page" : "opened from a menu");
+        for (auto &r : rows) {
+            SCOPED_TRACE(r.line);
+            push_plain("opener", from);
+            int pages = page_count();
+            StdoutCapture out;
+            r.cb(&state, nullptr, nullptr);
+            EXPECT_EQ(out.text(), std::string(r.line) + "\n");
+            EXPECT_EQ(page_count(), pages + 1);
+            Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
+            EXPECT_EQ(ui_stack_page_state_get(top), from);
+            ASSERT_NE(slider(), nullptr);
+            EXPECT_EQ(text_of(slider()), r.record->label);
+            EXPECT_EQ(evas_object_data_get(end_label(), "dial_data"), r.record);
+        }
     }
 }
 
@@ -341,7 +343,9 @@ TEST_F(SettingDials, RefreshFollowsMetadataReplies)
     fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(25.2));
     dials[PROC_HOTEND_HEATUP_0].value_end = -1;
     open(_but_hotend_heatup_0_cb);
-    EXPECT_EQ(text_of(end_label()), " °C");
+    // The dial asked as it opened: its first refresh shows the answer.
+    EXPECT_EQ(text_of(end_label()), " | 25 °C");
+    EXPECT_EQ(text_of(slider(), "elm.units"), "210");
     double start = ecore_time_get();
     size_t before = metadata_asks("HEATUP_HOTEND_0");
     ASSERT_TRUE(run_until([&] { return text_of(end_label()) == " | 25 °C"; }, 3.0))
@@ -366,20 +370,53 @@ TEST_F(SettingDials, RefreshFollowsMetadataReplies)
     EXPECT_EQ(metadata_asks("HEATUP_HOTEND_0"), after_pop);
 }
 
-TEST_F(SettingDials, UnderAnErrorPageStopsFollowingKnobOncePopped)
+// The knob handlers belong to the dial page: covered by error pages it does
+// not follow the knob, and once they are left it follows again; popped
+// itself, it follows no more and asks for nothing.
+TEST_F(SettingDials, UnderErrorPagesFollowsTheKnobAgainOnceUncovered)
 {
-    dials[PROC_FLOW_RATE].value = 50;
-    open(_but_flow_rate_cb);
-    push_plain("Printer error 3.", PAGE_ERROR);
-    ASSERT_TRUE(ui_stack_pop(navi));
-    run_for(0.6);
-    ASSERT_NE(slider(), nullptr);
-    knob(1);
-    knob(1);
-    run_for(0.7);
-    EXPECT_TRUE(starts().empty());
-    EXPECT_EQ(elm_slider_value_get(slider()), 50);
-    EXPECT_EQ(dials[PROC_FLOW_RATE].value, 50);
+    struct cover_case {
+        const char *name;
+        int error_pages;
+    } cases[] = {{"one error page", 1}, {"two error pages", 2}};
+    for (const cover_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.calls.clear();
+        dials[PROC_FLOW_RATE].value = 50;
+        open(_but_flow_rate_cb);
+        Evas_Object *dial = slider();
+        ASSERT_NE(dial, nullptr);
+        for (int i = 0; i < c.error_pages; i++) push_plain("Printer error 3.", PAGE_ERROR);
+        knob(1);
+        knob(1);
+        run_for(0.7);
+        EXPECT_TRUE(starts().empty()) << "covered, the dial sends nothing";
+        EXPECT_EQ(elm_slider_value_get(dial), 50);
+        for (int i = 0; i < c.error_pages; i++) {
+            ASSERT_TRUE(ui_stack_pop(navi));
+            run_for(0.6);
+        }
+        ASSERT_EQ(slider(), dial);
+        EXPECT_TRUE(ui_knob_handlers_active(dial));
+        EXPECT_NE(evas_object_data_get(navi, "event_inc"), nullptr);
+        knob(1);
+        run_for(0.7);
+        EXPECT_EQ(elm_slider_value_get(dial), 51);
+        EXPECT_DOUBLE_EQ(dials[PROC_FLOW_RATE].value, 51);
+        ASSERT_FALSE(starts().empty());
+        EXPECT_NE(starts().back().find("\"target\":v:d:51"), std::string::npos) << starts().back();
+
+        // The dial's own pop ends its handlers and its refresh.
+        ASSERT_TRUE(ui_stack_pop(navi));
+        EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
+        run_for(0.6);
+        size_t sent = starts().size();
+        size_t asked = metadata_asks("MATERIAL_FLOW");
+        knob(1);
+        run_for(1.1);
+        EXPECT_EQ(starts().size(), sent);
+        EXPECT_EQ(metadata_asks("MATERIAL_FLOW"), asked);
+    }
 }
 
 TEST_F(SettingDials, LedDialsSendNothing)
@@ -485,5 +522,66 @@ TEST_F(SettingDials, KnobMovePagesSendOneMovePerStep)
         knob(-1);
         run_for(0.3);
         EXPECT_EQ(starts().size(), 2u);
+    }
+}
+
+// Opening a dial asks for the printer's values and sends nothing until
+// the first answer has placed the slider at the printer's target: the
+// first knob step then goes from there, not from a value the record kept
+// since start-up. A target outside the limits is clamped, one that is not
+// a number is refused; neither is ever sent.
+TEST_F(SettingDials, OpensAtThePrintersTargetBeforeItSends)
+{
+    struct open_case {
+        const char *name;
+        bool has_target;
+        double target;     // the printer's "target"
+        double placed;     // where the slider stands after the answer
+        int level;         // the line logged about the target, 0: none
+        const char *line;
+    } cases[] = {
+        {"target within the limits", true, 210, 210, 0, nullptr},
+        {"no target in the answer", false, 0, 7, 0, nullptr},
+        {"target above the limit", true, 450, 300, EINA_LOG_LEVEL_WARN,
+         "Dial Hotend 1 temperature: target 450.000000 outside 0..300, clamped to 300"},
+        {"target below the limit", true, -20, 0, EINA_LOG_LEVEL_WARN,
+         "Dial Hotend 1 temperature: target -20.000000 outside 0..300, clamped to 0"},
+        {"target not a number", true, NAN, 7, EINA_LOG_LEVEL_ERR,
+         "Dial Hotend 1 temperature: target nan not usable, nothing sent"},
+        {"infinite target", true, INFINITY, 7, EINA_LOG_LEVEL_ERR,
+         "Dial Hotend 1 temperature: target inf not usable, nothing sent"},
+    };
+    for (const open_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->metadata.clear();
+        fp->svc.calls.clear();
+        if (c.has_target) {
+            fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "target", fake_meta_value::dbl(c.target));
+        }
+        // What the record kept from an earlier answer.
+        dials[PROC_HOTEND_HEATUP_0].value = 7;
+        LogCapture log;
+        _but_hotend_heatup_0_cb(&state, nullptr, nullptr);
+        // Asked at once, well before the first refresh (0.5 s). (Waiting
+        // on a service that does not answer: test_hung_services.)
+        EXPECT_TRUE(run_until([&] { return metadata_asks("HEATUP_HOTEND_0") == 1; }, 0.3));
+        ASSERT_TRUE(run_until([&] {
+            std::string shown = text_of(slider(), "elm.units");
+            return !shown.empty() && shown != "waiting";
+        }, 2.0));
+        EXPECT_DOUBLE_EQ(elm_slider_value_get(slider()), c.placed);
+        if (c.line) {
+            EXPECT_TRUE(log.has(c.level, c.line)) << log.dump();
+        }
+        run_for(0.6);
+        EXPECT_TRUE(starts().empty()) << "placing the slider sends nothing";
+
+        knob(c.placed >= 300 ? -1 : 1);
+        double sent = c.placed >= 300 ? 299 : c.placed + 1;
+        run_for(0.7);
+        std::vector<std::string> expected(2, target("HEATUP_HOTEND_0", std::to_string(static_cast<int>(sent)).c_str()));
+        EXPECT_EQ(starts(), expected);
+        ui_stack_pop(navi);
+        run_for(0.6);
     }
 }

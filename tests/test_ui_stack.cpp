@@ -204,8 +204,10 @@ Eina_Bool count_event(void *, int, void *)
 }
 }  // namespace
 
-// A page under an error page keeps its widgets but loses its knob handlers
-// with the first pop, and a second pop finds the keys already cleared.
+// Knob handlers stored on the naviframe by hand, with no page to belong to,
+// go with the first pop, and a second pop finds the keys already cleared.
+// (Handlers a page registers stay with their page: test_dial,
+// test_setting_dials.)
 TEST_F(StackFixture, EveryPopRemovesKnobHandlers)
 {
     ui_stack_push(navi, page("menu"), PAGE_BOTTOM);

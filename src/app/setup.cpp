@@ -5,6 +5,7 @@
 #include "screens/buttons.h"
 #include "ui/layouts.h"
 #include "screens/network/network_screens.h"
+#include "screens/files/file_browser.h"
 #include "screens/print/print_flow.h"
 #include "core/log.h"
 #include "app/bus_watch.h"
@@ -141,6 +142,8 @@ void orvane_setup(orvane_data *state)
     printer_listener_set(&printer);
     network_listener network_rows = network_screens_listener();
     network_listener_set(&network_rows);
+    mounts_listener media{file_browser_media_changed, state};
+    mounts_listener_set(&media);
 
     if (!orvane_dbus_init(state)) CRI("Harrow D-Bus initialization failed!");
 
@@ -196,6 +199,7 @@ void orvane_shutdown(orvane_data *state)
     bus_watch_stop();
     printer_listener_set(nullptr);
     network_listener_set(nullptr);
+    mounts_listener_set(nullptr);
     orvane_bus_release(state);
     if (char **handlers = state->printer.file_handlers) {
         for (char **h = handlers; *h; h++) free(*h);

@@ -22,6 +22,9 @@ struct settings_dial_data {
     Eldbus_Pending *(*method_set)(enum procedure_key key);
     Eldbus_Pending *(*method_get)(enum procedure_key key);
     enum procedure_key proc_key;
+    // Metadata replies applied to the record so far (counted by the
+    // metadata handler): an open dial waits for the next one.
+    unsigned answers = 0;
 };
 
 }  // namespace orvane

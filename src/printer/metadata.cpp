@@ -102,8 +102,10 @@ void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg,
     Eldbus_Pending **slot = in_flight_slot(procedure);
     if (slot && pending && *slot == pending) *slot = nullptr;
     // A page showing the procedure refreshes on this event.
-    if (metadata_apply(procedure, msg, pending) && procedure->meta)
+    if (metadata_apply(procedure, msg, pending) && procedure->meta) {
+        if (procedure->type == PROC_META_SLIDER) static_cast<settings_dial_data *>(procedure->meta)->answers++;
         ecore_event_add(procedure->poll.event, nullptr, nullptr, nullptr);
+    }
 }
 
 void on_signal_procedure_metadata_changed_ret(void *data, const Eldbus_Message *msg)

@@ -15,6 +15,14 @@ struct printer_listener {
     void (*finished)(void *data, procedure_data *p);
     // The printer reported an error to show (level 255 is never reported).
     void (*error)(void *data, unsigned code, const char *text);
+    // The printer did not start the print asked for: it said no, answered
+    // with an error (reason: its text) or could not be reached. reason may
+    // be null; it is outside text.
+    void (*print_refused)(void *data, const char *reason);
+    // The printer refused a message to a procedure (it answered false or
+    // with an error; reason: the error's text, or null).
+    void (*message_refused)(void *data, procedure_data *p, const procedure_msg *msg,
+                            const char *reason);
     void *data;
 };
 
@@ -25,5 +33,7 @@ void printer_listener_set(const printer_listener *listener);
 void printer_report_step(procedure_data *p);
 void printer_report_finished(procedure_data *p);
 void printer_report_error(unsigned code, const char *text);
+void printer_report_print_refused(const char *reason);
+void printer_report_message_refused(procedure_data *p, const procedure_msg *msg, const char *reason);
 
 }  // namespace orvane

@@ -72,10 +72,11 @@ constexpr procedure_step steps_current_xyze_set[] = {
     {"CURRENTING", STEP_CURRENTING}, {nullptr, PROC_RUN_PRE_PRINT_SETUP}};
 constexpr procedure_step steps_hotend_active_set[] = {
     {"SWITCHING", STEP_SWITCHING}, {nullptr, PROC_RUN_PRE_PRINT_SETUP}};
+// The material wizards' procedures heat the chosen nozzle first.
 constexpr procedure_step steps_material_unload[] = {
-    {"SWITCHING", STEP_SWITCHING}, {nullptr, PROC_RUN_PRE_PRINT_SETUP}};
+    {"HEATING", STEP_HEATING}, {"SWITCHING", STEP_SWITCHING}, {nullptr, PROC_RUN_PRE_PRINT_SETUP}};
 constexpr procedure_step steps_material_load[] = {
-    {"SWITCHING", STEP_SWITCHING}, {nullptr, PROC_RUN_PRE_PRINT_SETUP}};
+    {"HEATING", STEP_HEATING}, {"SWITCHING", STEP_SWITCHING}, {nullptr, PROC_RUN_PRE_PRINT_SETUP}};
 constexpr procedure_step steps_material_change[] = {
     {"SWITCHING", STEP_SWITCHING}, {nullptr, PROC_RUN_PRE_PRINT_SETUP}};
 
@@ -87,6 +88,12 @@ constexpr procedure_msg msgs_print[] = {
 };
 
 Eldbus_Proxy *_proxy;
+
+// A material wizard left on its heating page stops its procedure.
+constexpr procedure_msg msgs_material[] = {
+    {"ABORT", PROC_MSG_ABORT},
+    {nullptr, PROC_MSG_PRINTER_CLEANED},
+};
 
 constexpr procedure_data row(const char *key, const procedure_step *steps,
                              procedure_parser_cb parser, bool wizard = false, double poll = 0.0,
@@ -135,8 +142,8 @@ procedure_data procedures[PROC_LAST] = {
     row("E_CURRENT", steps_current_xyze_set, _get_meta_cur_tar),
     row("PRINT", steps_print, _get_meta_progress, false, 0.0, msgs_print),
     row("FIRMWARE_UPDATE", steps_firmware_update, _get_meta_progress, false, 0.5),
-    row("REMOVE_MATERIAL", steps_material_unload, nullptr, true),
-    row("INSERT_MATERIAL", steps_material_load, nullptr, true),
+    row("REMOVE_MATERIAL", steps_material_unload, nullptr, true, 0.0, msgs_material),
+    row("INSERT_MATERIAL", steps_material_load, nullptr, true, 0.0, msgs_material),
     row("CHANGE_MATERIAL", steps_material_change, nullptr, true),
 };
 

@@ -2,11 +2,13 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/dbus_util.h"
 #include "core/log.h"
 #include "core/settings_data.h"
+#include "printer/printer_events.h"
 
 namespace orvane {
 
@@ -27,6 +29,9 @@ void _container_dict_basic_variant_append(Eldbus_Message_Iter *array, char type,
         if (type == 'd') {
             double d = va_arg(ap, double);
             eldbus_message_iter_basic_append(var, 'd', d);
+        } else if (type == 'i') {
+            int32_t i = va_arg(ap, int32_t);
+            eldbus_message_iter_basic_append(var, 'i', i);
         } else {
             const char *s = va_arg(ap, const char *);
             eldbus_message_iter_basic_append(var, 's', s ? s : "");
@@ -79,6 +84,11 @@ void fill_print(Eldbus_Message_Iter *array, const void *ctx)
     _container_dict_basic_variant_append(array, 's', "url", url.c_str());
 }
 
+void fill_hotend(Eldbus_Message_Iter *array, const void *ctx)
+{
+    _container_dict_basic_variant_append(array, 'i', "hotend", *static_cast<const int32_t *>(ctx));
+}
+
 void fill_target(Eldbus_Message_Iter *array, const void *ctx)
 {
     auto *dial = static_cast<const settings_dial_data *>(ctx);
@@ -96,16 +106,64 @@ bool bool_reply(const Eldbus_Message *msg, const char *mismatch, Eina_Bool *resu
     return true;
 }
 
+// The text of an error reply (its name when it has no text), or null for a
+// reply that is not an error or a call cancelled because the program ends.
+const char *error_reason(const Eldbus_Message *msg, bool *cancelled)
+{
+    const char *name = nullptr, *text = nullptr;
+    *cancelled = false;
+    if (!eldbus_message_error_get(msg, &name, &text)) return nullptr;
+    if (name && strcmp(name, ELDBUS_ERROR_PENDING_CANCELED) == 0) *cancelled = true;
+    return text && *text ? text : name;
+}
+
 void _on_start_print_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 {
+    bool cancelled = false;
+    const char *reason = error_reason(msg, &cancelled);
     Eina_Bool started = EINA_FALSE;
-    if (!bool_reply(msg, "Signature mistmatch, \"b\".", &started)) return;
+    if (!bool_reply(msg, "Signature mistmatch, \"b\".", &started)) {
+        // An error reply (no printer service among them) means no print;
+        // a body of another shape says nothing either way and is only
+        // logged.
+        if (reason && !cancelled) printer_report_print_refused(reason);
+        return;
+    }
     if (started) {
         INF("Print has been successfully started");
         if (auto *print = static_cast<print_data *>(data)) print->block = false;
     } else {
         ERR("Unable to start print");
+        printer_report_print_refused(nullptr);
     }
+}
+
+// What a message reply is about; made for the call, freed by its reply
+// handler (Eldbus answers every call, with an error when it is cancelled).
+struct message_call {
+    procedure_data *procedure;
+    const procedure_msg *msg;
+};
+
+void _on_message_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    auto *call = static_cast<message_call *>(data);
+    const char *key = call->procedure->key, *message = call->msg->key;
+    bool cancelled = false;
+    const char *reason = error_reason(msg, &cancelled);
+    Eina_Bool taken = EINA_FALSE;
+    if (bool_reply(msg, "Signature mismatch, \"b\".", &taken)) {
+        if (taken) {
+            INF("Procedure %s took message %s", key, message);
+        } else {
+            ERR("Procedure %s refused message %s", key, message);
+            printer_report_message_refused(call->procedure, call->msg, nullptr);
+        }
+    } else if (reason && !cancelled) {
+        ERR("Procedure %s refused message %s: %s", key, message, reason);
+        printer_report_message_refused(call->procedure, call->msg, reason);
+    }
+    delete call;
 }
 
 void _on_start_dial_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
@@ -124,6 +182,13 @@ Eldbus_Pending *procedure_start_simple(enum procedure_key proc_key)
     if (proc_key < PROC_NONE || proc_key >= PROC_LAST) return nullptr;
     return start_procedure(procedures[proc_key].key, fill_simple, nullptr,
                            on_method_generic_bool_ret, nullptr);
+}
+
+Eldbus_Pending *procedure_start_hotend(enum procedure_key proc_key, int32_t hotend)
+{
+    if (proc_key <= PROC_NONE || proc_key >= PROC_LAST) return nullptr;
+    return start_procedure(procedures[proc_key].key, fill_hotend, &hotend, on_method_generic_bool_ret,
+                           procedures[proc_key].key);
 }
 
 Eldbus_Pending *procedure_print_start(print_data *print)
@@ -146,8 +211,11 @@ Eldbus_Pending *procedure_message(procedure_data *procedure, const procedure_msg
 {
     Eldbus_Proxy *proxy = procedures_proxy_get();
     if (!proxy || !procedure || !procedure->key || !msg || !msg->key) return nullptr;
-    return eldbus_proxy_call(proxy, "messageProcedure", nullptr, nullptr, -1, "ss", procedure->key,
-                             msg->key);
+    auto *call = new message_call{procedure, msg};
+    Eldbus_Pending *pending = eldbus_proxy_call(proxy, "messageProcedure", _on_message_ret, call,
+                                                -1, "ss", procedure->key, msg->key);
+    if (!pending) delete call;
+    return pending;
 }
 
 Eldbus_Pending *procedure_print_printer_cleaned()

@@ -1,6 +1,8 @@
 // Requests to the printer service.
 #pragma once
 
+#include <cstdint>
+
 #include <Eldbus.h>
 
 #include "printer/print_data.h"
@@ -10,6 +12,9 @@
 namespace orvane {
 
 Eldbus_Pending *procedure_start_simple(enum procedure_key proc_key);
+// "startProcedure" for a procedure that works on one nozzle: the key and
+// {"hotend": variant int32} (0: the left nozzle, 1: the right one).
+Eldbus_Pending *procedure_start_hotend(enum procedure_key proc_key, int32_t hotend);
 Eldbus_Pending *procedure_print_start(print_data *print);
 Eldbus_Pending *procedure_target_set(enum procedure_key proc_key);
 Eldbus_Pending *procedure_message(procedure_data *procedure, const procedure_msg *msg);

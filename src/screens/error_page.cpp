@@ -25,6 +25,48 @@ void _cb_error_ignore(void *data, Evas_Object *, void *)
     ui_stack_pop(static_cast<Evas_Object *>(data));
 }
 
+// One shown error page: the code it shows and its label. Freed with the
+// page; the list holds every page still on the stack.
+struct error_page {
+    unsigned code;
+    Evas_Object *navi;
+    Evas_Object *box;
+    Evas_Object *label;
+};
+
+// True while box is the content of one of navi's items: a page popped a
+// moment ago still slides out, but is no longer shown to be updated.
+bool _on_stack(Evas_Object *navi, const Evas_Object *box)
+{
+    Eina_List *items = elm_naviframe_items_get(navi);
+    bool found = false;
+    Eina_List *node;
+    void *data;
+    EINA_LIST_FOREACH(items, node, data)
+        if (elm_object_item_content_get(static_cast<Elm_Object_Item *>(data)) == box) found = true;
+    eina_list_free(items);
+    return found;
+}
+Eina_List *_pages;
+
+void _cb_error_page_del(void *data, Evas *, Evas_Object *, void *)
+{
+    auto *page = static_cast<error_page *>(data);
+    _pages = eina_list_remove(_pages, page);
+    delete page;
+}
+
+error_page *_page_of(Evas_Object *navi, unsigned code)
+{
+    Eina_List *node;
+    void *data;
+    EINA_LIST_FOREACH(_pages, node, data) {
+        auto *page = static_cast<error_page *>(data);
+        if (page->navi == navi && page->code == code && _on_stack(navi, page->box)) return page;
+    }
+    return nullptr;
+}
+
 // Cuts markup to max bytes without splitting a UTF-8 sequence or an entity
 // such as "&amp;" (the escaped text has no other '&').
 std::string markup_truncate(const std::string &markup, size_t max)
@@ -65,12 +107,6 @@ void error_pages_bound(Evas_Object *navi)
 void orvane_generic_error(screen_context *orvane, unsigned int error_code, const char *error_msg)
 {
     if (!orvane || !orvane->navi) return;
-    error_pages_bound(orvane->navi);
-    Evas_Object *box = elm_box_add(orvane->navi);
-    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    evas_object_data_set(box, "error_code", reinterpret_cast<void *>(static_cast<uintptr_t>(error_code)));
-    evas_object_show(box);
 
     // The service's text becomes label markup: escape it. The support text
     // is ours and already markup.
@@ -88,10 +124,26 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
     std::string text(len > 0 ? static_cast<size_t>(len) : 0, '\0');
     if (len > 0) snprintf(text.data(), text.size() + 1, format, error_code, message.c_str());
 
+    // One page per code: the same code again (a repeated report, or the
+    // start-up report of a restarted service) gives that page the newer
+    // text instead of a second page.
+    if (error_page *shown = _page_of(orvane->navi, error_code)) {
+        INF("Printer error %u already shown, text updated", error_code);
+        if (shown->label) elm_object_text_set(shown->label, markup_truncate(text, ERROR_TEXT_MAX).c_str());
+        return;
+    }
+
+    error_pages_bound(orvane->navi);
+    Evas_Object *box = elm_box_add(orvane->navi);
+    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_data_set(box, "error_code", reinterpret_cast<void *>(static_cast<uintptr_t>(error_code)));
+    evas_object_show(box);
     // The text wraps over the page's lines; what does not fit scrolls with
     // the knob, so no text widens or lengthens the window.
     Evas_Object *body = ui_text_scroller(box, orvane->navi, markup_truncate(text, ERROR_TEXT_MAX).c_str());
     if (body) elm_box_pack_end(box, body);
+    Evas_Object *label = ui_text_scroller_label(body);
 
     Evas_Object *button = elm_button_add(box);
     elm_object_text_set(button, gettext("IGNORE"));
@@ -101,7 +153,13 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
     evas_object_show(button);
     elm_box_pack_end(box, button);
 
-    ui_stack_push(orvane->navi, box, PAGE_ERROR);
+    if (!ui_stack_push(orvane->navi, box, PAGE_ERROR)) {
+        evas_object_del(box);
+        return;
+    }
+    auto *page = new error_page{error_code, orvane->navi, box, label};
+    _pages = eina_list_append(_pages, page);
+    evas_object_event_callback_add(box, EVAS_CALLBACK_DEL, _cb_error_page_del, page);
 }
 
 }  // namespace orvane

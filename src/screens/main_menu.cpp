@@ -69,6 +69,8 @@ void _cb_button_main_print(void *data, Evas_Object *, void *)
     default: break;
     }
     // Any other kind of disk: no page; the push refuses it and says so.
+    // The file browser passes over this page when the medium goes.
+    if (page) evas_object_data_set(page, "storage_choice", page);
     ui_stack_push(state->navi, page, PAGE_NORMAL);
 }
 

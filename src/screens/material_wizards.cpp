@@ -1,11 +1,41 @@
 #include "screens/material_wizards.h"
 
+#include "core/log.h"
+#include "printer/requests.h"
+#include "ui/ui_stack.h"
+
 // Marks a text for the catalogue; it is translated where it is shown.
 #define N_(text) text
 
 namespace orvane {
 
 namespace {
+
+// The heating page is built once the nozzle is chosen (nr: 0 left, 1
+// right): it starts the wizard's procedure for that nozzle.
+void _unload_heat_start(uint_fast32_t nr)
+{
+    procedure_start_hotend(PROC_MATERIAL_UNLOAD, static_cast<int32_t>(nr));
+}
+
+void _load_heat_start(uint_fast32_t nr)
+{
+    procedure_start_hotend(PROC_MATERIAL_LOAD, static_cast<int32_t>(nr));
+}
+
+// Leaving the heating page stops the procedure it started, then leaves
+// the wizard as every skip does.
+void _heating_skip_cb(void *data, Evas_Object *obj, void *event_info)
+{
+    auto *record = static_cast<_wizard_next_cb_data *>(data);
+    procedure_key key = record && record->wizard ? record->wizard->proc_key : PROC_NONE;
+    if (key > PROC_NONE && key < PROC_LAST) {
+        procedure_data *procedure = &procedures[key];
+        if (const procedure_msg *abort = procedure_msg_get(procedure, PROC_MSG_ABORT))
+            procedure_message(procedure, abort);
+    }
+    _wizard_skip_cb(data, obj, event_info);
+}
 
 constexpr button_def wizard_button(const char *label, Evas_Smart_Cb func, uint_fast32_t nr = 0)
 {
@@ -17,9 +47,9 @@ constexpr button_def wizard_button(const char *label, Evas_Smart_Cb func, uint_f
 constexpr button_def NO_BUTTON{};
 
 constexpr wizard_screen screen(wizard_type type, const char *text, button_def prev,
-                               button_def next)
+                               button_def next, void (*func)(uint_fast32_t) = nullptr)
 {
-    return wizard_screen{type, text, prev, next, nullptr, {nullptr}};
+    return wizard_screen{type, text, prev, next, func, {nullptr}};
 }
 
 wizard_screen unload_screens[] = {
@@ -29,7 +59,7 @@ wizard_screen unload_screens[] = {
     screen(WIZARD_NONE, N_("Choose a nozzle<br>to remove<br>material from"),
            wizard_button(N_("Left"), _wizard_next_cb, 0), wizard_button(N_("Right"), _wizard_next_cb, 1)),
     screen(WIZARD_PROGRESS, N_("Heating nozzle<br>for removal."),
-           wizard_button(N_("Skip Wiz."), _wizard_skip_cb), NO_BUTTON),
+           wizard_button(N_("Skip Wiz."), _heating_skip_cb), NO_BUTTON, _unload_heat_start),
     screen(WIZARD_NONE, N_("Material has<br>been removed."), NO_BUTTON,
            wizard_button(N_("Continue"), _wizard_next_cb)),
     screen(WIZARD_END, nullptr, NO_BUTTON, NO_BUTTON),
@@ -44,7 +74,7 @@ wizard_screen load_screens[] = {
     screen(WIZARD_NONE, N_("Choose a nozzle<br>to insert<br>material into"),
            wizard_button(N_("Left"), _wizard_next_cb, 0), wizard_button(N_("Right"), _wizard_next_cb, 1)),
     screen(WIZARD_PROGRESS, N_("Heating nozzle<br>for insertion."),
-           wizard_button(N_("Abort Wiz."), _wizard_skip_cb), NO_BUTTON),
+           wizard_button(N_("Abort Wiz."), _heating_skip_cb), NO_BUTTON, _load_heat_start),
     screen(WIZARD_NONE, N_("Material has<br>been inserted."), NO_BUTTON,
            wizard_button(N_("Continue"), _wizard_next_cb)),
     screen(WIZARD_END, nullptr, NO_BUTTON, NO_BUTTON),
@@ -64,6 +94,18 @@ void wizard_init_all()
 void ui_init()
 {
     wizard_init_all();
+}
+
+void material_wizard_finished(Evas_Object *navi, procedure_key key)
+{
+    Elm_Object_Item *top = navi ? elm_naviframe_top_item_get(navi) : nullptr;
+    if (!top || ui_stack_page_state_get(top) != PAGE_WIZARD) return;
+    wizard_data *wizard = nullptr;
+    uint_fast8_t page = 0;
+    if (!wizard_page_get(elm_object_item_content_get(top), &wizard, &page)) return;
+    if (wizard->proc_key != key || wizard->screens[page].type != WIZARD_PROGRESS) return;
+    INF("Wizard %s: procedure done", wizard->title ? wizard->title : "");
+    ui_stack_push(navi, wizard_add(navi, wizard, static_cast<uint_fast8_t>(page + 1), true), PAGE_WIZARD);
 }
 
 }  // namespace orvane

@@ -12,4 +12,8 @@ void wizard_init_all();
 // The one-time start-up hook of the screens: counts the built-in wizards.
 void ui_init();
 
+// The procedure of a material wizard finished: a wizard waiting on its
+// heating page for it moves on to its last page.
+void material_wizard_finished(Evas_Object *navi, procedure_key key);
+
 }  // namespace orvane

@@ -2,11 +2,16 @@
 
 #include <libintl.h>
 
+#include <cstdio>
+
 #include "core/log.h"
 #include "screens/network/network_screens.h"
 #include "screens/files/file_browser.h"
 #include "ui/item_list.h"
 #include "ui/ui_stack.h"
+
+// Marks a text for the catalogue; the footer translates it.
+#define N_(text) text
 
 namespace orvane {
 
@@ -37,6 +42,34 @@ Eina_Bool _timer_footer_toggle_cb(void *data)
     return ECORE_CALLBACK_RENEW;
 }
 
+// A row without an action says so in the footer for one toggle period,
+// then shows its own footer again.
+constexpr double TOGGLE_PERIOD = 1.5;
+
+Eina_Bool _timer_footer_restore_cb(void *data)
+{
+    auto *row = static_cast<menu_entry_def *>(data);
+    _footer_text_set(row, row->footer ? row->footer : row->label);
+    row->toggle_timer = nullptr;
+    if (row->footer && row->footer_alt) {
+        row->toggle_timer = ecore_timer_add(TOGGLE_PERIOD, _timer_footer_toggle_cb, row);
+        if (!row->toggle_timer) ERR("Unable to create toggle timer for entry %s", row->label);
+    }
+    return ECORE_CALLBACK_CANCEL;
+}
+
+void _cb_row_not_available(void *data, Evas_Object *obj, void *)
+{
+    auto *row = static_cast<menu_entry_def *>(data);
+    if (auto *footer = static_cast<Evas_Object *>(evas_object_data_get(obj, "footer"))) row->data = footer;
+    _toggle_timer_stop(row);
+    _footer_text_set(row, N_("Not available"));
+    // The timer is the row's toggle timer: unfocusing or deleting the row
+    // stops it as it stops the toggle.
+    row->toggle_timer = ecore_timer_add(TOGGLE_PERIOD, _timer_footer_restore_cb, row);
+    if (!row->toggle_timer) ERR("Unable to create toggle timer for entry %s", row->label);
+}
+
 void _update_menu_footer_focus_cb(void *data, Evas_Object *obj, void *)
 {
     auto *row = static_cast<menu_entry_def *>(data);
@@ -53,7 +86,7 @@ void _update_menu_footer_focus_cb(void *data, Evas_Object *obj, void *)
     // A second focus without an unfocus in between must not leave a timer
     // behind that nobody stops.
     _toggle_timer_stop(row);
-    row->toggle_timer = ecore_timer_add(1.5, _timer_footer_toggle_cb, row);
+    row->toggle_timer = ecore_timer_add(TOGGLE_PERIOD, _timer_footer_toggle_cb, row);
     if (!row->toggle_timer) ERR("Unable to create toggle timer for entry %s", row->label);
 }
 
@@ -89,6 +122,8 @@ void _menu_generate_menulist(screen_context *state, Evas_Object *list, menu_def 
         evas_object_smart_callback_add(widget, "focused", _update_menu_footer_focus_cb, row);
         evas_object_smart_callback_add(widget, "unfocused", _update_menu_footer_unfocus_cb, row);
         evas_object_event_callback_add(widget, EVAS_CALLBACK_DEL, _row_del_cb, row);
+        if (!row->func && row->item.type == LIST_ITEM_BUTTON)
+            evas_object_smart_callback_add(widget, "clicked", _cb_row_not_available, row);
     }
 }
 

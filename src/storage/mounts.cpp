@@ -375,6 +375,24 @@ void _on_unit_removed_ret(void *, const Eldbus_Message *msg)
     if (!_tracking.mounts) return;
     Eina_List *node = listed_find(*_tracking.mounts, name);
     if (!node) {
+        // Still being checked: dropped now, its reply finds nothing.
+        for (auto it = in_flight.begin(); it != in_flight.end(); ++it) {
+            mount_data *checking = *it;
+            if (_mount_find_cb(checking, name) != 0) continue;
+            in_flight_take(checking);
+            ERR("Medium %s removed while being checked", name);
+            // Its read goes, on the bus (its slot then serves the next
+            // waiting read) or still waiting for its turn.
+            Eldbus_Pending *pending = checking->pending;
+            std::erase_if(waiting, [checking](const waiting_read &w) { return w.mount == checking; });
+            if (pending) {
+                checking->pending = nullptr;
+                eldbus_pending_cancel(pending);
+                read_done(checking);
+            }
+            orvane_disk_free(checking);
+            return;
+        }
         CRI("Mount %s is NULL, this should not happen!", name);
         return;
     }

@@ -1,12 +1,14 @@
 #include "ui/dial.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <libintl.h>
 
 #include "core/log.h"
+#include "ui/knob_handlers.h"
 #include "ui/layouts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
@@ -17,6 +19,7 @@ namespace {
 
 constexpr double DIAL_DELAY = 0.5;     // resend after the last knob step
 constexpr double DIAL_REFRESH = 0.5;   // metadata refresh of the end text
+constexpr double DIAL_WAIT = 0.05;     // how often an opening dial looks for its first answer
 
 // printf into a string of whatever length the text needs. The formats come
 // from the static dial tables.
@@ -34,112 +37,7 @@ std::string format_whole(const char *fmt, Args... args)
     return out;
 }
 
-// What ties a page's knob handlers to the page.
-struct knob_handlers {
-    Evas_Object *navi;   // cleared when the naviframe goes first
-    Ecore_Event_Handler *inc;
-    Ecore_Event_Handler *dec;
-    Evas_Object *owner;
-    Ecore_Event_Handler_Cb cb;
-    void *data;
-    Evas_Object *win;    // whose wheel callback calls page at once
-    input_knob_page page;
-};
-
-// Whether owner lies in the content of the naviframe's top page.
-bool on_top_page(Evas_Object *navi, const Evas_Object *owner)
-{
-    Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
-    Evas_Object *content = top ? elm_object_item_content_get(top) : nullptr;
-    if (!content) return false;
-    for (const Evas_Object *o = owner; o; o = evas_object_smart_parent_get(o))
-        if (o == content) return true;
-    return false;
-}
-
-// The knob turns the page the user sees: a page covered by another one (an
-// error page raised over a dial) keeps its handlers but does not follow.
-// Whether the naviframe still holds k's handlers: a pop deletes them.
-bool knob_handlers_held(const knob_handlers *k)
-{
-    return k->navi && evas_object_data_get(k->navi, "event_owner") == k &&
-           evas_object_data_get(k->navi, "event_inc") == k->inc;
-}
-
-// A knob event raised by anyone but the wheel callback, which has called
-// the page directly already.
-Eina_Bool _knob_event_cb(void *data, int type, void *event)
-{
-    auto *k = static_cast<knob_handlers *>(data);
-    if (event == input_knob_delivered) return ECORE_CALLBACK_PASS_ON;
-    if (!k->navi || !on_top_page(k->navi, k->owner)) return ECORE_CALLBACK_PASS_ON;
-    return k->cb(k->data, type, event);
-}
-
-// A detent, from inside the wheel callback.
-void _knob_step_cb(void *data, int type)
-{
-    auto *k = static_cast<knob_handlers *>(data);
-    if (!knob_handlers_held(k) || !on_top_page(k->navi, k->owner)) return;
-    k->cb(k->data, type, nullptr);
-}
-
-// Deletes the page's handlers when the naviframe still holds them. They are
-// ours only while the naviframe names this page as owner: a pop has deleted
-// them otherwise, or a later page has replaced them.
-void knob_handlers_release(knob_handlers *k);
-
-void _cb_knob_navi_del(void *data, Evas *, Evas_Object *, void *)
-{
-    knob_handlers_release(static_cast<knob_handlers *>(data));
-}
-
-void _cb_knob_owner_del(void *data, Evas *, Evas_Object *, void *)
-{
-    auto *k = static_cast<knob_handlers *>(data);
-    knob_handlers_release(k);
-    input_knob_page_clear(k->win, &k->page);
-    delete k;
-}
-
-void knob_handlers_release(knob_handlers *k)
-{
-    Evas_Object *navi = k->navi;
-    if (!navi) return;
-    k->navi = nullptr;
-    input_knob_page_clear(k->win, &k->page);
-    evas_object_event_callback_del_full(navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, k);
-    if (evas_object_data_get(navi, "event_owner") != k) return;
-    if (evas_object_data_get(navi, "event_inc") == k->inc) _event_handler_from_navi_del(navi, "event_inc");
-    if (evas_object_data_get(navi, "event_dec") == k->dec) _event_handler_from_navi_del(navi, "event_dec");
-    evas_object_data_del(navi, "event_owner");
-}
-
 }  // namespace
-
-void ui_knob_handlers_set(Evas_Object *navi, Evas_Object *owner, Ecore_Event_Handler_Cb cb,
-                          void *data)
-{
-    _event_handler_from_navi_del(navi, "event_inc");
-    _event_handler_from_navi_del(navi, "event_dec");
-    auto *k = new knob_handlers{navi, nullptr, nullptr, owner, cb, data, elm_object_top_widget_get(navi), {}};
-    k->page = {_knob_step_cb, k};
-    input_knob_page_set(k->win, &k->page);
-    k->inc = ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, _knob_event_cb, k);
-    evas_object_data_set(navi, "event_inc", k->inc);
-    k->dec = ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, _knob_event_cb, k);
-    evas_object_data_set(navi, "event_dec", k->dec);
-    evas_object_data_set(navi, "event_owner", k);
-    evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, k);
-    evas_object_event_callback_add(owner, EVAS_CALLBACK_DEL, _cb_knob_owner_del, k);
-    evas_object_data_set(owner, "knob_handlers", k);
-}
-
-bool ui_knob_handlers_active(const Evas_Object *owner)
-{
-    auto *k = static_cast<knob_handlers *>(evas_object_data_get(owner, "knob_handlers"));
-    return k && knob_handlers_held(k);
-}
 
 const char *dial_text_tr(const char *text)
 {
@@ -161,9 +59,70 @@ std::string dial_end_text(const settings_dial_data *dial_data)
 
 namespace {
 
+// One open dial page. A dial that asks the printer for its values waits
+// for the first answer before it follows the knob: until then the slider
+// stands at a value the printer may no longer hold.
+struct dial_page {
+    settings_dial_data *dial;
+    Evas_Object *slider;
+    bool waiting;
+    unsigned answers;      // the record's count when the page opened
+    Ecore_Timer *wait;     // looks for the first answer
+};
+
+dial_page *_page_of(const Evas_Object *slider)
+{
+    return static_cast<dial_page *>(evas_object_data_get(slider, "dial_page"));
+}
+
 char *_dial_units_format(double value, void *data)
 {
-    return strdup(dial_value_text(static_cast<settings_dial_data *>(data), value).c_str());
+    auto *page = static_cast<dial_page *>(data);
+    // TRANSLATORS: a dial's value while it waits for the printer's answer.
+    if (page->waiting) return strdup(gettext("waiting"));
+    return strdup(dial_value_text(page->dial, value).c_str());
+}
+
+// The printer's target as the slider can stand at it: within the limits,
+// clamped with a warning; none for a value that is not a number.
+bool _usable_target(const settings_dial_data *dial, double *value)
+{
+    if (!std::isfinite(*value)) {
+        ERR("Dial %s: target %f not usable, nothing sent", dial->label ? dial->label : "", *value);
+        return false;
+    }
+    double clamped = std::clamp(*value, dial->min, dial->max);
+    if (clamped != *value) {
+        WRN("Dial %s: target %f outside %g..%g, clamped to %g", dial->label ? dial->label : "", *value,
+            dial->min, dial->max, clamped);
+        *value = clamped;
+    }
+    return true;
+}
+
+void _dial_units_format_free(char *str);
+
+// The first answer came: the slider stands at the printer's target (or,
+// when that is not usable, at the record's last good value) and the knob
+// works.
+Eina_Bool _timer_dial_wait(void *data)
+{
+    auto *page = static_cast<dial_page *>(data);
+    if (page->dial->answers == page->answers) return ECORE_CALLBACK_RENEW;
+    page->wait = nullptr;
+    page->waiting = false;
+    double target = page->dial->value;
+    if (_usable_target(page->dial, &target)) {
+        page->dial->value = target;
+    } else {
+        target = elm_slider_value_get(page->slider);
+        page->dial->value = target;
+    }
+    elm_slider_value_set(page->slider, target);
+    // The value text is made again only through its function.
+    elm_slider_units_format_function_set_full(page->slider, _dial_units_format, _dial_units_format_free,
+                                              page);
+    return ECORE_CALLBACK_CANCEL;
 }
 
 void _dial_units_format_free(char *str)
@@ -185,7 +144,11 @@ void _dial_units_end_object_text_set(Evas_Object *end, const settings_dial_data 
 void _dial_send_update(void *data, Evas_Object *obj, void *)
 {
     auto *dial_data = static_cast<settings_dial_data *>(data);
-    dial_data->value = elm_slider_value_get(obj);
+    dial_page *page = _page_of(obj);
+    if (page && page->waiting) return;
+    double value = elm_slider_value_get(obj);
+    if (!_usable_target(dial_data, &value)) return;
+    dial_data->value = value;
     if (dial_data->method_set) dial_data->method_set(dial_data->proc_key);
 }
 
@@ -202,6 +165,8 @@ Eina_Bool _dial_change_delay(void *data)
 Eina_Bool _dial_change(void *data, int type, void *)
 {
     auto *slider = static_cast<Evas_Object *>(data);
+    // Not yet at the printer's value: the knob waits too.
+    if (dial_page *page = _page_of(slider); page && page->waiting) return ECORE_CALLBACK_PASS_ON;
     double value = elm_slider_value_get(slider);
     double step = elm_slider_step_get(slider);
     if (type == INPUT_MOUSE_WHEEL_UP)
@@ -216,7 +181,8 @@ Eina_Bool _dial_change(void *data, int type, void *)
     // The request leaves first, then the slider shows the value: moving it
     // lays out its knob and value text, which the printer need not wait for.
     // (The resend emits "changed", which reads the slider.)
-    if (auto *dial_data = static_cast<settings_dial_data *>(evas_object_data_get(slider, "dial_record"))) {
+    auto *dial_data = static_cast<settings_dial_data *>(evas_object_data_get(slider, "dial_record"));
+    if (dial_data && _usable_target(dial_data, &value)) {
         dial_data->value = value;
         if (dial_data->method_set) dial_data->method_set(dial_data->proc_key);
     }
@@ -229,10 +195,13 @@ Eina_Bool _dial_change(void *data, int type, void *)
 }
 
 // A pending resend ends with the slider.
-void _cb_slider_del(void *, Evas *, Evas_Object *obj, void *)
+void _cb_slider_del(void *data, Evas *, Evas_Object *obj, void *)
 {
     if (auto *delay = static_cast<Ecore_Timer *>(evas_object_data_del(obj, "delay")))
         ecore_timer_del(delay);
+    auto *page = static_cast<dial_page *>(data);
+    if (page->wait) ecore_timer_del(page->wait);
+    delete page;
 }
 
 Eina_Bool _timer_dial_units_update(void *data)
@@ -262,17 +231,28 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
     }
 
     Evas_Object *slider = elm_slider_add(parent);
+    auto *page = new dial_page{dial_data, slider, false, dial_data->answers, nullptr};
+    evas_object_data_set(slider, "dial_page", page);
+    // A dial of a printer setting asks for its values at once and waits for
+    // the answer; the others start from the record.
+    if (dial_data->proc_key != PROC_NONE && dial_data->method_get) {
+        page->waiting = true;
+        page->wait = ecore_timer_add(DIAL_WAIT, _timer_dial_wait, page);
+        dial_data->method_get(dial_data->proc_key);
+    }
     elm_object_text_set(slider, dial_text_tr(dial_data->label));
     elm_slider_units_format_function_set_full(slider, _dial_units_format, _dial_units_format_free,
-                                              dial_data);
+                                              page);
     elm_slider_min_max_set(slider, dial_data->min, dial_data->max);
     elm_slider_step_set(slider, dial_data->step);
-    elm_slider_value_set(slider, dial_data->value);
+    double start = dial_data->value;
+    if (!std::isfinite(start)) start = dial_data->min;
+    elm_slider_value_set(slider, start);
     evas_object_size_hint_weight_set(slider, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(slider, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_smart_callback_add(slider, "changed", _dial_send_update, dial_data);
     evas_object_data_set(slider, "dial_record", dial_data);
-    evas_object_event_callback_add(slider, EVAS_CALLBACK_DEL, _cb_slider_del, nullptr);
+    evas_object_event_callback_add(slider, EVAS_CALLBACK_DEL, _cb_slider_del, page);
     ui_knob_handlers_set(parent, slider, _dial_change, slider);
     evas_object_show(slider);
 

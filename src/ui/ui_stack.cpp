@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/log.h"
+#include "ui/knob_handlers.h"
 
 namespace orvane {
 
@@ -68,11 +69,10 @@ bool ui_stack_pop(Evas_Object *navi)
         CRI("Naviframe was NULL");
         return false;
     }
-    _event_handler_from_navi_del(navi, "event_inc");
-    _event_handler_from_navi_del(navi, "event_dec");
-
     Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
     if (!top || ui_stack_page_state_get(top) == PAGE_BOTTOM) {
+        // Nothing goes: the knob handlers of the page on top stay.
+        ui_knob_handlers_pop(navi, top);
         WRN("Not popping bottom frame cowboy");
         return true;
     }
@@ -91,6 +91,10 @@ bool ui_stack_pop(Evas_Object *navi)
             WRN("Page on stack invalid, skipping");
             continue;
         }
+        // The knob handlers of the pages that go end now (their widgets
+        // live on through the transition); those of the page shown again
+        // are the naviframe's again.
+        ui_knob_handlers_pop(navi, item);
         elm_naviframe_item_pop_to(item);
         popped = true;
         break;
@@ -102,6 +106,13 @@ bool ui_stack_pop(Evas_Object *navi)
 void ui_stack_pop_cb(void *data, Evas_Object *, void *)
 {
     ui_stack_pop(static_cast<Evas_Object *>(data));
+}
+
+enum navi_page_state ui_stack_kind_opened(Evas_Object *navi, enum navi_page_state page_state)
+{
+    if (page_state != PAGE_NORMAL && page_state != PAGE_PRINTING) return page_state;
+    Elm_Object_Item *top = navi ? elm_naviframe_top_item_get(navi) : nullptr;
+    return top && ui_stack_page_state_get(top) == PAGE_PRINTING ? PAGE_PRINTING : PAGE_NORMAL;
 }
 
 void ui_stack_page_invalidate(Evas_Object *navi, enum navi_page_state page_state)

@@ -32,6 +32,13 @@ void ui_stack_pop_cb(void *data, Evas_Object *eo, void *event_info);
 void ui_stack_page_invalidate(Evas_Object *navi, enum navi_page_state page_state);
 void _event_handler_from_navi_del(Evas_Object *navi, const char *str);
 
+// The kind of a page about to be opened from navi's top page, for a page
+// whose own kind is page_state: a page opened from a print's page (TUNE
+// and what opens from it) belongs to the print and goes with its pages; a
+// print page opened anywhere else (the print-speed dial of MAINTENANCE) is
+// a normal page. Other kinds are kept.
+enum navi_page_state ui_stack_kind_opened(Evas_Object *navi, enum navi_page_state page_state);
+
 // The page state stored on a naviframe item.
 enum navi_page_state ui_stack_page_state_get(const Elm_Object_Item *item);
 void ui_stack_page_state_set(Elm_Object_Item *item, enum navi_page_state page_state);

@@ -118,7 +118,24 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
     if (!screen->prev_button.label && !screen->next_button.label)
         ERR("Both buttons empty, need to add an empty button here");
 
-    return orvane_split_screen(navi, top, bottom);
+    Evas_Object *content = orvane_split_screen(navi, top, bottom);
+    if (content) {
+        // Which wizard page this is, for whoever moves the wizard on.
+        evas_object_data_set(content, "wizard", wizard);
+        evas_object_data_set(content, "wizard_page", reinterpret_cast<void *>(static_cast<intptr_t>(page) + 1));
+    }
+    return content;
+}
+
+bool wizard_page_get(const Evas_Object *content, wizard_data **wizard, uint_fast8_t *page)
+{
+    if (!content) return false;
+    auto *w = static_cast<wizard_data *>(evas_object_data_get(content, "wizard"));
+    auto n = reinterpret_cast<intptr_t>(evas_object_data_get(content, "wizard_page"));
+    if (!w || n <= 0) return false;
+    if (wizard) *wizard = w;
+    if (page) *page = static_cast<uint_fast8_t>(n - 1);
+    return true;
 }
 
 void _wizard_next_cb(void *data, Evas_Object *, void *)

@@ -51,6 +51,10 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
 
 void _wizard_next_cb(void *data, Evas_Object *obj, void *event_info);
 void _wizard_skip_cb(void *data, Evas_Object *obj, void *event_info);
+
+// The wizard and the page number (0-based) of a page wizard_add built;
+// false for any other content.
+bool wizard_page_get(const Evas_Object *content, wizard_data **wizard, uint_fast8_t *page);
 void _wizard_next_del(void *data, Evas *e, Evas_Object *obj, void *event_info);
 
 // Button records currently alive (made and not yet released).

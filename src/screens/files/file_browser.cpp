@@ -19,13 +19,13 @@
 #include "orvane_config.h"
 #include "screens/menu_list.h"
 #include "printer/print_data.h"
-#include "screens/print/print_screens.h"
-#include "printer/requests.h"
+#include "screens/print/print_flow.h"
 #include "storage/disk.h"
 #include "storage/mounts.h"
 #include "core/markup.h"
-#include "ui/row_marquee.h"
+#include "ui/knob_handlers.h"
 #include "ui/layouts.h"
+#include "ui/row_marquee.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 
@@ -39,6 +39,7 @@ struct _filelist_data {
     Evas_Object *list;
     // What the page owns.
     std::string path;
+    std::string medium;   // mount point of the medium the files are on; "" internal
     dir_entry_def dir_record{};
     // The rows, in one block, and the texts they point at, in another: the
     // paths and labels of every listed entry, each ended by a NUL. A label
@@ -61,6 +62,9 @@ struct _filelist_data {
 };
 
 namespace {
+
+// Every file page alive, for closing the pages of a medium that goes.
+std::vector<_filelist_data *> _live_pages;
 
 std::string internal_storage_override;
 unsigned long stat_count = 0;
@@ -350,6 +354,7 @@ void _cb_filelist_free(void *data, Evas *, Evas_Object *, void *)
     if (ctx->knob_up) ecore_event_handler_del(ctx->knob_up);
     if (ctx->navi) evas_object_smart_callback_del_full(ctx->navi, "transition,finished", _cb_push_finished, ctx);
     if (ctx->orvane && ctx->orvane->footer == ctx->footer) ctx->orvane->footer = nullptr;
+    _live_pages.erase(std::remove(_live_pages.begin(), _live_pages.end(), ctx), _live_pages.end());
     delete ctx;
 }
 
@@ -360,15 +365,18 @@ void _cb_footer_del(void *data, Evas *, Evas_Object *, void *)
 
 // One file page: title, the list ("Return", directories, G-code files), a
 // rule and a footer that names the focused row. title is markup.
-Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const char *title, const char *path)
+Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const char *title, const char *path,
+                           const std::string &medium = "")
 {
     auto *ctx = new (std::nothrow) _filelist_data{};
     if (!ctx) {
         ERR("Unable to allocate the file list of %s", path);
         return nullptr;
     }
+    _live_pages.push_back(ctx);
     ctx->orvane = state;
     ctx->path = path;
+    ctx->medium = medium;
     ctx->dir_record.path = ctx->path.c_str();
     ctx->marquee.fits = _marquee_fits;
     ctx->marquee.show = _marquee_show;
@@ -513,6 +521,65 @@ Evas_Object *menu_widget_filelist(screen_context *state, Evas_Object *parent, me
     return filelist_page(state, parent, title.c_str(), menu->dir.path);
 }
 
+namespace {
+
+// The live file page content is, or null.
+_filelist_data *_page_of(const Evas_Object *content)
+{
+    for (_filelist_data *ctx : _live_pages)
+        if (ctx->page == content) return ctx;
+    return nullptr;
+}
+
+bool _medium_tracked(const screen_context *state, const std::string &where)
+{
+    Eina_List *node;
+    void *data;
+    EINA_LIST_FOREACH(state->mounts, node, data) {
+        auto *mount = static_cast<mount_data *>(data);
+        const char *point = mount && mount->disk ? disk().mount_point_get(mount->disk) : nullptr;
+        if (point && where == point) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void file_browser_media_changed(void *data)
+{
+    auto *state = static_cast<screen_context *>(data);
+    if (!state || !state->navi) return;
+    Eina_List *items = elm_naviframe_items_get(state->navi);
+    // The lowest page of a medium no longer tracked: it and every page
+    // above it go, back to the page it was opened from.
+    Elm_Object_Item *below = nullptr, *prev = nullptr;
+    const _filelist_data *gone = nullptr;
+    Eina_List *node;
+    void *it;
+    EINA_LIST_FOREACH(items, node, it) {
+        auto *item = static_cast<Elm_Object_Item *>(it);
+        _filelist_data *ctx = _page_of(elm_object_item_content_get(item));
+        if (ctx && !ctx->medium.empty() && !_medium_tracked(state, ctx->medium)) {
+            gone = ctx;
+            below = prev;
+            break;
+        }
+        prev = item;
+    }
+    // The storage choice offers a medium no more: with none left, back
+    // past it too.
+    if (below && !state->mounts && evas_object_data_get(elm_object_item_content_get(below), "storage_choice")) {
+        Eina_List *at = eina_list_data_find_list(items, below);
+        Eina_List *lower = at ? eina_list_prev(at) : nullptr;
+        if (lower) below = static_cast<Elm_Object_Item *>(eina_list_data_get(lower));
+    }
+    eina_list_free(items);
+    if (!gone || !below) return;
+    INF("Medium %s went away, closing its pages", gone->medium.c_str());
+    ui_knob_handlers_pop(state->navi, below);
+    elm_naviframe_item_pop_to(below);
+}
+
 void menu_internal_storage(screen_context *state)
 {
     if (!state) return;
@@ -534,8 +601,10 @@ void _but_print_usb_cb(void *data, Evas_Object *, void *)
     if (!mount || !mount->disk) return;
     const char *where = disk().mount_point_get(mount->disk);
     if (!where) return;
-    std::string title = markup_escape(gettext("USB storage"));
-    page_push(state, filelist_page(state, state->navi, title.c_str(), where), PAGE_USB);
+    std::string title = markup_escape(disk().type_get(mount->disk) == EEZE_DISK_TYPE_FLASH
+                                          ? gettext("SD card")
+                                          : gettext("USB storage"));
+    page_push(state, filelist_page(state, state->navi, title.c_str(), where, where), PAGE_USB);
 }
 
 void _cb_select_file(void *data, Evas_Object *, void *)
@@ -545,16 +614,15 @@ void _cb_select_file(void *data, Evas_Object *, void *)
     screen_context *state = row->filelist->orvane;
     if (row->is_dir) {
         std::string title = markup_escape(ecore_file_file_get(row->filepath));
-        page_push(state, filelist_page(state, state->navi, title.c_str(), row->filepath), PAGE_NORMAL);
+        page_push(state, filelist_page(state, state->navi, title.c_str(), row->filepath, row->filelist->medium),
+                  PAGE_NORMAL);
         return;
     }
     if (!utf8_valid(row->filepath)) {
         unsendable_name_page(state, row->filepath);
         return;
     }
-    orvane_print_data_set(&state->print, row->filepath);
-    procedure_print_start(&state->print);
-    page_push(state, orvane_pre_print(state->navi, state), PAGE_PRINTING);
+    print_flow_start(state, row->filepath);
 }
 
 }  // namespace orvane

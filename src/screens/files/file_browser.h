@@ -9,6 +9,10 @@
 namespace orvane {
 
 void menu_internal_storage(screen_context *state);
+// The tracked media changed (the mounts listener; data: the screen
+// context): the pages of a medium that went away close, back to the
+// storage choice, or past it when no medium is left.
+void file_browser_media_changed(void *data);
 void _but_print_local_cb(void *data, Evas_Object *obj, void *event_info);
 void _but_print_usb_cb(void *data, Evas_Object *obj, void *event_info);
 void _cb_select_file(void *data, Evas_Object *obj, void *event_info);

@@ -94,6 +94,7 @@ void dial_page_push(void *data, settings_dial_data *record, navi_page_state page
 {
     auto *state = static_cast<screen_context *>(data);
     if (!state) return;
+    page_state = ui_stack_kind_opened(state->navi, page_state);
     ui_stack_push(state->navi, ui_widget_slider(state->navi, state->navi, record), page_state);
 }
 
@@ -101,7 +102,8 @@ void knob_move_page_push(void *data, settings_dial_data *record)
 {
     auto *state = static_cast<screen_context *>(data);
     if (!state) return;
-    ui_stack_push(state->navi, ui_widget_spinner(state->navi, state->navi, record), PAGE_NORMAL);
+    ui_stack_push(state->navi, ui_widget_spinner(state->navi, state->navi, record),
+                  ui_stack_kind_opened(state->navi, PAGE_NORMAL));
 }
 
 }  // namespace

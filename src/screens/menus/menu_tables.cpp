@@ -217,6 +217,7 @@ void _menu_open(void *data, const char *debug, menu_def *menu, navi_page_state p
     auto *state = static_cast<screen_context *>(data);
     printf("%s\n", debug);
     if (!state) return;
+    page_state = ui_stack_kind_opened(state->navi, page_state);
     ui_stack_push(state->navi, menu_widget_list(state, state->navi, menu), page_state);
 }
 
@@ -331,7 +332,8 @@ void _but_software_version_cb(void *data, Evas_Object *, void *)
             name[0] = '\0';
     }
     name[sizeof name - 1] = '\0';
-    ui_stack_push(state->navi, software_version_page(state, name), PAGE_NORMAL);
+    ui_stack_push(state->navi, software_version_page(state, name),
+                  ui_stack_kind_opened(state->navi, PAGE_NORMAL));
 }
 
 }  // namespace orvane

@@ -115,7 +115,8 @@ void _but_network_info_cb(void *data, Evas_Object *, void *)
     evas_object_smart_callback_add(button, "clicked", func, func_data);
     evas_object_show(button);
 
-    ui_stack_push(state->navi, orvane_split_screen(state->navi, label, button), PAGE_NORMAL);
+    ui_stack_push(state->navi, orvane_split_screen(state->navi, label, button),
+                  ui_stack_kind_opened(state->navi, PAGE_NORMAL));
 }
 
 menu_def *menu_wifi_list(screen_context *)
@@ -137,7 +138,7 @@ void _network_wifi_manage_cb(void *data, Evas_Object *, void *)
     auto *state = static_cast<screen_context *>(data);
     if (!state || !state->navi) return;
     Evas_Object *page = menu_widget_list(state, state->navi, menu_wifi_list(state));
-    if (page) ui_stack_push(state->navi, page, PAGE_NORMAL);
+    if (page) ui_stack_push(state->navi, page, ui_stack_kind_opened(state->navi, PAGE_NORMAL));
 }
 
 void network_wifi_rows_add(screen_context *state, Evas_Object *list)
@@ -196,7 +197,7 @@ void _cb_select_wifi(void *data, Evas_Object *, void *)
     evas_object_smart_callback_add(ok, "clicked", _cb_content_prev_set, state);
     evas_object_show(ok);
 
-    ui_stack_push(navi, orvane_split_screen(navi, box, ok), PAGE_NORMAL);
+    ui_stack_push(navi, orvane_split_screen(navi, box, ok), ui_stack_kind_opened(navi, PAGE_NORMAL));
     network_connect_wifi(row->network);
 }
 

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "printer/print_data.h"
 #include "printer/requests.h"
+#include "screens/print/print_flow.h"
 #include "screens/print/print_screens.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"
@@ -117,14 +118,10 @@ void _print_abort_cb(void *data, Evas_Object *obj, void *)
 {
     auto *state = static_cast<screen_context *>(data);
     if (!state || !_on_top_page(state->navi, obj)) return;
-    procedure_data *print = state->procedures ? &state->procedures[PROC_PRINT] : nullptr;
-    const procedure_msg *abort = print ? procedure_msg_get(print, PROC_MSG_ABORT) : nullptr;
-    if (abort)
-        procedure_message(print, abort);
-    else
-        ERR("Procedure %s has no abort message", print && print->key ? print->key : "PRINT");
-    // Back to the page the abort was asked from.
+    // Back to the page the abort was asked from; what becomes of the abort
+    // is shown over it.
     ui_stack_pop(state->navi);
+    print_flow_abort(state);
 }
 
 Evas_Object *orvane_print_ignore(screen_context *state)

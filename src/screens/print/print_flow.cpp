@@ -1,8 +1,13 @@
 #include "screens/print/print_flow.h"
 
+#include <libintl.h>
+
 #include "core/log.h"
 #include "printer/metadata.h"
+#include "printer/requests.h"
 #include "screens/error_page.h"
+#include "screens/material_wizards.h"
+#include "screens/message_page.h"
 #include "screens/print/job_prompts.h"
 #include "screens/print/print_screens.h"
 #include "screens/print/procedure_progress.h"
@@ -16,6 +21,38 @@ namespace {
 // prompt while they exist; their delete callbacks clear them.
 Elm_Object_Item *_progress_item;
 Elm_Object_Item *_clean_bed_item;
+// The pre-print page of the print last asked for, while it exists.
+Elm_Object_Item *_preprint_item;
+
+void _preprint_item_del(void *, Evas_Object *, void *event_info)
+{
+    if (event_info == _preprint_item) _preprint_item = nullptr;
+}
+
+// True while item is still one of the print's pages (not yet passed over).
+bool _print_page_up(const Elm_Object_Item *item)
+{
+    return item && ui_stack_page_state_get(item) == PAGE_PRINTING;
+}
+
+// What the flow saw of the print last asked for: whether its printing got
+// to the end (POST_PRINT) and whether the user aborted it. A print the
+// printer ends without a clean-up step reads as aborted unless it got to
+// the end.
+struct print_road {
+    bool post_print_seen;
+    bool abort_sent;
+};
+print_road _road;
+
+// The print did not start: its pages go, and a message says so; OK leads
+// back past them to the file page the print was chosen from.
+void _print_not_started(screen_context *ctx, const char *reason)
+{
+    ui_stack_page_invalidate(ctx->navi, PAGE_PRINTING);
+    orvane_print_data_clear(&ctx->print);
+    message_page_push(ctx->navi, gettext("Could not start the print"), reason, MESSAGE_OK_BACK);
+}
 
 void _progress_item_del(void *, Evas_Object *, void *event_info)
 {
@@ -60,12 +97,92 @@ void _print_progress_push(screen_context *ctx, procedure_data *procedure)
     _progress_item = item;
 }
 
+bool _is_print(const screen_context *ctx, const procedure_data *procedure)
+{
+    return ctx->procedures && procedure == &ctx->procedures[PROC_PRINT];
+}
+
+bool _is_firmware_update(const screen_context *ctx, const procedure_data *procedure)
+{
+    return ctx->procedures && procedure == &ctx->procedures[PROC_FIRMWARE_UPDATE];
+}
+
+// The firmware update's progress page while it exists, and whether the
+// update got to its verifying step.
+Elm_Object_Item *_firmware_item;
+procedure_data *_firmware_procedure;
+bool _firmware_verified;
+
+// The page goes (OK on its outcome, a pop passing over it, the window
+// closing): nothing polls for it any more.
+void _firmware_item_del(void *, Evas_Object *, void *event_info)
+{
+    if (event_info != _firmware_item) return;
+    _firmware_item = nullptr;
+    if (_firmware_procedure) procedure_metadata_poll(_firmware_procedure, false);
+}
+
+// One page per update: the writing step reported again keeps the page.
+void _firmware_progress_push(screen_context *ctx, procedure_data *procedure)
+{
+    if (_firmware_item && ui_stack_page_state_get(_firmware_item) != PAGE_INVALID) {
+        INF("Firmware update page already shown");
+        return;
+    }
+    Evas_Object *content = ui_widget_progress(ctx->navi, procedure);
+    Elm_Object_Item *item = content ? ui_stack_push(ctx->navi, content, PAGE_NORMAL) : nullptr;
+    if (!item) {
+        if (content) evas_object_del(content);
+        return;
+    }
+    _firmware_procedure = procedure;
+    _firmware_item = item;
+    elm_object_item_del_cb_set(item, _firmware_item_del);
+    procedure_metadata_poll(procedure, true);
+}
+
+// The update finished: polling stops, and its page gives way to the
+// outcome, whose OK leads back to where the user was.
+void _firmware_finished(screen_context *ctx, procedure_data *procedure)
+{
+    procedure_metadata_poll(procedure, false);
+    bool verified = _firmware_verified;
+    _firmware_verified = false;
+    if (!_firmware_item || ui_stack_page_state_get(_firmware_item) == PAGE_INVALID) return;
+    ui_stack_page_state_set(_firmware_item, PAGE_INVALID);
+    INF("Firmware update finished (%s)", verified ? "verified" : "not verified");
+    message_page_push(ctx->navi,
+                      verified ? gettext("Firmware updated") : gettext("Firmware update stopped"),
+                      nullptr, MESSAGE_OK_BACK);
+}
+
+// The printer ended the print while its pages were up, without asking for
+// the plate to be cleared: the pages go (their refresh first), the job
+// goes, and a page says how it ended, with OK back to the main menu.
+void _print_ended(screen_context *ctx)
+{
+    if (_clean_bed_item) return;   // the clean-up prompt leads on from here
+    bool progress_up = _print_page_up(_progress_item);
+    if (!progress_up && !_print_page_up(_preprint_item)) return;
+    if (progress_up) print_progress_page_stop(elm_object_item_content_get(_progress_item));
+    ui_stack_page_invalidate(ctx->navi, PAGE_PRINTING);
+    orvane_print_data_clear(&ctx->print);
+    bool aborted = _road.abort_sent || !_road.post_print_seen;
+    INF("Print ended without clean-up (%s)", aborted ? "aborted" : "ended");
+    message_page_push(ctx->navi, aborted ? gettext("Print aborted") : gettext("Print ended"),
+                      nullptr, MESSAGE_OK_MAIN_MENU);
+    _road = {};
+}
+
 }  // namespace
 
 void print_flow_step(void *data, procedure_data *procedure)
 {
     auto *ctx = static_cast<screen_context *>(data);
     if (!ctx || !procedure || !procedure->step_active) return;
+
+    if (_is_print(ctx, procedure) && procedure->step_active->step == PROC_POST_PRINT)
+        _road.post_print_seen = true;
 
     switch (procedure->step_active->step) {
     case STEP_PRINTING:
@@ -74,13 +191,65 @@ void print_flow_step(void *data, procedure_data *procedure)
     case PROC_WAIT_FOR_CLEANUP:
         _clean_bed_push(ctx);
         break;
+    case STEP_FIRMWARE_UPDATE_CHECKING:
+        if (_is_firmware_update(ctx, procedure)) _firmware_verified = false;
+        break;
     case STEP_FIRMWARE_UPDATE_WRITING:
-        procedure_metadata_poll(procedure, true);
-        ui_stack_push(ctx->navi, ui_widget_progress(ctx->navi, procedure), PAGE_NORMAL);
+        _firmware_progress_push(ctx, procedure);
+        break;
+    case STEP_FIRMWARE_UPDATE_VERIFYING:
+        if (_is_firmware_update(ctx, procedure)) _firmware_verified = true;
         break;
     default:
         break;
     }
+}
+
+bool print_flow_start(screen_context *ctx, const char *path)
+{
+    if (!ctx || !ctx->navi) return false;
+    if (!orvane_print_data_set(&ctx->print, path)) {
+        // Sending now would print the job chosen before this one.
+        ERR("Print job not set up, nothing sent");
+        message_page_push(ctx->navi, gettext("Could not start the print"),
+                          gettext("The print job could not be set up."), MESSAGE_OK_BACK);
+        return false;
+    }
+    _road = {};
+    if (!procedure_print_start(&ctx->print)) {
+        ERR("Print start not sent: no printer service");
+        _print_not_started(ctx, nullptr);
+        return false;
+    }
+    Evas_Object *page = orvane_pre_print(ctx->navi, ctx);
+    Elm_Object_Item *item = page ? ui_stack_push(ctx->navi, page, PAGE_PRINTING) : nullptr;
+    if (!item) {
+        if (page) evas_object_del(page);
+        return true;
+    }
+    elm_object_item_del_cb_set(item, _preprint_item_del);
+    _preprint_item = item;
+    return true;
+}
+
+void print_flow_print_refused(void *data, const char *reason)
+{
+    auto *ctx = static_cast<screen_context *>(data);
+    // Only the print whose pre-print page is up is answered here; a late
+    // answer to a print the user already left changes nothing.
+    if (!ctx || !ctx->navi || !_print_page_up(_preprint_item)) return;
+    _print_not_started(ctx, reason);
+}
+
+void print_flow_message_refused(void *data, procedure_data *procedure, const procedure_msg *msg,
+                                const char *reason)
+{
+    auto *ctx = static_cast<screen_context *>(data);
+    if (!ctx || !ctx->navi || !msg || !_is_print(ctx, procedure) || msg->msg != PROC_MSG_ABORT)
+        return;
+    // The print goes on: the user is back on its page once OK is pressed.
+    _road.abort_sent = false;
+    message_page_push(ctx->navi, gettext("Could not abort the print"), reason, MESSAGE_OK_BACK);
 }
 
 void print_flow_error(void *data, unsigned code, const char *text)
@@ -88,11 +257,38 @@ void print_flow_error(void *data, unsigned code, const char *text)
     orvane_generic_error(static_cast<screen_context *>(data), code, text);
 }
 
+void print_flow_finished(void *data, procedure_data *procedure)
+{
+    auto *ctx = static_cast<screen_context *>(data);
+    if (!ctx || !ctx->navi || !procedure) return;
+    if (_is_print(ctx, procedure)) _print_ended(ctx);
+    else if (_is_firmware_update(ctx, procedure)) _firmware_finished(ctx, procedure);
+    else if (ctx->procedures && (procedure == &ctx->procedures[PROC_MATERIAL_UNLOAD] ||
+                                 procedure == &ctx->procedures[PROC_MATERIAL_LOAD]))
+        material_wizard_finished(ctx->navi, static_cast<procedure_key>(procedure - ctx->procedures));
+}
+
+void print_flow_abort(screen_context *ctx)
+{
+    if (!ctx) return;
+    procedure_data *print = ctx->procedures ? &ctx->procedures[PROC_PRINT] : nullptr;
+    const procedure_msg *abort = print ? procedure_msg_get(print, PROC_MSG_ABORT) : nullptr;
+    if (!abort) {
+        ERR("Procedure %s has no abort message", print && print->key ? print->key : "PRINT");
+        return;
+    }
+    if (!procedure_message(print, abort)) {
+        ERR("Abort not sent: no printer service");
+        message_page_push(ctx->navi, gettext("Could not abort the print"), nullptr, MESSAGE_OK_BACK);
+        return;
+    }
+    _road.abort_sent = true;
+}
+
 printer_listener print_flow_listener(screen_context *ctx)
 {
-    // A finished procedure asks for no page of its own yet: its last step
-    // already did.
-    return printer_listener{print_flow_step, nullptr, print_flow_error, ctx};
+    return printer_listener{print_flow_step, print_flow_finished, print_flow_error,
+                            print_flow_print_refused, print_flow_message_refused, ctx};
 }
 
 Eina_Bool _print_progress_cleanup(void *data, Elm_Object_Item *eoi)

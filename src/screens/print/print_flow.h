@@ -12,6 +12,23 @@ namespace orvane {
 
 // A procedure entered a step.
 void print_flow_step(void *data, procedure_data *procedure);
+// The user chose the file at path on a file page: fills the job, asks the
+// printer to print it and pushes the pre-print page. A job that cannot be
+// made, or a start that cannot be sent, sends nothing and says so on a
+// message page instead; false then.
+bool print_flow_start(screen_context *ctx, const char *path);
+// The printer did not start the print (reason: its error text, or null).
+void print_flow_print_refused(void *data, const char *reason);
+// A procedure finished. For PRINT while its pages are up and no clean-up
+// was asked for (the printer stopped it): the pages go and a page says
+// "Print ended" or "Print aborted", OK back to the main menu.
+void print_flow_finished(void *data, procedure_data *procedure);
+// The user confirmed the abort: sends "ABORT" to PRINT.
+void print_flow_abort(screen_context *ctx);
+// The printer refused a message; a refused ABORT of PRINT says "Could not
+// abort the print", OK back to the print's page.
+void print_flow_message_refused(void *data, procedure_data *procedure, const procedure_msg *msg,
+                                const char *reason);
 // The printer reported an error to show.
 void print_flow_error(void *data, unsigned code, const char *text);
 
