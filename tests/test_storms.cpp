@@ -214,3 +214,32 @@ TEST_F(Storms, NewUnitsAreCheckedAFewAtATime)
     EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, "Medium inserted (media-unit9999.mount)"));
     EXPECT_FALSE(log.contains("LimitsExceeded"));
 }
+
+// 10,000 error reports of one code keep one page (showing the newest
+// text); reports of many codes keep the newest eight; none asks the
+// printer anything.
+TEST_F(Storms, ErrorReportsKeepTheirPagesBounded)
+{
+    start_up();
+    auto error_pages = [&] {
+        size_t n = 0;
+        for (navi_page_state s : states()) n += s == PAGE_ERROR;
+        return n;
+    };
+    size_t asked = fp->svc.calls.size();
+    for (int i = 0; i < STORM;) {
+        for (int k = 0; k < BURST && i < STORM; k++, i++)
+            fake_printer_emit_error(fp, 1, 42, ("report " + std::to_string(i)).c_str());
+        settle(fp->svc, "getError");
+    }
+    ASSERT_TRUE(run_until([&] { return error_pages() == 1; }));
+    EXPECT_EQ(find_by_text(top_content(), "Printer error 42.<br>report 9999") != nullptr, true);
+    EXPECT_EQ(fp->svc.calls.size(), asked + STORM / BURST) << "only the test's own calls";
+    EXPECT_LT(metadata_round_trip(), 1.0);
+
+    for (int code = 100; code < 200; code++) fake_printer_emit_error(fp, 1, static_cast<uint16_t>(code), "other");
+    settle(fp->svc, "getError");
+    run_for(0.6);
+    EXPECT_LE(error_pages(), 8u);
+    EXPECT_NE(find_by_text(top_content(), "Printer error 199.<br>other"), nullptr);
+}
