@@ -91,11 +91,46 @@ Eldbus_Message *set_hotspot_enabled(const Eldbus_Service_Interface *iface, const
     return setter(iface, msg, &fake_network::hotspot_enabled, fake_network_emit_hotspot);
 }
 
+fake_network_service *service_at(fake_network *fn, const std::string &path)
+{
+    for (auto &s : fn->services)
+        if (s.obj_path == path) return &s;
+    return nullptr;
+}
+
+Eina_Bool connect_done_cb(void *data)
+{
+    auto *fn = static_cast<fake_network *>(data);
+    fn->connect_timer = nullptr;
+    if (fake_network_service *s = service_at(fn, fn->connecting_path)) {
+        s->state = fn->connecting_ok ? "online" : "failure";
+        fake_network_emit_info_changed(fn);
+    }
+    return ECORE_CALLBACK_CANCEL;
+}
+
 Eldbus_Message *connect_wifi_network(const Eldbus_Service_Interface *iface, const Eldbus_Message *msg)
 {
     fake_network *fn = fake_of(iface);
+    // Read the arguments before the call is recorded (recording walks the
+    // message's own iterator).
+    const char *path = nullptr, *passphrase = nullptr;
+    bool readable = eldbus_message_arguments_get(msg, "os", &path, &passphrase);
+    std::string service_path = readable && path ? path : "";
+    std::string given = readable && passphrase ? passphrase : "";
     if (fake_record(fn->svc, msg)) return nullptr;
-    return bool_reply(msg, fn->connect_result);
+    if (!readable)
+        return eldbus_message_error_new(msg, "org.freedesktop.DBus.Error.InvalidArgs", "expected \"os\"");
+    fake_network_service *s = service_at(fn, service_path);
+    if (!fn->connect_result || !s) return bool_reply(msg, false);
+    if (fn->connect_timer) ecore_timer_del(fn->connect_timer);
+    fn->connecting_path = service_path;
+    fn->connecting_ok = s->passphrase.empty() || given == s->passphrase;
+    s->state = "association";
+    eldbus_connection_send(fn->svc.conn, bool_reply(msg, true), nullptr, nullptr, -1);
+    fake_network_emit_info_changed(fn);
+    fn->connect_timer = ecore_timer_add(fn->connect_seconds, connect_done_cb, fn);
+    return nullptr;
 }
 
 const Eldbus_Method methods[] = {
@@ -138,6 +173,7 @@ std::vector<fake_network_service> fake_network_default_services()
     out[1].strength = 80;
     out[1].ipv4 = "10.0.0.5";
     out[1].security = {"psk"};
+    out[1].passphrase = "printer42";
     out[2].obj_path = "/net/connman/service/wifi_0011223344_6775657374_managed_none";
     out[2].tech = "wifi";
     out[2].ssid = "guest";
@@ -183,6 +219,7 @@ fake_network *fake_network_start()
 void fake_network_stop(fake_network *fn)
 {
     if (!fn) return;
+    if (fn->connect_timer) ecore_timer_del(fn->connect_timer);
     if (fn->svc.iface) eldbus_service_object_data_del(fn->svc.iface, DATA_KEY);
     fake_service_close(fn->svc);
     delete fn;

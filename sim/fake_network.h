@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <Ecore.h>
 #include <Eldbus.h>
 
 #include "fake_bus.h"
@@ -28,6 +29,9 @@ struct fake_network_service {
     std::string ipv4;
     std::string ipv6;
     std::vector<std::string> security;
+    // The one passphrase a secured network accepts ("" for an open one:
+    // any passphrase joins it).
+    std::string passphrase;
 };
 
 struct fake_network {
@@ -37,6 +41,13 @@ struct fake_network {
     bool wifi_powered = true;
     bool hotspot_enabled = false;
     bool connect_result = true;   // the answer of "connectWifiNetwork"
+    // A connect the service accepted moves its network to "association" at
+    // once and, connect_seconds later, to "online" (right passphrase) or
+    // "failure"; each change is signalled with networkServiceInfoChanged.
+    double connect_seconds = 0.5;
+    Ecore_Timer *connect_timer = nullptr;
+    std::string connecting_path;
+    bool connecting_ok = false;
 };
 
 // A few entries as a small printer would see them: one Ethernet, two Wi-Fi.

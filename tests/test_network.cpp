@@ -436,3 +436,91 @@ TEST_F(NetworkClient, ConnectSendsPathAndEmptyString)
         }
     }
 }
+
+// What joining a network takes and how far it is: the security list gives
+// one flag (ConnMan's "none" is an open network), the state is kept as
+// the service wrote it.
+TEST_F(NetworkClient, SecurityListAndStateAreKept)
+{
+    struct row {
+        const char *name;
+        std::vector<std::string> security;
+        std::string state;
+        bool secured;
+    };
+    const row rows[] = {
+        {"empty_list_is_open", {}, "idle", false},
+        {"none_is_open", {"none"}, "online", false},
+        {"psk", {"psk"}, "ready", true},
+        {"wps_next_to_none", {"none", "wps"}, "failure", true},
+        {"ieee8021x", {"ieee8021x"}, "association", true},
+        {"state_cut_to_its_field", {"psk"}, "configuration-and-more-words", true},
+    };
+    fn->services.clear();
+    for (const row &r : rows) {
+        fake_network_service s;
+        s.obj_path = std::string("/s/") + r.name;
+        s.tech = "wifi";
+        s.ssid = r.name;
+        s.state = r.state;
+        s.security = r.security;
+        fn->services.push_back(s);
+    }
+    request_list();
+    auto list = entries();
+    ASSERT_EQ(list.size(), std::size(rows));
+    for (size_t i = 0; i < list.size(); i++) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(list[i]->secured, rows[i].secured);
+        EXPECT_EQ(std::string(list[i]->state), rows[i].state.substr(0, sizeof list[i]->state - 1));
+    }
+}
+
+namespace {
+std::vector<std::pair<std::string, bool>> g_replied;
+void record_replied(void *, const char *path, bool accepted) { g_replied.emplace_back(path ? path : "", accepted); }
+}  // namespace
+
+// The passphrase is the second argument; the listener hears how the service
+// answered, an error reply counting as a refusal; no line names the
+// passphrase.
+TEST_F(NetworkClient, ConnectCarriesThePassphraseAndReportsTheReply)
+{
+    network_listener listener{nullptr, nullptr, nullptr, record_replied};
+    network_listener_set(&listener);
+    g_replied.clear();
+    char path[] = "/net/connman/service/wifi_psk";
+    network_data n{};
+    n.obj_path = path;
+    n.tech = TECH_WIFI;
+    n.secured = true;
+
+    fn->connect_result = true;
+    ASSERT_NE(network_connect_wifi(&n, "s3cr&t <pass>"), nullptr);
+    ASSERT_TRUE(run_until([&] { return g_replied.size() == 1; }));
+    auto calls = fake_calls_of(fn->svc, "connectWifiNetwork");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args, "o:\"/net/connman/service/wifi_psk\" s:\"s3cr&t <pass>\"");
+    // Not one of the fake's services: it answers false.
+    EXPECT_EQ(g_replied[0], std::make_pair(std::string(path), false));
+
+    fn->services[1].obj_path = path;
+    ASSERT_NE(network_connect_wifi(&n, "s3cr&t <pass>"), nullptr);
+    ASSERT_TRUE(run_until([&] { return g_replied.size() == 2; }));
+    EXPECT_EQ(g_replied[1], std::make_pair(std::string(path), true));
+
+    fn->svc.overrides["connectWifiNetwork"] = [](const Eldbus_Message *call) {
+        return eldbus_message_error_new(call, "net.connman.Error.InvalidArguments", "bad passphrase");
+    };
+    ASSERT_NE(network_connect_wifi(&n, "s3cr&t <pass>"), nullptr);
+    ASSERT_TRUE(run_until([&] { return g_replied.size() == 3; }));
+    EXPECT_EQ(g_replied[2], std::make_pair(std::string(path), false));
+
+    // Not UTF-8: nothing goes onto the bus (libdbus would abort).
+    EXPECT_EQ(network_connect_wifi(&n, "caf\xe9"), nullptr);
+    run_for(0.1);
+    EXPECT_EQ(fake_calls_of(fn->svc, "connectWifiNetwork").size(), 3u);
+    EXPECT_EQ(g_replied.size(), 3u);
+    for (const log_line &l : log.lines()) EXPECT_EQ(l.text.find("s3cr"), std::string::npos) << l.text;
+    network_listener_set(nullptr);
+}

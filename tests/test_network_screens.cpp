@@ -2,6 +2,7 @@
 // network service on the test's private bus.
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "harness.h"
 #include "network/network.h"
 #include "screens/network/network_screens.h"
+#include "screens/network/wifi_password.h"
 #include "network_fixture.h"
 #include "ui/item_list.h"
 #include "ui/ui_input.h"
@@ -307,7 +309,8 @@ TEST_F(NetworkScreens, EntryWithoutPathShowsThePageAndSendsNothing)
     _wifilist_data row{&state, &no_path};
     _cb_select_wifi(&row, nullptr, nullptr);
     ASSERT_EQ(depth(), 2u);
-    EXPECT_NE(find_by_text(top(), "Attempting to connect to Wifi:"), nullptr);
+    // Nothing could be sent: the page says so at once instead of waiting.
+    EXPECT_NE(find_by_text(top(), "Could not connect to:"), nullptr);
     EXPECT_NE(find_by_text(top(), "lost &amp; found"), nullptr);
     settle();
     EXPECT_TRUE(fake_calls_of(fn->svc, "connectWifiNetwork").empty());
@@ -456,3 +459,267 @@ TEST_F(NetworkScreens, MemoryStaysFlatUnderAStormOfChangeSignals)
            baseline, page_open, open_growth, signals, final_growth);
 }
 
+
+namespace {
+
+constexpr char DEL = '\b', DONE = '\n', BACK = '\x1b';
+
+// A secured network on the Wi-Fi list and its passphrase page, worked with
+// the knob and its click only.
+struct PasswordPage : NetworkScreens {
+    size_t at = 0;   // where the ring stands: it opens on "a"
+    LogCapture log;
+    StdoutCapture out;
+
+    void SetUp() override
+    {
+        NetworkScreens::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        wifi_connect_timeout_set(30);
+        // The page follows the lists the change signal brings, as start-up
+        // wires the client.
+        network_start();
+        settle();
+    }
+
+    void TearDown() override
+    {
+        wifi_connect_timeout_set(30);
+        NetworkScreens::TearDown();
+    }
+
+    void open(const std::string &accepted = "Pa5$ x")
+    {
+        fake_network_service s = service("/s/wifi_home_psk", "wifi", "home", "");
+        s.security = {"psk"};
+        s.state = "idle";
+        s.passphrase = accepted;
+        fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"), s};
+        request_list();
+        open_wifi_list();
+        auto rows = rows_of(top());
+        ASSERT_EQ(rows.size(), 2u);
+        press(rows[1]);
+        ASSERT_TRUE(run_until([&] { return depth() == 3u && wifi_password_view_get().ring; }));
+        run_for(0.6);
+        at = 0;
+    }
+
+    std::string caption() { return text_of(wifi_password_view_get().ring); }
+    std::string entry() { return text_of(wifi_password_view_get().entry); }
+
+    void turn(long n)
+    {
+        for (long i = 0; i < (n < 0 ? -n : n); i++) {
+            feed_wheel(w.win, n < 0 ? -1 : 1);
+            ecore_main_loop_iterate();
+        }
+        run_for(0.02);
+        long size = static_cast<long>(wifi_ring_size());
+        at = static_cast<size_t>(((static_cast<long>(at) + n) % size + size) % size);
+    }
+
+    // Turns the shorter way round to ring position to, then clicks.
+    void take_at(size_t to)
+    {
+        long size = static_cast<long>(wifi_ring_size());
+        long d = ((static_cast<long>(to) - static_cast<long>(at)) % size + size) % size;
+        turn(d > size / 2 ? d - size : d);
+        feed_key(w.win, "Return");
+        run_for(0.05);
+    }
+
+    static size_t index_of(char key)
+    {
+        wifi_ring_kind kind = key == DEL ? RING_DELETE : key == DONE ? RING_DONE : key == BACK ? RING_BACK : RING_CHAR;
+        for (size_t i = 0; i < wifi_ring_size(); i++)
+            if (wifi_ring_kind_at(i) == kind && (kind != RING_CHAR || wifi_ring_char_at(i) == key)) return i;
+        ADD_FAILURE() << "no ring position for " << int(key);
+        return 0;
+    }
+
+    void keys(const std::string &text)
+    {
+        for (char c : text) {
+            if (!wifi_password_view_get().ring) return;   // the page went
+            take_at(index_of(c));
+        }
+    }
+
+    std::vector<std::string> passphrases_sent()
+    {
+        std::vector<std::string> out;
+        for (const recorded_call &c : fake_calls_of(fn->svc, "connectWifiNetwork")) out.push_back(c.args);
+        return out;
+    }
+
+    // No log line and no line on standard output holds the passphrase.
+    void expect_never_written(const std::string &secret)
+    {
+        for (const log_line &l : log.lines()) EXPECT_EQ(l.text.find(secret), std::string::npos) << l.text;
+        EXPECT_EQ(out.text().find(secret), std::string::npos);
+    }
+};
+
+struct KeystrokeCase {
+    const char *name;
+    std::string keys;
+    std::optional<std::string> sent;   // the passphrase of the connect request
+    const char *entry;                 // what the entry line shows at the end, on the page
+    size_t depth;                      // pages at the end: 2 the list, 3 this page, 4 the connect page
+};
+
+const KeystrokeCase keystroke_cases[] = {
+    {"characters_then_done", std::string("Pa5$ x") + DONE, "Pa5$ x", nullptr, 4},
+    {"delete_at_the_start", std::string() + DEL + DEL + "ab" + DONE, "ab", nullptr, 4},
+    {"delete_in_the_middle", std::string("abc") + DEL + DEL + "d" + DONE, "ad", nullptr, 4},
+    {"shows_stars_and_the_last", "ab<", std::nullopt, "**&lt;_", 3},
+    {"shows_only_the_last_twelve", "abcdefghijklmn", std::nullopt, "…***********n_", 3},
+    {"done_with_an_empty_entry", std::string() + DONE, std::nullopt, "_", 3},
+    {"everything_deleted_then_done", std::string("x") + DEL + DONE, std::nullopt, "_", 3},
+    {"back_leaves_without_sending", std::string("ab") + BACK, std::nullopt, nullptr, 2},
+    {"symbols_round_the_back_way", std::string("~}a") + DONE, "~}a", nullptr, 4},
+};
+
+}  // namespace
+
+TEST_F(PasswordPage, KeystrokeTable)
+{
+    for (const KeystrokeCase &c : keystroke_cases) {
+        SCOPED_TRACE(c.name);
+        fn->svc.calls.clear();
+        open();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(caption(), "Esc [a] b");
+        EXPECT_EQ(entry(), "_");
+        keys(c.keys);
+        run_for(0.6);
+        EXPECT_EQ(depth(), c.depth);
+        auto sent = passphrases_sent();
+        if (c.sent) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0], "o:\"/s/wifi_home_psk\" s:\"" + *c.sent + "\"");
+        } else {
+            EXPECT_TRUE(sent.empty()) << sent[0];
+        }
+        if (c.entry) {
+            EXPECT_EQ(entry(), c.entry);
+        }
+        while (depth() > 1) go_back();
+    }
+}
+
+// 63 characters and no more: one more click leaves the entry as it was.
+TEST_F(PasswordPage, TakesAtMostSixtyThreeCharacters)
+{
+    open();
+    for (int i = 0; i < 64; i++) {
+        feed_key(w.win, "Return");
+        ecore_main_loop_iterate();
+    }
+    run_for(0.05);
+    EXPECT_EQ(wifi_password_view_get().length, WIFI_PASSPHRASE_MAX);
+    keys(std::string() + DONE);
+    ASSERT_TRUE(run_until([&] { return passphrases_sent().size() == 1; }));
+    EXPECT_EQ(passphrases_sent()[0], "o:\"/s/wifi_home_psk\" s:\"" + std::string(63, 'a') + "\"");
+}
+
+// The whole road: the right passphrase joins the network and "Ok" passes
+// over the passphrase page back to the list; a wrong one fails, and "Ok"
+// shows the passphrase page again, following the knob, to correct it.
+TEST_F(PasswordPage, OutcomeOfTheConnectAndTheWayBack)
+{
+    open("Pa5$ x");
+    Evas_Object *list_page = elm_object_item_content_get(
+        static_cast<Elm_Object_Item *>(eina_list_nth(elm_naviframe_items_get(navi), 1)));
+    keys(std::string("Pa5$ y") + DONE);
+    ASSERT_TRUE(run_until([&] { return depth() == 4u; }));
+    EXPECT_NE(find_by_text(top(), "Attempting to connect to Wifi:"), nullptr);
+    EXPECT_NE(find_by_text(top(), "home"), nullptr);
+    ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Could not connect to:") != nullptr; }, 5));
+    run_for(0.6);
+    press(find_by_text(top(), "Ok"));
+    ASSERT_TRUE(run_until([&] { return depth() == 3u; }));
+    run_for(0.6);
+    ASSERT_NE(wifi_password_view_get().ring, nullptr);
+    EXPECT_EQ(wifi_password_view_get().length, 6u);
+    at = index_of(DONE);
+    keys(std::string() + DEL + "x" + DONE);   // the knob turns the ring again
+    ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Connected to Wifi:") != nullptr; }, 5));
+    auto sent = passphrases_sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], "o:\"/s/wifi_home_psk\" s:\"Pa5$ x\"");
+    run_for(0.6);
+    press(find_by_text(top(), "Ok"));
+    ASSERT_TRUE(run_until([&] { return depth() == 2u; }));
+    EXPECT_EQ(top(), list_page);
+    EXPECT_EQ(wifi_password_view_get().ring, nullptr);
+    expect_never_written("Pa5$");
+}
+
+// What the connect page makes of each answer of the service.
+TEST_F(PasswordPage, ConnectOutcomeForEachState)
+{
+    struct outcome_case {
+        const char *name;
+        const char *passphrase;
+        std::function<void()> arrange;
+        const char *shown;
+    };
+    const outcome_case cases[] = {
+        {"online", "Pa5$ x", [] {}, "Connected to Wifi:"},
+        // The list it had before the request said "online": only what comes
+        // after the service's answer counts.
+        {"failure_after_online", "wrong", [this] { fn->services[1].state = "online"; }, "Could not connect to:"},
+        {"ready", "whatever",
+         [this] {
+             fn->svc.overrides["connectWifiNetwork"] = [this](const Eldbus_Message *call) {
+                 fn->services[1].state = "ready";
+                 Eldbus_Message *reply = eldbus_message_method_return_new(call);
+                 eldbus_message_arguments_append(reply, "b", EINA_TRUE);
+                 eldbus_connection_send(fn->svc.conn, reply, nullptr, nullptr, -1);
+                 fake_network_emit_info_changed(fn);
+                 return nullptr;
+             };
+         },
+         "Connected to Wifi:"},
+        {"refused", "Pa5$ x", [this] { fn->connect_result = false; }, "Could not connect to:"},
+        {"error_reply", "Pa5$ x",
+         [this] {
+             fn->svc.overrides["connectWifiNetwork"] = [](const Eldbus_Message *call) {
+                 return eldbus_message_error_new(call, "net.connman.Error.Failed", "no");
+             };
+         },
+         "Could not connect to:"},
+        {"no_change_times_out", "Pa5$ x",
+         [this] {
+             wifi_connect_timeout_set(0.8);
+             fn->svc.overrides["connectWifiNetwork"] = [](const Eldbus_Message *call) {
+                 Eldbus_Message *reply = eldbus_message_method_return_new(call);
+                 eldbus_message_arguments_append(reply, "b", EINA_TRUE);
+                 return reply;
+             };
+         },
+         "No answer from Wifi:"},
+    };
+    for (const outcome_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fn->svc.overrides.clear();
+        fn->connect_result = true;
+        open();
+        ASSERT_FALSE(HasFatalFailure());
+        c.arrange();
+        settle();
+        wifi_connect_page_open(&state, "/s/wifi_home_psk", "home", c.passphrase, elm_naviframe_top_item_get(navi));
+        ASSERT_EQ(depth(), 4u);
+        EXPECT_NE(find_by_text(top(), "Attempting to connect to Wifi:"), nullptr);
+        ASSERT_TRUE(run_until([&] { return find_by_text(top(), c.shown) != nullptr; }, 5)) << c.shown;
+        // The outcome stays: later lists do not change it.
+        fake_network_emit_info_changed(fn);
+        run_for(0.3);
+        EXPECT_NE(find_by_text(top(), c.shown), nullptr);
+        while (depth() > 1) go_back();
+        wifi_connect_timeout_set(30);
+    }
+    expect_never_written("Pa5$");
+}

@@ -86,6 +86,37 @@ bool object_path_valid(const char *path)
     return !element_empty;
 }
 
+// Whether a security list asks for a passphrase: anything but "none".
+bool security_secured(Eldbus_Message_Iter *security)
+{
+    bool secured = false;
+    const char *sec = nullptr;
+    while (security && eldbus_message_iter_get_and_next(security, 's', &sec))
+        if (sec && strcmp(sec, "none") != 0) secured = true;
+    return secured;
+}
+
+// The reply to "connectWifiNetwork" (data: a copy of the service's path):
+// logged as every boolean reply is, then told to the listener. A body is
+// read once only (a second read finds its iterator at the end).
+void _on_connect_wifi_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    char *path = static_cast<char *>(data);
+    Eina_Bool accepted = EINA_FALSE;
+    if (!dbus_msg_is_error(msg)) {
+        if (!dbus_msg_signature_is(msg, "b") || !eldbus_message_arguments_get(msg, "b", &accepted)) {
+            ERR("Signature mismatch, \"b\".");
+            accepted = EINA_FALSE;
+        } else if (accepted) {
+            INF("Ran %s successfully.", "connectWifiNetwork");
+        } else {
+            WRN("%s failed to run.", "connectWifiNetwork");
+        }
+    }
+    if (_listener.connect_replied) _listener.connect_replied(_listener.data, path, accepted);
+    free(path);
+}
+
 }  // namespace
 
 network_list::network_list()
@@ -166,15 +197,29 @@ void network_shutdown()
     }
 }
 
-Eldbus_Pending *network_connect_wifi(const network_data *network)
+Eldbus_Pending *network_connect_wifi(const network_data *network, const char *passphrase)
 {
-    if (!network || !network->obj_path) return nullptr;
+    if (!network || !network->obj_path || !_proxy) return nullptr;
     if (!object_path_valid(network->obj_path)) {
         ERR("Not a D-Bus object path, not connecting.");
         return nullptr;
     }
-    return eldbus_proxy_call(_proxy, "connectWifiNetwork", on_method_generic_bool_ret,
-                             const_cast<char *>("connectWifiNetwork"), -1, "os", network->obj_path, "");
+    if (!passphrase) passphrase = "";
+    // libdbus aborts on a string that is not UTF-8; the passphrase is not
+    // named in the line.
+    if (!utf8_valid(passphrase)) {
+        ERR("Wi-Fi passphrase is not UTF-8, not connecting.");
+        return nullptr;
+    }
+    char *path = strdup(network->obj_path);
+    if (!path) {
+        ERR("Unable to allocate memory.");
+        return nullptr;
+    }
+    Eldbus_Pending *pending = eldbus_proxy_call(_proxy, "connectWifiNetwork", _on_connect_wifi_ret, path, -1,
+                                                "os", network->obj_path, passphrase);
+    if (!pending) free(path);
+    return pending;
 }
 
 namespace {
@@ -215,9 +260,8 @@ void list_apply(const Eldbus_Message *msg, Eldbus_Pending *pending)
         field_copy(entry.ipv4, ipv4);
         field_copy(entry.ipv6, ipv6);
         field_copy(entry.ssid, ssid);
-        const char *sec = nullptr;
-        while (security && eldbus_message_iter_get_and_next(security, 's', &sec)) {
-        }
+        field_copy(entry.state, service_state);
+        entry.secured = security_secured(security);
         list->count++;
     }
 

@@ -17,6 +17,10 @@ struct network_listener {
     // the data the getter or the subscription was made with.
     void (*power_changed)(void *data, void *subscriber, bool on);
     void *data;
+    // The service answered a connect request for the service at obj_path:
+    // accepted is false for a refusal or an error reply. Whether the
+    // network came up is told by the states of later lists.
+    void (*connect_replied)(void *data, const char *obj_path, bool accepted);
 };
 
 // Sets the listener (copied; null: nobody listens).
@@ -37,7 +41,10 @@ Eldbus_Pending *network_power_set(const char *member, bool on);
 // Releases every network list at exit. The application state's networks
 // pointer must not be read afterwards (its owner clears it).
 void network_shutdown();
-Eldbus_Pending *network_connect_wifi(const network_data *network);
+// Asks the service to join network with passphrase ("" for an open
+// network); null when nothing was sent. The passphrase goes onto the bus
+// only: it is never logged.
+Eldbus_Pending *network_connect_wifi(const network_data *network, const char *passphrase = "");
 void on_method_get_network_info_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
 void on_signal_network_info_changed_ret(void *data, const Eldbus_Message *msg);
 void on_method_is_network_powered_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);

@@ -11,6 +11,8 @@ struct network_data {
     char ipv4[16];
     char ipv6[40];
     char ssid[33];
+    char state[16];     // the service's state: "idle", "association", "ready", "online", "failure", ...
+    bool secured;       // joining it takes a passphrase: its security list names more than "none"
 };
 
 }  // namespace orvane

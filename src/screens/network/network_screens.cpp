@@ -1,5 +1,7 @@
 #include "screens/network/network_screens.h"
 
+#include <Ecore.h>
+
 #include <libintl.h>
 
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "ui/text_scroller.h"
 #include "core/markup.h"
 #include "ui/ui_stack.h"
+#include "screens/network/wifi_password.h"
 
 // Marks a text for the catalogue; the list builder translates it.
 #define N_(text) text
@@ -169,6 +172,132 @@ void _cb_select_wifi(void *data, Evas_Object *, void *)
     auto *row = static_cast<_wifilist_data *>(data);
     if (!row || !row->orvane || !row->orvane->navi) return;
     screen_context *state = row->orvane;
+    const network_data *n = row->network;
+    std::string ssid = n ? std::string(n->ssid, strnlen(n->ssid, sizeof n->ssid)) : "";
+    if (n && n->secured && n->obj_path) {
+        printf("Wifi password for a secured network\n");
+        ui_stack_push(state->navi, wifi_password_page(state, n->obj_path, ssid.c_str()),
+                      ui_stack_kind_opened(state->navi, PAGE_NORMAL));
+        return;
+    }
+    wifi_connect_page_open(state, n ? n->obj_path : nullptr, ssid.c_str(), "", nullptr);
+}
+
+namespace {
+
+double _connect_timeout = 30.0;
+
+enum connect_outcome { CONNECT_WAITING, CONNECT_DONE, CONNECT_FAILED, CONNECT_TIMED_OUT };
+
+// The live connect page: it follows the service's state for its network.
+struct connect_page {
+    screen_context *state;
+    Evas_Object *navi;
+    Evas_Object *content;
+    Evas_Object *status;
+    std::string obj_path;
+    Evas_Object *password_page;   // the passphrase page below, while it lives
+    Ecore_Timer *timeout;
+    bool replied;                 // the service accepted the request
+    connect_outcome outcome;
+};
+connect_page *_connect;
+
+void connect_outcome_set(connect_page *page, connect_outcome outcome)
+{
+    if (page->outcome != CONNECT_WAITING) return;
+    page->outcome = outcome;
+    if (page->timeout) {
+        ecore_timer_del(page->timeout);
+        page->timeout = nullptr;
+    }
+    const char *text = outcome == CONNECT_DONE     ? gettext("Connected to Wifi:")
+                       : outcome == CONNECT_FAILED ? gettext("Could not connect to:")
+                                                   : gettext("No answer from Wifi:");
+    elm_object_text_set(page->status, text);
+    INF("Wifi connect %s", outcome == CONNECT_DONE ? "succeeded" : outcome == CONNECT_FAILED ? "failed" : "timed out");
+}
+
+// A list came: once the service has accepted the request, the state of
+// the page's network tells the outcome.
+void connect_follow(connect_page *page, const network_data *networks)
+{
+    if (!page->replied || page->outcome != CONNECT_WAITING || !networks) return;
+    for (const network_data *n = networks; n->obj_path; n++) {
+        if (page->obj_path != n->obj_path) continue;
+        if (strcmp(n->state, "ready") == 0 || strcmp(n->state, "online") == 0)
+            connect_outcome_set(page, CONNECT_DONE);
+        else if (strcmp(n->state, "failure") == 0)
+            connect_outcome_set(page, CONNECT_FAILED);
+        return;
+    }
+}
+
+Eina_Bool _connect_timeout_cb(void *data)
+{
+    auto *page = static_cast<connect_page *>(data);
+    page->timeout = nullptr;
+    connect_outcome_set(page, CONNECT_TIMED_OUT);
+    return ECORE_CALLBACK_CANCEL;
+}
+
+void _cb_password_page_del(void *data, Evas *, Evas_Object *, void *)
+{
+    static_cast<connect_page *>(data)->password_page = nullptr;
+}
+
+void _cb_connect_page_del(void *data, Evas *, Evas_Object *, void *)
+{
+    auto *page = static_cast<connect_page *>(data);
+    if (page->timeout) ecore_timer_del(page->timeout);
+    if (page->password_page)
+        evas_object_event_callback_del_full(page->password_page, EVAS_CALLBACK_DEL, _cb_password_page_del, page);
+    if (_connect == page) _connect = nullptr;
+    delete page;
+}
+
+// "Ok": back to the Wi-Fi list; a passphrase page below goes too once the
+// network is joined, and is shown again to correct the passphrase otherwise.
+void _cb_connect_ok(void *data, Evas_Object *, void *)
+{
+    auto *page = static_cast<connect_page *>(data);
+    Elm_Object_Item *top = elm_naviframe_top_item_get(page->navi);
+    if (!top || elm_object_item_content_get(top) != page->content) return;
+    if (page->outcome == CONNECT_DONE && page->password_page) {
+        Eina_List *items = elm_naviframe_items_get(page->navi);
+        Eina_List *node;
+        void *item;
+        EINA_LIST_FOREACH(items, node, item) {
+            auto *it = static_cast<Elm_Object_Item *>(item);
+            if (elm_object_item_content_get(it) == page->password_page) ui_stack_page_state_set(it, PAGE_INVALID);
+        }
+        eina_list_free(items);
+    }
+    ui_stack_pop(page->navi);
+}
+
+void _connect_replied(void *, const char *obj_path, bool accepted)
+{
+    connect_page *page = _connect;
+    if (!page || !obj_path || page->obj_path != obj_path) return;
+    if (!accepted) {
+        connect_outcome_set(page, CONNECT_FAILED);
+        return;
+    }
+    page->replied = true;
+}
+
+void _list_changed(void *, const network_data *networks)
+{
+    if (_connect) connect_follow(_connect, networks);
+}
+
+}  // namespace
+
+void wifi_connect_page_open(screen_context *state, const char *obj_path, const char *ssid, const char *passphrase,
+                            Elm_Object_Item *password_item)
+{
+    if (!state || !state->navi) return;
     Evas_Object *navi = state->navi;
 
     Evas_Object *box = elm_box_add(navi);
@@ -187,23 +316,51 @@ void _cb_select_wifi(void *data, Evas_Object *, void *)
     elm_box_pack_end(box, title);
     // The SSID wraps below the title; a long one scrolls with the knob
     // rather than lengthening the page.
-    std::string ssid;
-    if (row->network)
-        ssid = markup_escape(std::string_view(row->network->ssid, strnlen(row->network->ssid, sizeof row->network->ssid)));
-    if (Evas_Object *name = ui_text_scroller(box, navi, ssid.c_str())) elm_box_pack_end(box, name);
+    std::string name = markup_escape(utf8_truncate(ssid ? ssid : "", 32));
+    if (Evas_Object *scroller = ui_text_scroller(box, navi, name.c_str())) elm_box_pack_end(box, scroller);
 
     Evas_Object *ok = elm_button_add(navi);
     elm_object_text_set(ok, gettext("Ok"));
-    evas_object_smart_callback_add(ok, "clicked", _cb_content_prev_set, state);
     evas_object_show(ok);
 
-    ui_stack_push(navi, orvane_split_screen(navi, box, ok), ui_stack_kind_opened(navi, PAGE_NORMAL));
-    network_connect_wifi(row->network);
+    Evas_Object *content = orvane_split_screen(navi, box, ok);
+    if (!content) {
+        evas_object_del(ok);
+        evas_object_del(box);
+        return;
+    }
+    auto *page = new connect_page{state, navi, content, title, obj_path ? obj_path : "", nullptr, nullptr, false,
+                                  CONNECT_WAITING};
+    evas_object_event_callback_add(content, EVAS_CALLBACK_DEL, _cb_connect_page_del, page);
+    evas_object_smart_callback_add(ok, "clicked", _cb_connect_ok, page);
+    if (password_item) {
+        page->password_page = elm_object_item_content_get(password_item);
+        if (page->password_page)
+            evas_object_event_callback_add(page->password_page, EVAS_CALLBACK_DEL, _cb_password_page_del, page);
+    }
+    if (!ui_stack_push(navi, content, ui_stack_kind_opened(navi, PAGE_NORMAL))) {
+        evas_object_del(content);
+        return;
+    }
+    _connect = page;
+
+    network_data target{};
+    target.obj_path = obj_path ? const_cast<char *>(obj_path) : nullptr;
+    if (!network_connect_wifi(&target, passphrase)) {
+        connect_outcome_set(page, CONNECT_FAILED);
+        return;
+    }
+    page->timeout = ecore_timer_add(_connect_timeout, _connect_timeout_cb, page);
+}
+
+void wifi_connect_timeout_set(double seconds)
+{
+    _connect_timeout = seconds > 0 ? seconds : 30.0;
 }
 
 network_listener network_screens_listener()
 {
-    return network_listener{nullptr, _power_shown, nullptr};
+    return network_listener{_list_changed, _power_shown, nullptr, _connect_replied};
 }
 
 }  // namespace orvane

@@ -34,7 +34,18 @@ void network_wifi_rows_add(screen_context *state, Evas_Object *list);
 // Builds the Wi-Fi list page description.
 menu_def *menu_wifi_list(screen_context *state);
 
-// The network client's listener: the switch rows follow the power states.
+// The connect page for the network at obj_path (null: nothing is sent and
+// the page says the connect failed): pushed, then "connectWifiNetwork" is
+// sent with passphrase. It follows the service's state for that network
+// and gives up after 30 s. password_item: the passphrase page below it, or
+// null; "Ok" passes over it once the network is joined.
+void wifi_connect_page_open(screen_context *state, const char *obj_path, const char *ssid, const char *passphrase,
+                            Elm_Object_Item *password_item);
+// How long the connect page waits for an outcome (tests shorten it).
+void wifi_connect_timeout_set(double seconds);
+
+// The network client's listener: the switch rows follow the power states,
+// the connect page the list and the connect replies.
 network_listener network_screens_listener();
 
 }  // namespace orvane
