@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "knob_page_fixture.h"
 #include "ui/dial.h"
+#include "ui/knob_accel.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -402,4 +403,111 @@ TEST(DialWindow, ClosingWindowEndsPage)
     EXPECT_EQ(g_sent.size(), 1u);
     // A handler left behind would reach the deleted slider.
     EXPECT_FALSE(log.contains("is not a valid object")) << log.dump();
+}
+
+// Knob acceleration from the detent timings alone: gaps (seconds between a
+// detent and the one before it, the first gap ignored), the direction of
+// each detent, and the multiplier each one gets.
+struct AccelCase {
+    const char *name;
+    std::vector<double> gaps;
+    std::vector<int> directions;   // empty: all clockwise
+    std::vector<int> multipliers;
+};
+
+class KnobAccel : public ::testing::TestWithParam<AccelCase> {};
+
+TEST_P(KnobAccel, MultiplierPerDetent)
+{
+    const AccelCase &c = GetParam();
+    knob_accel accel{};
+    double now = 1000.0;
+    std::vector<int> got;
+    for (size_t i = 0; i < c.gaps.size(); i++) {
+        now += c.gaps[i];
+        int direction = c.directions.empty() ? 1 : c.directions[i];
+        got.push_back(knob_accel_detent(&accel, now, direction));
+    }
+    EXPECT_EQ(got, c.multipliers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timings, KnobAccel,
+    ::testing::Values(
+        AccelCase{"slow_turn", {0, 0.2, 0.15, 0.1, 0.2, 0.3}, {}, {1, 1, 1, 1, 1, 1}},
+        AccelCase{"just_slower_than_thirty_a_second", {0, 0.04, 0.04, 0.04, 0.04}, {}, {1, 1, 1, 1, 1}},
+        AccelCase{"forty_a_second", {0, 0.025, 0.025, 0.025, 0.025, 0.025}, {}, {1, 1, 1, 10, 10, 10}},
+        AccelCase{"hundred_a_second", {0, 0.01, 0.01, 0.01, 0.01, 0.01}, {}, {1, 1, 1, 100, 100, 100}},
+        AccelCase{"speeding_up", {0, 0.03, 0.03, 0.03, 0.01, 0.01, 0.01}, {}, {1, 1, 1, 10, 10, 10, 100}},
+        AccelCase{"burst_then_slow", {0, 0.01, 0.01, 0.01, 0.01, 0.2, 0.01, 0.01}, {}, {1, 1, 1, 100, 100, 1, 1, 1}},
+        AccelCase{"one_late_detent_in_a_burst", {0, 0.01, 0.01, 0.01, 0.05, 0.01, 0.01, 0.01}, {},
+                  {1, 1, 1, 100, 1, 1, 1, 100}},
+        AccelCase{"reversal_starts_again", {0, 0.01, 0.01, 0.01, 0.01, 0.01, 0.01}, {1, 1, 1, 1, -1, -1, -1},
+                  {1, 1, 1, 100, 1, 1, 1}},
+        AccelCase{"clock_going_back", {0, 0.01, 0.01, -0.5, 0.01}, {}, {1, 1, 1, 1, 1}}),
+    [](const ::testing::TestParamInfo<AccelCase> &info) { return std::string(info.param.name); });
+
+// What one detent changes on the dials of the tables: a step, ten, a
+// hundred, but never more than a tenth of the range in whole steps.
+TEST(KnobAccelChange, CappedToATenthOfTheRange)
+{
+    struct row {
+        const char *name;
+        double step, min, max;
+        int multiplier;
+        double change;
+    };
+    const row rows[] = {
+        {"hotend_slow", 1, 0, 300, 1, 1},
+        {"hotend_x10", 1, 0, 300, 10, 10},
+        {"hotend_x100_capped", 1, 0, 300, 100, 30},
+        {"buildplate_x10_capped", 1, 0, 60, 10, 6},
+        {"print_speed_x10_capped", 15, 10, 1000, 10, 90},
+        {"fan_x100_capped", 1, 0, 100, 100, 10},
+        {"retraction_tenths_x10", 0.1, 3, 20, 10, 1.0},
+        {"retraction_tenths_x100_capped", 0.1, 3, 20, 100, 1.7},
+        {"range_narrower_than_ten_steps", 1, 0, 5, 10, 1},
+        {"no_range", 1, 1, 1, 10, 1},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_NEAR(knob_accel_change(r.step, r.min, r.max, r.multiplier), r.change, 1e-9);
+    }
+}
+
+// On the page, with the real clock: detents close together (fed one after
+// the other) grow to ten steps after the fourth, a pause brings back one
+// step, the limit holds, and every detent still sends exactly one value,
+// the last once more after the knob stops.
+TEST_F(DialPage, FastTurnTakesBiggerStepsAndSlowsBack)
+{
+    struct turn {
+        int detents;
+        double gap;   // seconds between detents; 0: one right after the other
+        std::vector<double> sent;
+    };
+    const turn turns[] = {
+        {3, 0.12, {41, 42, 43}},
+        {8, 0, {44, 45, 46, 56, 66, 76, 86, 96}},
+        {2, 0.12, {97, 98}},
+        {6, 0, {99, 100, 100, 100, 100, 100}},
+        {5, 0, {99, 98, 97, 87, 77}},   // counter-clockwise below
+    };
+    open();
+    std::vector<double> wanted;
+    int turn_no = 0;
+    for (const turn &t : turns) {
+        run_for(0.2);   // a pause between turns
+        int z = turn_no++ == 4 ? -1 : 1;
+        for (int i = 0; i < t.detents; i++) {
+            knob(z);
+            if (t.gap > 0) run_for(t.gap);
+        }
+        wanted.insert(wanted.end(), t.sent.begin(), t.sent.end());
+        EXPECT_EQ(sent_values(), wanted) << "turn " << turn_no;
+    }
+    ASSERT_TRUE(run_until([&] { return g_sent.size() == wanted.size() + 1; }, 1.0));
+    EXPECT_EQ(g_sent.back().second, 77);
+    run_for(0.7);
+    EXPECT_EQ(g_sent.size(), wanted.size() + 1);
 }

@@ -94,6 +94,10 @@ TEST_F(SpinnerPage, EachStepSendsOneSignedMove)
     run_for(1.0);   // resting: nothing more
     EXPECT_EQ(g_moves.size(), 2u);
 
+    // Quick detents, fast enough to speed up a dial: still one move each.
+    g_moves.clear();
+    for (int i = 0; i < 12; i++) knob(1);
+    EXPECT_EQ(g_moves, std::vector<double>(12, 1));
     g_moves.clear();
     for (int i = 0; i < 5; i++) knob(1);
     EXPECT_EQ(g_moves, std::vector<double>(5, 1));

@@ -8,6 +8,7 @@
 #include <libintl.h>
 
 #include "core/log.h"
+#include "ui/knob_accel.h"
 #include "ui/knob_handlers.h"
 #include "ui/layouts.h"
 #include "ui/ui_input.h"
@@ -162,17 +163,28 @@ Eina_Bool _dial_change_delay(void *data)
     return ECORE_CALLBACK_CANCEL;
 }
 
+// The change of one detent: a step, or more while the knob turns fast
+// (the turn's detent times hang on the slider).
+double _dial_detent_change(Evas_Object *slider, int direction)
+{
+    double step = elm_slider_step_get(slider);
+    auto *accel = static_cast<knob_accel *>(evas_object_data_get(slider, "knob_accel"));
+    if (!accel) return step;
+    double min = 0, max = 0;
+    elm_slider_min_max_get(slider, &min, &max);
+    return knob_accel_change(step, min, max, knob_accel_detent(accel, ecore_time_get(), direction));
+}
+
 Eina_Bool _dial_change(void *data, int type, void *)
 {
     auto *slider = static_cast<Evas_Object *>(data);
     // Not yet at the printer's value: the knob waits too.
     if (dial_page *page = _page_of(slider); page && page->waiting) return ECORE_CALLBACK_PASS_ON;
     double value = elm_slider_value_get(slider);
-    double step = elm_slider_step_get(slider);
     if (type == INPUT_MOUSE_WHEEL_UP)
-        value -= step;
+        value -= _dial_detent_change(slider, -1);
     else if (type == INPUT_MOUSE_WHEEL_DOWN)
-        value += step;
+        value += _dial_detent_change(slider, 1);
     else
         return ECORE_CALLBACK_PASS_ON;
     double min = 0, max = 0;
@@ -202,6 +214,7 @@ void _cb_slider_del(void *data, Evas *, Evas_Object *obj, void *)
     auto *page = static_cast<dial_page *>(data);
     if (page->wait) ecore_timer_del(page->wait);
     delete page;
+    delete static_cast<knob_accel *>(evas_object_data_del(obj, "knob_accel"));
 }
 
 Eina_Bool _timer_dial_units_update(void *data)
@@ -252,6 +265,7 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
     evas_object_size_hint_align_set(slider, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_smart_callback_add(slider, "changed", _dial_send_update, dial_data);
     evas_object_data_set(slider, "dial_record", dial_data);
+    evas_object_data_set(slider, "knob_accel", new knob_accel{});
     evas_object_event_callback_add(slider, EVAS_CALLBACK_DEL, _cb_slider_del, page);
     ui_knob_handlers_set(parent, slider, _dial_change, slider);
     evas_object_show(slider);
