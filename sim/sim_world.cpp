@@ -97,6 +97,8 @@ struct sim_world {
     double phase_left = 0;
     double progress = 0;
 
+    int active_hotend = 0;   // 0: hot end 1
+
     fw_phase fw = fw_phase::IDLE;
     double fw_left = 0;
     double fw_progress = 0;
@@ -300,6 +302,19 @@ std::string quoted(const std::string &args, int n)
     return "";
 }
 
+// Which hot end is active, as the switch's metadata tells it.
+void hotend_meta(sim_world *w)
+{
+    fake_printer_meta_set(w->printer, "SWITCH_ACTIVE_HOTEND", "current", fake_meta_value::dbl(w->active_hotend));
+    fake_printer_meta_set(w->printer, "SWITCH_ACTIVE_HOTEND", "target", fake_meta_value::dbl(w->active_hotend));
+}
+
+void hotend_switch(sim_world *w)
+{
+    w->active_hotend = 1 - w->active_hotend;
+    hotend_meta(w);
+}
+
 void handle_start(sim_world *w, const recorded_call &c)
 {
     std::string key = quoted(c.args, 0);
@@ -320,6 +335,7 @@ void handle_start(sim_world *w, const recorded_call &c)
     }
     for (const step_proc &p : step_procs) {
         if (key != p.key) continue;
+        if (key == "SWITCH_ACTIVE_HOTEND") hotend_switch(w);
         running_steps r{key, p.steps, 0, 1.0};
         enter_step(w, key, p.steps[0], true);
         w->running.push_back(r);
@@ -501,6 +517,7 @@ sim_world *sim_world_start(const sim_options &options)
                          "AUTO_LEVEL_BED", "SWITCH_ACTIVE_HOTEND", "MOVE_BED", "MOVE_MATERIAL_0",
                          "MOVE_MATERIAL_1"};
     for (const char *k : all) w->printer->available.emplace_back(k, true);
+    hotend_meta(w);
     write_disks(w);
     w->timer = ecore_timer_add(w->opt.tick, tick_cb, w);
     return w;

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "screens/screen_context.h"
 #include "screens/menus/dials.h"
+#include "screens/menus/live_footers.h"
 #include "screens/menu_list.h"
 #include "screens/menus/version_page.h"
 #include "network/network.h"
@@ -212,13 +213,31 @@ menu_entry_def rows_material_customize[] = {
     END,
 };
 
-void _menu_open(void *data, const char *debug, menu_def *menu, navi_page_state page_state)
+// Rows whose footer shows the live value when it is known.
+const live_footer_def live_tune[] = {
+    {"Networking", LIVE_IP, PROC_NONE},
+    {"Speed", LIVE_DIAL, PROC_PRINT_SPEED},
+    {"Hotend 1 temperature", LIVE_DIAL, PROC_HOTEND_HEATUP_0},
+    {"Hotend 2 temperature", LIVE_DIAL, PROC_HOTEND_HEATUP_1},
+    {"Buildplate temperature", LIVE_DIAL, PROC_BED_HEATUP},
+    {"Fan speed", LIVE_DIAL, PROC_FAN_SPEED},
+    {"Material flow", LIVE_DIAL, PROC_FLOW_RATE},
+};
+const live_footer_def live_maintenance[] = {
+    {"Speed", LIVE_DIAL, PROC_PRINT_SPEED},
+    {"Switch active hotend", LIVE_HOTEND_ACTIVE, PROC_HOTEND_ACTIVE_SET},
+};
+
+void _menu_open(void *data, const char *debug, menu_def *menu, navi_page_state page_state,
+                std::span<const live_footer_def> live = {})
 {
     auto *state = static_cast<screen_context *>(data);
     printf("%s\n", debug);
     if (!state) return;
     page_state = ui_stack_kind_opened(state->navi, page_state);
-    ui_stack_push(state->navi, menu_widget_list(state, state->navi, menu), page_state);
+    Evas_Object *page = menu_widget_list(state, state->navi, menu);
+    if (page) live_footers_attach(menu, live);
+    ui_stack_push(state->navi, page, page_state);
 }
 
 }  // namespace
@@ -241,7 +260,7 @@ menu_def menu_material_customize = table(N_("CUSTOM MATERIALS"), rows_material_c
 
 void _but_print_tune_cb(void *data, Evas_Object *, void *)
 {
-    _menu_open(data, "Button print tune pressed", &menu_print_tune, PAGE_PRINTING);
+    _menu_open(data, "Button print tune pressed", &menu_print_tune, PAGE_PRINTING, live_tune);
 }
 
 void _but_settings_led_cb(void *data, Evas_Object *, void *)
@@ -261,7 +280,7 @@ void _but_settings_network_cb(void *data, Evas_Object *, void *)
 
 void _but_system_maintenance_cb(void *data, Evas_Object *, void *)
 {
-    _menu_open(data, "But sys maint", &menu_system_maintenance, PAGE_NORMAL);
+    _menu_open(data, "But sys maint", &menu_system_maintenance, PAGE_NORMAL, live_maintenance);
 }
 
 void _but_motion_cb(void *data, Evas_Object *, void *)

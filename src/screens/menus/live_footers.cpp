@@ -1,0 +1,171 @@
+#include "screens/menus/live_footers.h"
+
+#include <libintl.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/markup.h"
+#include "network/network.h"
+#include "printer/metadata.h"
+#include "printer/procedures.h"
+#include "screens/menus/dials.h"
+#include "ui/dial.h"
+
+namespace orvane {
+
+namespace {
+
+// The dial pages' rate: one metadata request every half second at most,
+// for every live row together.
+constexpr double LIVE_REFRESH = 0.5;
+double _last_request = -1.0;
+
+// One row with a live footer, on one page; it goes with the row widget.
+struct live_row {
+    live_footer_def def;
+    Evas_Object *widget;
+    Ecore_Timer *timer = nullptr;
+    Ecore_Event_Handler *replied = nullptr;
+    bool known = false;
+};
+
+procedure_data *procedure_of(const live_footer_def &def)
+{
+    return def.source == LIVE_IP ? nullptr : &procedures[def.key];
+}
+
+void footer_show(live_row *row)
+{
+    auto *footer = static_cast<Evas_Object *>(evas_object_data_get(row->widget, "footer"));
+    if (!footer) return;
+    std::string text = live_footer_text(row->def, row->known);
+    if (!text.empty()) elm_object_text_set(footer, text.c_str());
+}
+
+void request(live_row *row)
+{
+    procedure_data *procedure = procedure_of(row->def);
+    if (!procedure) return;
+    double now = ecore_time_get();
+    // A little slack: a timer may fire a hair early.
+    if (_last_request >= 0 && now - _last_request < LIVE_REFRESH - 0.05) return;
+    _last_request = now;
+    // The active hot end has no page of its own: its replies need a record.
+    if (!procedure->meta && row->def.source == LIVE_HOTEND_ACTIVE)
+        procedure_meta_set(procedure, PROC_META_SLIDER, &dials[row->def.key]);
+    procedure_metadata_key_get(row->def.key);
+}
+
+Eina_Bool _live_tick(void *data)
+{
+    auto *row = static_cast<live_row *>(data);
+    request(row);
+    footer_show(row);
+    return ECORE_CALLBACK_RENEW;
+}
+
+Eina_Bool _live_replied(void *data, int, void *)
+{
+    auto *row = static_cast<live_row *>(data);
+    row->known = true;
+    footer_show(row);
+    return ECORE_CALLBACK_PASS_ON;
+}
+
+void live_stop(live_row *row)
+{
+    if (row->timer) ecore_timer_del(row->timer);
+    if (row->replied) ecore_event_handler_del(row->replied);
+    row->timer = nullptr;
+    row->replied = nullptr;
+}
+
+// After the list builder's own focus callback, which shows the table's
+// text: the live value replaces it when known.
+void _live_focused(void *data, Evas_Object *, void *)
+{
+    auto *row = static_cast<live_row *>(data);
+    live_stop(row);
+    row->known = false;
+    footer_show(row);
+    procedure_data *procedure = procedure_of(row->def);
+    if (!procedure) {
+        // The network list is kept up to date by its own signals.
+        row->timer = ecore_timer_add(LIVE_REFRESH, _live_tick, row);
+        return;
+    }
+    row->replied = ecore_event_handler_add(procedure->poll.event, _live_replied, row);
+    request(row);
+    row->timer = ecore_timer_add(LIVE_REFRESH, _live_tick, row);
+}
+
+void _live_unfocused(void *data, Evas_Object *, void *)
+{
+    live_stop(static_cast<live_row *>(data));
+}
+
+void _live_row_del(void *data, Evas *, Evas_Object *, void *)
+{
+    auto *row = static_cast<live_row *>(data);
+    live_stop(row);
+    delete row;
+}
+
+// A value with its unit as a footer shows it: "209 °C", "100 %".
+std::string value_with_unit(const settings_dial_data &dial, double value)
+{
+    std::string text = dial_value_text(&dial, value);
+    const char *unit = dial.unit ? dial.unit : "";
+    if (*unit && *unit != ' ') text += ' ';
+    return text + unit;
+}
+
+}  // namespace
+
+std::string live_footer_text(const live_footer_def &def, bool known)
+{
+    switch (def.source) {
+    case LIVE_IP:
+        for (const network_data *n = network_current(); n && n->obj_path; n++) {
+            if (!n->ipv4[0]) continue;
+            std::string ip = markup_escape(std::string_view(n->ipv4, strnlen(n->ipv4, sizeof n->ipv4)));
+            return gettext("IP: ") + ip;
+        }
+        return "";
+    case LIVE_DIAL: {
+        const settings_dial_data &dial = dials[def.key];
+        if (!known || dial.value_end < 0 || !dial.format) return "";
+        return value_with_unit(dial, dial.value_end);
+    }
+    case LIVE_HOTEND_ACTIVE: {
+        const settings_dial_data &dial = dials[def.key];
+        if (!known || dial.value_end < 0 || dial.value_end > 8) return "";
+        char text[64];
+        snprintf(text, sizeof text, gettext("Hotend %d active"), static_cast<int>(dial.value_end) + 1);
+        return text;
+    }
+    }
+    return "";
+}
+
+void live_footers_attach(menu_def *menu, std::span<const live_footer_def> defs)
+{
+    if (!menu || !menu->entry) return;
+    for (menu_entry_def *entry = menu->entry; entry->label; entry++) {
+        Evas_Object *widget = entry->item._widget;
+        if (!widget) continue;
+        for (const live_footer_def &def : defs) {
+            if (strcmp(def.label, entry->label) != 0) continue;
+            auto *row = new live_row{def, widget};
+            // After the list builder's own, which shows the table's text.
+            evas_object_smart_callback_priority_add(widget, "focused", EVAS_CALLBACK_PRIORITY_AFTER,
+                                                    _live_focused, row);
+            evas_object_smart_callback_add(widget, "unfocused", _live_unfocused, row);
+            evas_object_event_callback_add(widget, EVAS_CALLBACK_DEL, _live_row_del, row);
+            break;
+        }
+    }
+}
+
+}  // namespace orvane

@@ -1,0 +1,41 @@
+// Footers that show a live value: the TUNE and MAINTENANCE rows of a dial
+// show the printer's current value of their setting, "Networking" the
+// printer's address, "Switch active hotend" which hot end is active. The
+// table's own text stays until the value is known.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include <Elementary.h>
+
+#include "core/procedure_key.h"
+#include "screens/menu_def.h"
+
+namespace orvane {
+
+enum live_source {
+    LIVE_DIAL,            // the current value of dials[key]
+    LIVE_IP,              // the first IPv4 address of the network list
+    LIVE_HOTEND_ACTIVE,   // the current value of SWITCH_ACTIVE_HOTEND: 0 is hot end 1
+};
+
+// One row of a menu table (by its label) and what its footer shows.
+struct live_footer_def {
+    const char *label;
+    live_source source;
+    procedure_key key;
+};
+
+// Gives the rows of menu that a definition names a live footer, once the
+// page has been built from menu. While such a row holds the focus its
+// procedure's metadata is asked for at most twice a second (as a dial
+// page asks); no row focused, nothing is asked.
+void live_footers_attach(menu_def *menu, std::span<const live_footer_def> defs);
+
+// The footer text of def from what is known now; "" when nothing is (the
+// table's text stays then). known: a metadata reply for def's procedure
+// came while its row was shown.
+std::string live_footer_text(const live_footer_def &def, bool known);
+
+}  // namespace orvane
