@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -387,16 +389,29 @@ void write_disks(sim_world *w)
     fclose(f);
 }
 
+// The sample files of a medium, each with a time of its own, so that
+// newest first is another order than by name: the phone stand is the
+// newest, then the cube, then the gear set (days apart).
 void make_sample_files(const std::string &dir, const char *label)
 {
     mkdir(dir.c_str(), 0755);
-    const char *names[] = {"calibration_cube.gcode", "phone_stand.gcode", "gear_set.gcode", "notes.txt"};
-    for (const char *n : names) {
-        std::string path = dir + "/" + label + "_" + n;
+    struct sample {
+        const char *name;
+        int days_old;
+    };
+    const sample samples[] = {
+        {"calibration_cube.gcode", 2}, {"phone_stand.gcode", 1}, {"gear_set.gcode", 3}, {"notes.txt", 0}};
+    time_t now = time(nullptr);
+    for (const sample &s : samples) {
+        std::string path = dir + "/" + label + "_" + s.name;
         if (FILE *f = fopen(path.c_str(), "w")) {
             fputs("; simulated print file\nG28\n", f);
             fclose(f);
         }
+        struct timespec times[2];
+        times[0].tv_sec = times[1].tv_sec = now - s.days_old * 86400;
+        times[0].tv_nsec = times[1].tv_nsec = 0;
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
     }
     mkdir((dir + "/models").c_str(), 0755);
     if (FILE *f = fopen((dir + "/models/vase.gcode").c_str(), "w")) {

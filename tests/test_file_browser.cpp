@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,8 @@
 #include "screens/files/file_browser.h"
 #include "screens/main_menu.h"
 #include "storage/mounts.h"
+#include "core/user_settings.h"
+#include "screens/files/file_sort.h"
 #include "ui/ui_input.h"
 
 using namespace orvane;
@@ -86,12 +89,16 @@ struct Row {
 
 struct BrowserFixture : PrintFixture {
     Folder folder;
+    Folder data;   // the user's data folder: where the file order is kept
     Evas_Object *knob = nullptr;
 
     void SetUp() override
     {
         PrintFixture::SetUp();
         ASSERT_FALSE(folder.path.empty());
+        ASSERT_FALSE(data.path.empty());
+        setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+        user_settings_reset();
         file_browser_internal_storage_set(folder.path.c_str());
         // The knob catcher over everything, as start-up lays it.
         knob = input_catcher_add(w->win);
@@ -105,6 +112,7 @@ struct BrowserFixture : PrintFixture {
     {
         file_browser_internal_storage_set(nullptr);
         PrintFixture::TearDown();
+        user_settings_reset();
     }
 
     size_t depth() const { return states().size(); }
@@ -183,10 +191,11 @@ TEST_F(BrowserFixture, ListsDirectoriesThenAcceptedFiles)
     ASSERT_EQ(depth(), 2u);
     EXPECT_EQ(states().back(), PAGE_NORMAL);
     EXPECT_EQ(row_labels(), (strings{"Return", "alpha", "model.stl", "zeta", "a.gcode", "b.gc", "c.gcod",
-                                     "part.g", "part.gco", "part.gcode"}));
+                                     "part.g", "part.gco", "part.gcode", "Sort: A-Z"}));
     std::vector<Row> r = rows();
     EXPECT_FALSE(r[0].has_path);
-    for (size_t i = 1; i < r.size(); i++) {
+    EXPECT_FALSE(r.back().has_path);   // the sort row
+    for (size_t i = 1; i + 1 < r.size(); i++) {
         EXPECT_TRUE(r[i].has_path) << r[i].label;
         EXPECT_EQ(r[i].is_dir, i <= 3) << r[i].label;
     }
@@ -222,7 +231,7 @@ TEST_F(BrowserFixture, LinksListedAsWhatTheyPointAt)
     ASSERT_EQ(symlink((target + "/x.gcode").c_str(), (folder.path + "/y.gcode").c_str()), 0);
     folder.file("z.gcode");
     open_internal();
-    EXPECT_EQ(row_labels(), (strings{"Return", "link", "real", "y.gcode", "z.gcode"}));
+    EXPECT_EQ(row_labels(), (strings{"Return", "link", "real", "y.gcode", "z.gcode", "Sort: A-Z"}));
     std::vector<Row> r = rows();
     EXPECT_TRUE(r[1].is_dir);
     EXPECT_FALSE(r[3].is_dir);
@@ -238,11 +247,12 @@ TEST_F(BrowserFixture, LabelsEscapedPathsKept)
     folder.file(raw);
     open_internal();
     strings l = row_labels();
-    ASSERT_EQ(l.size(), 3u);
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[3], "Sort: A-Z");
     EXPECT_EQ(l[1], "a&lt;b&gt;&amp;c.gcode");
     EXPECT_TRUE(utf8_valid(l[2])) << l[2];
     EXPECT_EQ(l[2], "caf\xEF\xBF\xBD.gcode");
-    Elm_Object_Item *last = elm_genlist_last_item_get(list());
+    Elm_Object_Item *last = elm_genlist_item_prev_get(elm_genlist_last_item_get(list()));
     auto *row = static_cast<_filelist_entry_data *>(elm_object_item_data_get(last));
     EXPECT_EQ(std::string(row->filepath), folder.path + "/" + raw);
 }
@@ -257,7 +267,7 @@ TEST_F(BrowserFixture, NameNotUtf8ListedButNotSent)
     folder.file(raw);
     folder.file("caf%E9.gcode");
     open_internal();
-    ASSERT_EQ(row_labels(), (strings{"Return", "caf%E9.gcode", "caf\xEF\xBF\xBD.gcode"}));
+    ASSERT_EQ(row_labels(), (strings{"Return", "caf%E9.gcode", "caf\xEF\xBF\xBD.gcode", "Sort: A-Z"}));
     LogCapture log;
     wheel(1);
     wheel(1);
@@ -281,7 +291,7 @@ TEST_F(BrowserFixture, NameNotUtf8ListedButNotSent)
     // OK: back on the list, the knob where it was.
     press();
     ASSERT_EQ(depth(), 2u);
-    EXPECT_EQ(row_labels(), (strings{"Return", "caf%E9.gcode", "caf\xEF\xBF\xBD.gcode"}));
+    EXPECT_EQ(row_labels(), (strings{"Return", "caf%E9.gcode", "caf\xEF\xBF\xBD.gcode", "Sort: A-Z"}));
     wheel(-1);
     ASSERT_EQ(focused_label(), "caf%E9.gcode");
     press();
@@ -307,14 +317,27 @@ TEST_F(BrowserFixture, OnlyRegularFilesOffered)
     folder.file("real.gcode");
     ASSERT_EQ(symlink((p + "real.gcode").c_str(), (p + "to_real.gcode").c_str()), 0);
     open_internal();
-    EXPECT_EQ(row_labels(), (strings{"Return", "model.gcode", "real.gcode", "to_real.gcode"}));
+    EXPECT_EQ(row_labels(), (strings{"Return", "model.gcode", "real.gcode", "to_real.gcode", "Sort: A-Z"}));
     std::vector<Row> r = rows();
-    ASSERT_EQ(r.size(), 4u);
+    ASSERT_EQ(r.size(), 5u);
     EXPECT_TRUE(r[1].is_dir);
     EXPECT_FALSE(r[2].is_dir);
     EXPECT_FALSE(r[3].is_dir);
     // The pipe's own entry says what it is; only the six links are tested.
     EXPECT_EQ(file_browser_stat_count(), 6u);
+
+    // Sorted by time, the stat of every entry decides the same way.
+    ui_stack_pop(state.navi);
+    run_for(0.6);
+    user_settings_file_order_set(FILE_ORDER_NEWEST);
+    open_internal();
+    strings newest = row_labels();
+    ASSERT_EQ(newest.size(), 5u);
+    EXPECT_EQ(newest[1], "model.gcode");
+    EXPECT_EQ(strings(newest.begin() + 2, newest.end() - 1).size(), 2u);
+    for (const char *name : {"real.gcode", "to_real.gcode"})
+        EXPECT_NE(std::find(newest.begin(), newest.end(), std::string(name)), newest.end()) << name;
+    EXPECT_EQ(newest.back(), "Sort: newest first");
 }
 
 // A sub-directory page is titled with the directory's name and its "Return"
@@ -326,24 +349,26 @@ TEST_F(BrowserFixture, SubdirectoryPageTitledAndReturnPops)
     folder.file("Benchy <v2>/hull.gcode");
     folder.file("top.gcode");
     open_internal();
-    ASSERT_EQ(row_labels(), (strings{"Return", "Benchy &lt;v2&gt;", "top.gcode"}));
+    ASSERT_EQ(row_labels(), (strings{"Return", "Benchy &lt;v2&gt;", "top.gcode", "Sort: A-Z"}));
     wheel(1);
     EXPECT_EQ(focused_label(), "Benchy &lt;v2&gt;");
     press();
     ASSERT_EQ(depth(), 3u);
     EXPECT_EQ(states().back(), PAGE_NORMAL);
     EXPECT_EQ(labels().front(), "Benchy &lt;v2&gt;");
-    EXPECT_EQ(row_labels(), (strings{"Return", "hull.gcode"}));
+    EXPECT_EQ(row_labels(), (strings{"Return", "hull.gcode", "Sort: A-Z"}));
     EXPECT_EQ(focused_label(), "Return");
     press();
     ASSERT_EQ(depth(), 2u);
     EXPECT_EQ(labels().front(), "Internal storage");
-    EXPECT_EQ(row_labels(), (strings{"Return", "Benchy &lt;v2&gt;", "top.gcode"}));
+    EXPECT_EQ(row_labels(), (strings{"Return", "Benchy &lt;v2&gt;", "top.gcode", "Sort: A-Z"}));
     // The parent page took the focus back; its knob still walks it.
     wheel(1);
-    wheel(1);
     EXPECT_EQ(focused_label(), "top.gcode");
+    wheel(1);
+    EXPECT_EQ(focused_label(), "Sort: A-Z");
     // Return on the first row leaves the browser.
+    wheel(-1);
     wheel(-1);
     wheel(-1);
     EXPECT_EQ(focused_label(), "Return");
@@ -365,7 +390,7 @@ TEST_F(BrowserFixture, KnobWalksRowsOneByOneAndReturnChooses)
         folder.file(name);
     }
     open_internal();
-    ASSERT_EQ(rows().size(), 61u);
+    ASSERT_EQ(rows().size(), 62u);   // Return, 60 entries, the sort row
     ASSERT_EQ(focused_index(), 0);
     Evas_Coord lx, ly, lw, lh;
     evas_object_geometry_get(list(), &lx, &ly, &lw, &lh);
@@ -410,8 +435,8 @@ TEST_F(BrowserFixture, KnobStopsAtTheEnds)
     wheel(-1);
     EXPECT_EQ(focused_index(), 0);
     for (int i = 0; i < 5; i++) wheel(1);
-    EXPECT_EQ(focused_index(), 2);
-    EXPECT_EQ(focused_label(), "b.gcode");
+    EXPECT_EQ(focused_index(), 3);
+    EXPECT_EQ(focused_label(), "Sort: A-Z");
 }
 
 // USB and SD open the newest medium's mount point as "USB storage", page
@@ -440,7 +465,7 @@ TEST_F(BrowserFixture, MediumPageListsNewestMedium)
     EXPECT_EQ(depth(), 2u);
     EXPECT_EQ(states().back(), PAGE_USB);
     EXPECT_EQ(labels().front(), "USB storage");
-    EXPECT_EQ(row_labels(), (strings{"Return", "new.gcode"}));
+    EXPECT_EQ(row_labels(), (strings{"Return", "new.gcode", "Sort: A-Z"}));
 
     void *m;
     EINA_LIST_FREE(state.mounts, m) orvane_disk_free(static_cast<mount_data *>(m));
@@ -491,7 +516,7 @@ TEST_F(BrowserFixture, RemovedMediumClosesItsPages)
         ASSERT_EQ(depth(), below + 1);
         EXPECT_EQ(states().back(), PAGE_USB);
         EXPECT_EQ(labels().front(), c.title);
-        EXPECT_EQ(row_labels(), (strings{"Return", "parts", "boat.gcode"}));
+        EXPECT_EQ(row_labels(), (strings{"Return", "parts", "boat.gcode", "Sort: A-Z"}));
         if (c.subfolder) {
             wheel(1);
             ASSERT_EQ(focused_label(), "parts");
@@ -605,7 +630,7 @@ TEST_F(BrowserFixture, InternalStorageFromEnvironmentListed)
     setenv("ORVANE_INTERNAL_STORAGE", folder.path.c_str(), 1);
     open_internal();
     unsetenv("ORVANE_INTERNAL_STORAGE");
-    EXPECT_EQ(row_labels(), (strings{"Return", "env.gcode"}));
+    EXPECT_EQ(row_labels(), (strings{"Return", "env.gcode", "Sort: A-Z"}));
 }
 
 TEST(FileOrder, DirectoriesFirstThenCollation)
@@ -643,7 +668,7 @@ TEST_F(BrowserFixture, LongNameMovesThroughItsFocusedRow)
         return std::string(t ? t : "");
     };
     strings l = row_labels();
-    ASSERT_EQ(l.size(), 3u);
+    ASSERT_EQ(l.size(), 4u);   // Return, the two files, the sort row
     const std::string markup = l[1];   // sorted: the long name comes first
     ASSERT_EQ(markup, "a_&amp;_very_long_print_file_name_for_the_knob.gcode");
 
@@ -662,4 +687,194 @@ TEST_F(BrowserFixture, LongNameMovesThroughItsFocusedRow)
     run_for(MARQUEE_WAIT + 3 * MARQUEE_STEP);
     EXPECT_EQ(shown(1), markup);
     EXPECT_EQ(shown(2), "short.gcode") << "a name that fits stays";
+}
+
+namespace {
+
+// Gives path a modification time seconds after an arbitrary epoch.
+void mtime_set(const std::string &path, long seconds, long nanoseconds = 0)
+{
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = 1700000000 + seconds;
+    times[0].tv_nsec = times[1].tv_nsec = nanoseconds;
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+std::vector<std::string> names_in(const std::string &dir)
+{
+    std::vector<std::string> out;
+    Eina_List *names = ecore_file_ls(dir.c_str());
+    void *name;
+    EINA_LIST_FREE(names, name) {
+        out.push_back(static_cast<char *>(name));
+        free(name);
+    }
+    return out;
+}
+
+std::string file_text(const std::string &path)
+{
+    std::string out;
+    if (FILE *f = fopen(path.c_str(), "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        fclose(f);
+    }
+    return out;
+}
+
+}  // namespace
+
+// One folder of names, times and directories, listed both ways: by name
+// the collation order, newest first the times (ties by name); directories
+// first either way.
+TEST_F(BrowserFixture, SortTableBothWays)
+{
+    struct entry {
+        const char *name;
+        bool dir;
+        long seconds;
+        long nanoseconds;
+    };
+    const entry entries[] = {
+        {"b_old.gcode", false, 100, 0},     {"a_new.gcode", false, 500, 0},   {"d_tie.gcode", false, 300, 0},
+        {"c_tie.gcode", false, 300, 0},     {"e_nano.gcode", false, 300, 1},  {"notes.txt", false, 900, 0},
+        {"z_dir", true, 50, 0},             {"y_dir", true, 800, 0},
+    };
+    for (const entry &e : entries) {
+        std::string path = e.dir ? folder.dir(e.name) : folder.file(e.name);
+        mtime_set(path, e.seconds, e.nanoseconds);
+    }
+    struct order_case {
+        file_order order;
+        strings labels;
+    };
+    const order_case cases[] = {
+        {FILE_ORDER_NAME,
+         {"Return", "y_dir", "z_dir", "a_new.gcode", "b_old.gcode", "c_tie.gcode", "d_tie.gcode", "e_nano.gcode",
+          "Sort: A-Z"}},
+        {FILE_ORDER_NEWEST,
+         {"Return", "y_dir", "z_dir", "a_new.gcode", "e_nano.gcode", "c_tie.gcode", "d_tie.gcode", "b_old.gcode",
+          "Sort: newest first"}},
+    };
+    for (const order_case &c : cases) {
+        SCOPED_TRACE(c.order);
+        user_settings_file_order_set(c.order);
+        open_internal();
+        EXPECT_EQ(row_labels(), c.labels);
+        // Sorted by time, each entry's time came with the one stat that
+        // also told its kind; by name no entry needed one.
+        EXPECT_EQ(file_browser_stat_count(), c.order == FILE_ORDER_NEWEST ? std::size(entries) : 0u);
+        ui_stack_pop(state.navi);
+        run_for(0.6);
+    }
+}
+
+// The sort row switches the page in place (focus staying on it), the pages
+// opened afterwards, and what the next run starts with: the settings file,
+// replaced whole.
+TEST_F(BrowserFixture, SortRowSwitchesAndTheChoiceIsKept)
+{
+    mtime_set(folder.file("old.gcode"), 10);
+    mtime_set(folder.file("new.gcode"), 20);
+    folder.dir("sub");
+    mtime_set(folder.file("sub/a.gcode"), 30);
+    mtime_set(folder.file("sub/b.gcode"), 40);
+    LogCapture log;
+    open_internal();
+    EXPECT_TRUE(log.has(EINA_LOG_LEVEL_INFO, "No settings file " + data.path + "/orvane/settings yet: file pages sorted by name"))
+        << log.dump();
+    ASSERT_EQ(row_labels(), (strings{"Return", "sub", "new.gcode", "old.gcode", "Sort: A-Z"}));
+    for (int i = 0; i < 4; i++) wheel(1);
+    ASSERT_EQ(focused_label(), "Sort: A-Z");
+    press();
+    EXPECT_EQ(row_labels(), (strings{"Return", "sub", "new.gcode", "old.gcode", "Sort: newest first"}));
+    EXPECT_EQ(focused_label(), "Sort: newest first");
+    EXPECT_EQ(labels().back(), "Sort: newest first");
+    EXPECT_EQ(file_text(data.path + "/orvane/settings"), "file_order=newest\n");
+    // Nothing is left of the temporary file.
+    EXPECT_EQ(names_in(data.path + "/orvane"), strings{"settings"});
+
+    // The knob still walks the page; a sub-directory opens newest first.
+    wheel(-1);
+    wheel(-1);
+    wheel(-1);
+    EXPECT_EQ(focused_label(), "sub");
+    press();
+    EXPECT_EQ(row_labels(), (strings{"Return", "b.gcode", "a.gcode", "Sort: newest first"}));
+    ui_stack_pop(state.navi);
+    run_for(0.6);
+
+    // Back to A-Z.
+    for (int i = 0; i < 4; i++) wheel(1);
+    ASSERT_EQ(focused_label(), "Sort: newest first");
+    press();
+    EXPECT_EQ(row_labels(), (strings{"Return", "sub", "new.gcode", "old.gcode", "Sort: A-Z"}));
+    EXPECT_EQ(file_text(data.path + "/orvane/settings"), "file_order=name\n");
+
+    // A new run reads what the last one kept.
+    user_settings_file_order_set(FILE_ORDER_NEWEST);
+    user_settings_reset();
+    EXPECT_EQ(user_settings_file_order(), FILE_ORDER_NEWEST);
+}
+
+// A file that is missing, unreadable or not ours gives the order by name
+// and one clear line; one that is ours gives its order.
+TEST(UserSettings, FileOrderFromTheFile)
+{
+    Folder data;
+    ASSERT_FALSE(data.path.empty());
+    setenv("XDG_DATA_HOME", data.path.c_str(), 1);
+    std::string dir = data.path + "/orvane", path = dir + "/settings";
+    ecore_file_mkpath(dir.c_str());
+    struct file_case {
+        const char *name;
+        const char *text;   // null: no file; "<dir>": a folder in its place
+        file_order order;
+        int level;
+        const char *line;
+    };
+    const file_case cases[] = {
+        {"missing", nullptr, FILE_ORDER_NAME, EINA_LOG_LEVEL_INFO, "No settings file "},
+        {"newest", "file_order=newest\n", FILE_ORDER_NEWEST, -1, nullptr},
+        {"name", "file_order=name\n", FILE_ORDER_NAME, -1, nullptr},
+        {"other_lines_kept_apart", "colour=blue\nfile_order=newest", FILE_ORDER_NEWEST, -1, nullptr},
+        {"garbled_value", "file_order=sideways\n", FILE_ORDER_NAME, EINA_LOG_LEVEL_WARN, "holds no file order we know"},
+        {"garbage", "\x01\x02\xff binary", FILE_ORDER_NAME, EINA_LOG_LEVEL_WARN, "holds no file order we know"},
+        {"empty", "", FILE_ORDER_NAME, EINA_LOG_LEVEL_WARN, "holds no file order we know"},
+        {"unreadable", "<dir>", FILE_ORDER_NAME, EINA_LOG_LEVEL_WARN, "unreadable"},
+    };
+    for (const file_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ecore_file_recursive_rm(path.c_str());
+        if (c.text && std::string(c.text) == "<dir>") {
+            ecore_file_mkdir(path.c_str());
+        } else if (c.text) {
+            FILE *f = fopen(path.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            fputs(c.text, f);
+            fclose(f);
+        }
+        LogCapture log;
+        user_settings_reset();
+        EXPECT_EQ(user_settings_file_order(), c.order);
+        EXPECT_EQ(user_settings_file_order(), c.order);   // read once
+        auto ours = log.ours();
+        if (c.line) {
+            ASSERT_EQ(ours.size(), 1u) << log.dump();
+            EXPECT_EQ(ours[0].level, c.level);
+            EXPECT_NE(ours[0].text.find(c.line), std::string::npos) << ours[0].text;
+            EXPECT_NE(ours[0].text.find("sorted by name"), std::string::npos) << ours[0].text;
+        } else {
+            EXPECT_TRUE(ours.empty()) << log.dump();
+        }
+    }
+    // Written over a folder in its place: refused, logged, the order holds
+    // for this run.
+    LogCapture log;
+    EXPECT_FALSE(user_settings_file_order_set(FILE_ORDER_NEWEST));
+    EXPECT_TRUE(log.contains("Unable to write the settings file")) << log.dump();
+    EXPECT_EQ(user_settings_file_order(), FILE_ORDER_NEWEST);
+    user_settings_reset();
 }

@@ -162,7 +162,7 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     std::vector<Evas_Object *> lists = find_widgets(files, "Elm_Genlist");
     ASSERT_EQ(lists.size(), 1u);
     Evas_Object *list = lists[0];
-    EXPECT_EQ(rows(list), (std::vector<std::string>{"Return", "models", "a_cube.gcode", "b_part.gcode"}));
+    EXPECT_EQ(rows(list), (std::vector<std::string>{"Return", "models", "a_cube.gcode", "b_part.gcode", "Sort: A-Z"}));
 
     // Three knob steps down to b_part.gcode, then the click.
     for (int i = 0; i < 3; i++) {

@@ -126,7 +126,8 @@ e2e_start_orvane() {
   [ -n "$asan" ] && preload=$asan:$preload
   data_env=(ORVANE_DATA_DIR="$build/share/orvane")
   [ "${E2E_NO_DATA_DIR:-}" = 1 ] && data_env=(-u ORVANE_DATA_DIR)
-  env "${data_env[@]}" ECORE_NO_SYSTEM_MODULES=1 EINA_LOG_BACKTRACE=-1 \
+  # Each test keeps its user settings (the file order) in its own folder.
+  env "${data_env[@]}" XDG_DATA_HOME="$E2E_WORK/data" ECORE_NO_SYSTEM_MODULES=1 EINA_LOG_BACKTRACE=-1 \
     LD_PRELOAD=$preload${LD_PRELOAD:+:$LD_PRELOAD} \
     "$build/orvane" -v >"$E2E_WORK/orvane.out" 2>"$E2E_WORK/orvane.err" &
   E2E_APP=$!

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include <Ecore_File.h>
+#include <sys/stat.h>
 
 #include "core/dbus_util.h"
 #include "core/log.h"
 #include "orvane_config.h"
+#include "screens/files/file_sort.h"
 #include "screens/menu_list.h"
 #include "printer/print_data.h"
 #include "screens/print/print_flow.h"
@@ -48,6 +50,12 @@ struct _filelist_data {
     std::vector<char> text;
     bool rows_done = false;   // the rows point into text; no more are added
     _filelist_entry_data return_row{};
+    // The last row: switches the order of the page (and of the pages
+    // opened after it).
+    file_order order = FILE_ORDER_NAME;
+    std::string sort_label;
+    _filelist_entry_data sort_row{};
+    Ecore_Job *resort = nullptr;   // the switch, after the row's own callback
     Evas_Object *footer = nullptr;
     const char *notice = nullptr;   // why the folder could not be listed, shown in the footer
     Ecore_Event_Handler *knob_down = nullptr;
@@ -83,7 +91,7 @@ bool gcode_name(const char *name)
 // Adds the row for one entry whose kind is already known. Its texts go into
 // the page's text block; the row holds their offsets until the listing is
 // done (the block moves while it grows) and rows_finish makes them pointers.
-void entry_add(_filelist_data *ctx, const char *name, const char *path, bool is_dir)
+void entry_add(_filelist_data *ctx, const char *name, const char *path, bool is_dir, int64_t mtime_ns)
 {
     if (ctx->rows_done || (!is_dir && !gcode_name(name))) return;
     std::vector<char> &text = ctx->text;
@@ -99,7 +107,8 @@ void entry_add(_filelist_data *ctx, const char *name, const char *path, bool is_
         label_at = text.size();
         text.insert(text.end(), label.c_str(), label.c_str() + label.size() + 1);
     }
-    ctx->rows.push_back({ctx, reinterpret_cast<char *>(path_at), is_dir, reinterpret_cast<char *>(label_at)});
+    ctx->rows.push_back(
+        {ctx, reinterpret_cast<char *>(path_at), is_dir, reinterpret_cast<char *>(label_at), mtime_ns});
 }
 
 // The listing is done: the rows' offsets become pointers into the block.
@@ -127,7 +136,7 @@ bool hidden(const char *name)
 // pipe, socket or device behind a link).
 enum class entry_kind { SKIP, DIR, FILE };
 
-entry_kind kind_by_stat(const char *path)
+entry_kind kind_by_stat(const char *path, int64_t *mtime_ns = nullptr)
 {
     stat_count++;
     struct stat st;
@@ -135,6 +144,7 @@ entry_kind kind_by_stat(const char *path)
         DBG("Not listing %s: %s", utf8_sanitize(path).c_str(), strerror(errno));
         return entry_kind::SKIP;
     }
+    if (mtime_ns) *mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     if (S_ISDIR(st.st_mode)) return entry_kind::DIR;
     if (S_ISREG(st.st_mode)) return entry_kind::FILE;
     return entry_kind::SKIP;
@@ -162,9 +172,15 @@ void listing_failed(_filelist_data *ctx)
 // Lists the page's directory once, without descending. The directory entry
 // tells most entries' kind; only links and entries of unknown kind are
 // tested with a stat. Only directories and regular files are listed.
+// Sorted by time, every entry's stat gives its time (and its kind) in the
+// same pass.
 void directory_list(_filelist_data *ctx)
 {
     stat_count = 0;
+    ctx->rows.clear();
+    ctx->text.clear();
+    ctx->rows_done = false;
+    bool times = ctx->order == FILE_ORDER_NEWEST;
     Eina_Iterator *it = eina_file_direct_ls(ctx->path.c_str());
     if (!it) {
         listing_failed(ctx);
@@ -177,13 +193,16 @@ void directory_list(_filelist_data *ctx)
         const char *name = info->path + info->name_start;
         if (hidden(name)) continue;
         entry_kind kind = entry_kind::SKIP;
-        if (info->type == EINA_FILE_DIR)
+        int64_t mtime_ns = 0;
+        if (times)
+            kind = kind_by_stat(info->path, &mtime_ns);
+        else if (info->type == EINA_FILE_DIR)
             kind = entry_kind::DIR;
         else if (info->type == EINA_FILE_REG)
             kind = entry_kind::FILE;
         else if (info->type == EINA_FILE_LNK || info->type == EINA_FILE_UNKNOWN)
             kind = kind_by_stat(info->path);
-        if (kind != entry_kind::SKIP) entry_add(ctx, name, ctx->path.c_str(), kind == entry_kind::DIR);
+        if (kind != entry_kind::SKIP) entry_add(ctx, name, ctx->path.c_str(), kind == entry_kind::DIR, mtime_ns);
     }
     eina_iterator_free(it);
     rows_finish(ctx);
@@ -218,7 +237,7 @@ void _marquee_show(void *data, size_t)
 Evas_Object *_cb_row_content_get(void *data, Evas_Object *obj, const char *part)
 {
     auto *row = static_cast<_filelist_entry_data *>(data);
-    if (strcmp(part, "elm.swallow.icon") != 0) return nullptr;
+    if (strcmp(part, "elm.swallow.icon") != 0 || row == &row->filelist->sort_row) return nullptr;
     Evas_Object *icon = elm_icon_add(obj);
     const char *name = !row->filepath ? "user-home" : row->is_dir ? "folder" : "file";
     elm_icon_standard_set(icon, name);
@@ -240,11 +259,18 @@ Elm_Genlist_Item_Class *row_class()
     return &itc;
 }
 
-// The choice of a row: Return pops the page, the others are _cb_select_file.
+void sort_switch(_filelist_data *ctx);
+
+// The choice of a row: Return pops the page, the sort row switches the
+// order, the others are _cb_select_file.
 void _cb_row_selected(void *data, Evas_Object *obj, void *event_info)
 {
     auto *row = static_cast<_filelist_entry_data *>(data);
     if (!row) return;
+    if (row == &row->filelist->sort_row) {
+        sort_switch(row->filelist);
+        return;
+    }
     if (!row->filepath) {
         _cb_content_prev_set(row->filelist->orvane, obj, event_info);
         return;
@@ -350,6 +376,7 @@ void _cb_filelist_free(void *data, Evas *, Evas_Object *, void *)
 {
     auto *ctx = static_cast<_filelist_data *>(data);
     if (ctx->marquee.timer) ecore_timer_del(ctx->marquee.timer);
+    if (ctx->resort) ecore_job_del(ctx->resort);
     if (ctx->knob_down) ecore_event_handler_del(ctx->knob_down);
     if (ctx->knob_up) ecore_event_handler_del(ctx->knob_up);
     if (ctx->navi) evas_object_smart_callback_del_full(ctx->navi, "transition,finished", _cb_push_finished, ctx);
@@ -363,8 +390,61 @@ void _cb_footer_del(void *data, Evas *, Evas_Object *, void *)
     static_cast<_filelist_data *>(data)->footer = nullptr;
 }
 
-// One file page: title, the list ("Return", directories, G-code files), a
-// rule and a footer that names the focused row. title is markup.
+// Lists the directory in the page's order and puts its rows into the list:
+// "Return", the directories and files, the sort row. Returns "Return".
+Elm_Object_Item *filelist_fill(_filelist_data *ctx)
+{
+    directory_list(ctx);
+    file_order order = ctx->order;
+    std::stable_sort(ctx->rows.begin(), ctx->rows.end(), [order](const auto &a, const auto &b) {
+        return file_sort_compare({a.filepath, a.is_dir, a.mtime_ns}, {b.filepath, b.is_dir, b.mtime_ns}, order) < 0;
+    });
+    Evas_Object *list = ctx->list;
+    Elm_Object_Item *first = elm_genlist_item_append(list, row_class(), &ctx->return_row, nullptr,
+                                                     ELM_GENLIST_ITEM_NONE, _cb_row_selected, &ctx->return_row);
+    for (auto &row : ctx->rows)
+        elm_genlist_item_append(list, row_class(), &row, nullptr, ELM_GENLIST_ITEM_NONE, _cb_row_selected, &row);
+    // A folder that could not be listed has nothing to sort.
+    if (ctx->notice) return first;
+    ctx->sort_label = file_sort_row_label(order);
+    ctx->sort_row = {ctx, nullptr, false, ctx->sort_label.data(), 0};
+    elm_genlist_item_append(list, row_class(), &ctx->sort_row, nullptr, ELM_GENLIST_ITEM_NONE, _cb_row_selected,
+                            &ctx->sort_row);
+    return first;
+}
+
+// The sort row pressed: the other order, kept for the pages to come; the
+// page is listed again in it, the focus staying on the sort row. The rows
+// are replaced once the list has finished with the press.
+void _sort_switch_job(void *data)
+{
+    auto *ctx = static_cast<_filelist_data *>(data);
+    ctx->resort = nullptr;
+    ctx->order = file_sort_other(ctx->order);
+    file_sort_order_set(ctx->order);
+    ctx->settled = nullptr;
+    // The rows go: a name moving through one of them stops.
+    ui_marquee_stop(&ctx->marquee);
+    ctx->moving = nullptr;
+    ctx->moving_item = nullptr;
+    elm_genlist_clear(ctx->list);
+    filelist_fill(ctx);
+    Elm_Object_Item *last = elm_genlist_last_item_get(ctx->list);
+    if (last) {
+        elm_object_item_focus_set(last, EINA_TRUE);
+        elm_genlist_item_bring_in(last, ELM_GENLIST_ITEM_SCROLLTO_IN);
+    }
+    ctx->settled = last;
+}
+
+void sort_switch(_filelist_data *ctx)
+{
+    if (!ctx->resort) ctx->resort = ecore_job_add(_sort_switch_job, ctx);
+}
+
+// One file page: title, the list ("Return", directories, G-code files, the
+// sort row), a rule and a footer that names the focused row. title is
+// markup.
 Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const char *title, const char *path,
                            const std::string &medium = "")
 {
@@ -382,7 +462,8 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
     ctx->marquee.show = _marquee_show;
     ctx->marquee.data = ctx;
     ctx->dir = &ctx->dir_record;
-    ctx->return_row = {ctx, nullptr, false, return_label};
+    ctx->return_row = {ctx, nullptr, false, return_label, 0};
+    ctx->order = file_sort_order();
 
     Evas_Object *box = elm_box_add(parent);
     ctx->page = box;
@@ -411,14 +492,7 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
     evas_object_smart_callback_add(list, "item,focused", _cb_row_focused, ctx);
     evas_object_smart_callback_add(list, "item,unfocused", _cb_row_unfocused, ctx);
 
-    directory_list(ctx);
-    std::stable_sort(ctx->rows.begin(), ctx->rows.end(), [](const auto &a, const auto &b) {
-        return _cb_dirfile_sort(&a, &b) < 0;
-    });
-    Elm_Object_Item *first = elm_genlist_item_append(list, row_class(), &ctx->return_row, nullptr,
-                                                     ELM_GENLIST_ITEM_NONE, _cb_row_selected, &ctx->return_row);
-    for (auto &row : ctx->rows)
-        elm_genlist_item_append(list, row_class(), &row, nullptr, ELM_GENLIST_ITEM_NONE, _cb_row_selected, &row);
+    Elm_Object_Item *first = filelist_fill(ctx);
     // Rows as wide as the list. Set only once the rows are in: a homogeneous
     // genlist in compress mode works through its queue at every append
     // (200 ms instead of 40 ms for 6,000 rows here); set now, it applies to

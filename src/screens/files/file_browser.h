@@ -1,6 +1,8 @@
 // The file browser: internal storage and the newest removable medium.
 #pragma once
 
+#include <cstdint>
+
 #include <Elementary.h>
 
 #include "screens/screen_context.h"
@@ -37,6 +39,7 @@ struct _filelist_entry_data {
     char *filepath;
     bool is_dir;
     char *label;   // markup-safe, valid UTF-8
+    int64_t mtime_ns;   // modification time, read when the page sorts by time
 };
 
 // Row order: directories first, then collation order of the full paths;
