@@ -54,6 +54,10 @@ wait_log "finshed Key 'PRINT'" || fail "the print did not finish after the promp
 expect_eq "message of the prompt" 'call messageProcedure s:"PRINT" s:"PRINTER_CLEANED"' \
   "$(sim_calls messageProcedure)"
 wait_log "Page on stack invalid, skipping" || fail "the print pages were not passed over"
+# The printer is idle: the job is offered again, "No" holds the focus.
+wait_log "Print again offered" || fail "print again was not offered"
+sleep 0.8
+press 1
 shot 09-back-to-file-list
 # The progress refresh ended with its page.
 m3=$(sim_count getProcedureMetaData '"PRINT"')
@@ -90,6 +94,9 @@ shot 13-clean-bed-after-abort
 expect_display_size "the clean-bed prompt after the abort"
 press 1
 wait_log_n "finshed Key 'PRINT'" 2 || fail "the aborted print did not end after the prompt"
+wait_log_n "Print again offered" 2 || fail "print again was not offered after the abort"
+sleep 0.8
+press 1                                 # No
 shot 14-file-list-after-abort
 press 1                                 # the file still focused prints again
 wait_log_n "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" 3 || fail "no print from the file list after the abort"

@@ -55,6 +55,10 @@ press 1
 wait_log "finshed Key 'PRINT'" || fail "the print did not finish after the prompt"
 expect_eq "message of the prompt" 'call messageProcedure s:"PRINT" s:"PRINTER_CLEANED"' \
   "$(sim_calls messageProcedure)"
+# The printer is idle: the job is offered again, "No" holds the focus.
+wait_log "Print again offered" || fail "print again was not offered"
+sleep 0.8
+press 1
 shot 11-back-to-usb-list
 
 # Back on the stick's list: the next file prints from the stick.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/print/print_again.h"
 #include "screens/print/print_screens.h"
 #include "screens/main_menu.h"
 #include "screens/menus/dials.h"
@@ -92,6 +93,7 @@ struct RoadFixture : ::testing::Test {
         state.navi = nullptr;
         state.footer = nullptr;
         orvane_print_data_clear(&state.print);
+        print_again_forget();
         file_browser_internal_storage_set(nullptr);
         run_for(0.05);
     }
@@ -587,4 +589,135 @@ TEST_F(RoadFixture, PagesOpenedFromTuneGoWithThePrint)
             << fake_calls_of(fp->svc, "getProcedureMetaData").size() << " requests";
         state.procedures[PROC_PRINT].step_active = nullptr;
     }
+}
+
+namespace {
+
+// The road from the file list to the answered clean-bed prompt for file,
+// walked with the knob and its click; ends on the file list.
+void print_and_clear(RoadFixture &f, const std::string &file)
+{
+    f.click(find_by_text(f.top_content(), "PRINT"));
+    run_for(0.6);
+    Evas_Object *list = find_widgets(f.top_content(), "Elm_Genlist")[0];
+    for (int i = 0; i < 6 && RoadFixture::focused_row(list) != file; i++) {
+        feed_wheel(f.w->win, 1);
+        run_for(0.2);
+    }
+    ASSERT_EQ(RoadFixture::focused_row(list), file);
+    feed_key(f.w->win, "Return");
+    ASSERT_TRUE(run_until([&] { return f.states().size() == 3; }));
+    fake_printer_emit_start(f.fp, "PRINT", "RUN_PRE_PRINT_SETUP");
+    fake_printer_emit_next_step(f.fp, "PRINT", "PRINTING");
+    fake_printer_emit_next_step(f.fp, "PRINT", "POST_PRINT");
+    fake_printer_emit_next_step(f.fp, "PRINT", "WAIT_FOR_CLEANUP");
+    ASSERT_TRUE(run_until([&] { return find_by_text(f.top_content(), "Print removed") != nullptr; }));
+    run_for(0.6);
+    f.click(find_by_text(f.top_content(), "Print removed"));
+    ASSERT_TRUE(run_until([&] { return f.states().size() == 2; }));
+    run_for(0.6);
+}
+
+}  // namespace
+
+// Once the plate is clear and the printer idle, the job just finished is
+// offered again, named with where its file lies; "No" starts on the focus
+// and goes back; "Print" starts the same file again.
+TEST_F(RoadFixture, PrintAgainStartsTheSameFile)
+{
+    print_and_clear(*this, "b_part.gcode");
+    ASSERT_FALSE(HasFatalFailure());
+    Evas_Object *files = top_content();
+    // Not before the printer says the print is over.
+    run_for(0.3);
+    EXPECT_EQ(top_content(), files);
+    fake_printer_emit_finished(fp, "PRINT");
+    ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print again?") != nullptr; }));
+    run_for(0.6);
+    Evas_Object *again = top_content();
+    EXPECT_NE(find_by_text(again, "b_part"), nullptr);
+    EXPECT_NE(find_by_text(again, "Internal storage"), nullptr);
+    Evas_Object *print = find_by_text(again, "Print");
+    Evas_Object *no = find_by_text(again, "No");
+    ASSERT_NE(print, nullptr);
+    ASSERT_NE(no, nullptr);
+    EXPECT_EQ(elm_object_focused_object_get(w->win), no) << "a second click of \"Print removed\" starts nothing";
+    EXPECT_FALSE(elm_object_disabled_get(print));
+    // Finished once more: no second page.
+    fake_printer_emit_finished(fp, "PRINT");
+    run_for(0.6);
+    EXPECT_EQ(states().size(), 3u);
+
+    feed_wheel(w->win, -1);   // to "Print"
+    run_for(0.2);
+    ASSERT_EQ(elm_object_focused_object_get(w->win), print);
+    feed_key(w->win, "Return");
+    ASSERT_TRUE(run_until([&] { return fake_calls_of(fp->svc, "startProcedure").size() == 2; }));
+    std::string url = "file://" + folder.path + "/b_part.gcode";
+    EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure")[1].args,
+              "s:\"PRINT\" a{sv}:{\"name\":v:s:\"b_part\",\"url\":v:s:\"" + url + "\"}");
+    ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Preparing printer ...") != nullptr; }));
+    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_PRINTING}));
+}
+
+// The file went meanwhile: the page says so, offers only "No", which goes
+// back to the file list; nothing is started.
+TEST_F(RoadFixture, PrintAgainOfAFileThatIsGone)
+{
+    print_and_clear(*this, "a_cube.gcode");
+    ASSERT_FALSE(HasFatalFailure());
+    Evas_Object *files = top_content();
+    std::string path = folder.path + "/a_cube.gcode";
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    fake_printer_emit_finished(fp, "PRINT");
+    ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "File not found:") != nullptr; }));
+    run_for(0.6);
+    Evas_Object *again = top_content();
+    EXPECT_NE(find_by_text(again, "a_cube"), nullptr);
+    // "Print" is gone from the page.
+    Evas_Object *print = find_by_text(again, "Print");
+    EXPECT_TRUE(!print || !evas_object_visible_get(print));
+    EXPECT_EQ(elm_object_focused_object_get(w->win), find_by_text(again, "No"));
+    feed_wheel(w->win, -1);
+    run_for(0.2);
+    feed_key(w->win, "Return");
+    ASSERT_TRUE(run_until([&] { return top_content() == files; }));
+    EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
+    // Put back for the folder's clean-up.
+    close(open(path.c_str(), O_CREAT | O_WRONLY, 0644));
+}
+
+// Gone between the page and the click: the press finds out and says so.
+TEST_F(RoadFixture, PrintAgainFileRemovedWhileThePageIsUp)
+{
+    print_and_clear(*this, "a_cube.gcode");
+    ASSERT_FALSE(HasFatalFailure());
+    fake_printer_emit_finished(fp, "PRINT");
+    ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print again?") != nullptr; }));
+    run_for(0.6);
+    std::string path = folder.path + "/a_cube.gcode";
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    click(find_by_text(top_content(), "Print"));
+    run_for(0.2);
+    EXPECT_NE(find_by_text(top_content(), "File not found:"), nullptr);
+    EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
+    close(open(path.c_str(), O_CREAT | O_WRONLY, 0644));
+}
+
+// A print the printer ended by itself, with no clean-bed answer: nothing
+// is offered.
+TEST_F(RoadFixture, NoPrintAgainWithoutTheCleanBedAnswer)
+{
+    click(find_by_text(top_content(), "PRINT"));
+    run_for(0.6);
+    for (int i = 0; i < 2; i++) {
+        feed_wheel(w->win, 1);
+        run_for(0.2);
+    }
+    feed_key(w->win, "Return");
+    ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+    fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
+    fake_printer_emit_finished(fp, "PRINT");
+    run_for(0.8);
+    EXPECT_EQ(find_by_text(top_content(), "Print again?"), nullptr);
 }

@@ -54,19 +54,23 @@ bool orvane_print_data_set(print_data *print, const char *path)
         return false;
     }
     char *url = strdup(address.c_str());
+    char *copy = strdup(path);
     char *stripped = ecore_file_strip_ext(ecore_file_file_get(path));
     char *jobname = stripped ? strdup(utf8_sanitize(stripped).c_str()) : nullptr;
     free(stripped);
-    if (!url || !jobname) {
+    if (!url || !jobname || !copy) {
         // Keep the previous job rather than a half-filled one.
         CRI("Unable to allocate the print job for %s", utf8_sanitize(path).c_str());
         free(url);
         free(jobname);
+        free(copy);
         return false;
     }
 
     free(print->url);
     print->url = url;
+    free(print->path);
+    print->path = copy;
     free(print->jobname);
     print->jobname = jobname;
     print->flags = "";
@@ -83,6 +87,8 @@ void orvane_print_data_clear(print_data *job)
     print_clear(&progressbars[PROC_PRINT]);
     free(job->url);
     job->url = nullptr;
+    free(job->path);
+    job->path = nullptr;
     job->flags = "";
 }
 

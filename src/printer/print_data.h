@@ -26,6 +26,7 @@ struct print_data {
     Eldbus_Pending *(*method_set)(settings_dial_data *dial);
     Eldbus_Pending *(*method_get)(procedure_data *procedure);
     enum procedure_key proc_key;
+    char *path;   // the chosen file as the file system names it (a job only)
 };
 
 // Indexed by procedure_key from PROC_NONE to PROC_FIRMWARE_UPDATE.

@@ -10,6 +10,7 @@
 #include "printer/print_data.h"
 #include "printer/requests.h"
 #include "screens/print/print_flow.h"
+#include "screens/print/print_again.h"
 #include "screens/print/print_screens.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"
@@ -241,6 +242,8 @@ void _cleaned_bed_cb(void *data, Evas_Object *obj, void *)
     auto *state = static_cast<screen_context *>(data);
     if (!state || !_on_top_page(state->navi, obj)) return;
     procedure_print_printer_cleaned();
+    // Offered again once the printer is idle.
+    print_again_remember(&state->print);
     // The pop passes over the print pages marked invalid and deletes them
     // without their pop callback, which would have dropped the finished
     // job; drop it here, so that the next print does not start from this

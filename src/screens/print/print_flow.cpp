@@ -9,6 +9,7 @@
 #include "screens/material_wizards.h"
 #include "screens/message_page.h"
 #include "screens/print/job_prompts.h"
+#include "screens/print/print_again.h"
 #include "screens/print/print_screens.h"
 #include "screens/print/procedure_progress.h"
 #include "ui/ui_stack.h"
@@ -180,6 +181,8 @@ void print_flow_step(void *data, procedure_data *procedure)
 {
     auto *ctx = static_cast<screen_context *>(data);
     if (!ctx || !procedure || !procedure->step_active) return;
+    // A print under way is no longer the one to offer again.
+    if (procedure == &procedures[PROC_PRINT]) print_again_forget();
 
     if (_is_print(ctx, procedure) && procedure->step_active->step == PROC_POST_PRINT)
         _road.post_print_seen = true;
@@ -261,8 +264,12 @@ void print_flow_finished(void *data, procedure_data *procedure)
 {
     auto *ctx = static_cast<screen_context *>(data);
     if (!ctx || !ctx->navi || !procedure) return;
-    if (_is_print(ctx, procedure)) _print_ended(ctx);
-    else if (_is_firmware_update(ctx, procedure)) _firmware_finished(ctx, procedure);
+    if (_is_print(ctx, procedure)) {
+        _print_ended(ctx);
+        // The plate was cleared and the printer is idle: the job just taken
+        // off may be printed again.
+        print_again_printer_idle(ctx);
+    } else if (_is_firmware_update(ctx, procedure)) _firmware_finished(ctx, procedure);
     else if (ctx->procedures && (procedure == &ctx->procedures[PROC_MATERIAL_UNLOAD] ||
                                  procedure == &ctx->procedures[PROC_MATERIAL_LOAD]))
         material_wizard_finished(ctx->navi, static_cast<procedure_key>(procedure - ctx->procedures));

@@ -1,0 +1,205 @@
+#include "screens/print/print_again.h"
+
+#include <libintl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "core/log.h"
+#include "core/markup.h"
+#include "printer/print_data.h"
+#include "screens/files/file_browser.h"
+#include "screens/print/print_flow.h"
+#include "ui/layouts.h"
+#include "ui/ui_stack.h"
+
+namespace orvane {
+
+namespace {
+
+// The job of the last clean-bed answer, until the printer is idle.
+std::string _path;
+std::string _name;
+
+struct again_page {
+    screen_context *state;
+    Evas_Object *content;
+    Evas_Object *title;
+    Evas_Object *print;
+    Evas_Object *no;
+    Evas_Object *buttons;
+    std::string path;
+};
+
+bool file_there(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool on_top(const again_page *page)
+{
+    Elm_Object_Item *top = elm_naviframe_top_item_get(page->state->navi);
+    return top && elm_object_item_content_get(top) == page->content;
+}
+
+// The file is gone: the page says so and leaves only "No".
+void page_gone(again_page *page)
+{
+    elm_object_text_set(page->title, gettext("File not found:"));
+    // "Print" leaves the row to "No" (it goes with the page).
+    elm_object_disabled_set(page->print, EINA_TRUE);
+    elm_box_unpack(page->buttons, page->print);
+    evas_object_hide(page->print);
+    elm_object_focus_set(page->no, EINA_TRUE);
+}
+
+void _cb_print(void *data, Evas_Object *, void *)
+{
+    auto *page = static_cast<again_page *>(data);
+    if (!on_top(page)) return;
+    printf("Button print again pressed\n");
+    if (!file_there(page->path)) {
+        WRN("Print again: the file is gone");
+        page_gone(page);
+        return;
+    }
+    screen_context *state = page->state;
+    std::string path = page->path;   // the page goes with the pop
+    ui_stack_pop(state->navi);
+    print_flow_start(state, path.c_str());
+}
+
+void _cb_no(void *data, Evas_Object *, void *)
+{
+    auto *page = static_cast<again_page *>(data);
+    if (on_top(page)) ui_stack_pop(page->state->navi);
+}
+
+// The naviframe gives the focus to the new page when its slide-in ends:
+// "No" takes it back then, so that a second click of "Print removed"
+// cannot start a print.
+void _cb_shown(void *data, Evas_Object *navi, void *)
+{
+    auto *page = static_cast<again_page *>(data);
+    if (!on_top(page)) return;
+    evas_object_smart_callback_del_full(navi, "transition,finished", _cb_shown, page);
+    elm_object_focus_set(page->no, EINA_TRUE);
+}
+
+void _cb_page_del(void *data, Evas *, Evas_Object *, void *)
+{
+    auto *page = static_cast<again_page *>(data);
+    evas_object_smart_callback_del_full(page->state->navi, "transition,finished", _cb_shown, page);
+    delete page;
+}
+
+Evas_Object *button_add(Evas_Object *parent, const char *text, Evas_Smart_Cb cb, void *data)
+{
+    Evas_Object *b = elm_button_add(parent);
+    elm_object_text_set(b, text);
+    evas_object_size_hint_weight_set(b, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(b, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_smart_callback_add(b, "clicked", cb, data);
+    evas_object_show(b);
+    return b;
+}
+
+Evas_Object *label_add(Evas_Object *box, const std::string &markup)
+{
+    Evas_Object *l = elm_label_add(box);
+    elm_label_ellipsis_set(l, EINA_TRUE);
+    evas_object_size_hint_weight_set(l, EVAS_HINT_EXPAND, 0);
+    evas_object_size_hint_align_set(l, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    elm_object_text_set(l, markup.c_str());
+    evas_object_show(l);
+    elm_box_pack_end(box, l);
+    return l;
+}
+
+}  // namespace
+
+std::string print_again_source(const char *path)
+{
+    const char *internal = file_browser_internal_storage_get();
+    size_t n = internal ? strlen(internal) : 0;
+    bool inside = n > 0 && path && strncmp(path, internal, n) == 0 && (path[n] == '/' || internal[n - 1] == '/');
+    return gettext(inside ? "Internal storage" : "USB storage");
+}
+
+void print_again_remember(const print_data *job)
+{
+    if (!job || !job->path || !job->jobname) {
+        print_again_forget();
+        return;
+    }
+    _path = job->path;
+    _name = job->jobname;
+}
+
+void print_again_forget()
+{
+    _path.clear();
+    _name.clear();
+}
+
+void print_again_printer_idle(screen_context *state)
+{
+    if (_path.empty() || !state || !state->navi) return;
+    std::string path = std::move(_path), name = std::move(_name);
+    print_again_forget();
+    Evas_Object *page = print_again_page(state, path.c_str(), name.c_str());
+    if (!page) return;
+    if (!ui_stack_push(state->navi, page, PAGE_NORMAL)) {
+        evas_object_del(page);
+        return;
+    }
+    INF("Print again offered");
+}
+
+Evas_Object *print_again_page(screen_context *state, const char *path, const char *name)
+{
+    if (!state || !state->navi || !path) return nullptr;
+    Evas_Object *navi = state->navi;
+    auto *page = new again_page{state, nullptr, nullptr, nullptr, nullptr, nullptr, path};
+
+    Evas_Object *top = elm_box_add(navi);
+    evas_object_size_hint_weight_set(top, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(top, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_show(top);
+    page->title = label_add(top, gettext("Print again?"));
+    // Outside text: the job's name and where its file lies.
+    label_add(top, markup_escape(utf8_truncate(name ? name : "", 64)));
+    label_add(top, markup_escape(print_again_source(path)));
+
+    Evas_Object *buttons = elm_box_add(navi);
+    elm_box_horizontal_set(buttons, EINA_TRUE);
+    elm_box_homogeneous_set(buttons, EINA_TRUE);
+    evas_object_size_hint_weight_set(buttons, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(buttons, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_show(buttons);
+    page->buttons = buttons;
+    page->print = button_add(buttons, gettext("Print"), _cb_print, page);
+    page->no = button_add(buttons, gettext("No"), _cb_no, page);
+    elm_box_pack_end(buttons, page->print);
+    elm_box_pack_end(buttons, page->no);
+
+    Evas_Object *content = orvane_split_screen(navi, top, buttons);
+    if (!content) {
+        evas_object_del(buttons);
+        evas_object_del(top);
+        delete page;
+        return nullptr;
+    }
+    page->content = content;
+    evas_object_event_callback_add(content, EVAS_CALLBACK_DEL, _cb_page_del, page);
+    evas_object_smart_callback_add(navi, "transition,finished", _cb_shown, page);
+    if (file_there(page->path))
+        elm_object_focus_set(page->no, EINA_TRUE);
+    else
+        page_gone(page);
+    return content;
+}
+
+}  // namespace orvane

@@ -1,0 +1,30 @@
+// "Print again": once a finished print has been taken off the plate and the
+// printer is idle, a page offers to print the same file again.
+#pragma once
+
+#include <string>
+
+#include <Elementary.h>
+
+#include "screens/screen_context.h"
+
+namespace orvane {
+
+// The clean-bed prompt was answered: remember the job that just finished
+// (its file and name) for the page shown once the printer is idle.
+void print_again_remember(const print_data *job);
+// The printer's print procedure finished: with a remembered job, push the
+// page for it (once).
+void print_again_printer_idle(screen_context *state);
+// Forgets a remembered job (a new print was chosen meanwhile, or tests).
+void print_again_forget();
+
+// The page for the file at path, called name, not pushed. "Print" starts
+// it again when it is still there; a file that is gone is said so and
+// only "No" is left.
+Evas_Object *print_again_page(screen_context *state, const char *path, const char *name);
+
+// Where a file lies, as the page says it: internal storage or a medium.
+std::string print_again_source(const char *path);
+
+}  // namespace orvane
