@@ -25,8 +25,7 @@ sleep 1
 shot 01-clean-bed
 press 1                                 # Print removed
 wait_log "finshed Key 'PRINT'" || fail "the printer did not go idle"
-wait_log "Print again offered" || fail "print again was not offered"
-sleep 1
+wait_log "Print again shown" || fail "print again was not shown"
 shot 02-print-again
 expect_display_size "the print again page"
 # "No" holds the focus; one step back is "Print".
@@ -42,7 +41,7 @@ wait_log_n "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 2 20 || fail "no second clean-u
 sleep 1
 press 1
 wait_log_n "finshed Key 'PRINT'" 2 || fail "the printer did not go idle the second time"
-sleep 1
+wait_log_n "Print again shown" 2 || fail "print again was not shown the second time"
 shot 04-print-again-again
 press 1                                 # No
 expect_eq "starts after No" 2 "$(sim_count startProcedure)"
@@ -68,7 +67,7 @@ sleep 1
 rm "$usb/usb_gear_set.gcode"
 press 1
 wait_log_n "finshed Key 'PRINT'" 3 || fail "the printer did not go idle the third time"
-sleep 1
+wait_log_n "Print again shown" 3 || fail "print again was not shown the third time"
 shot 06-file-gone
 knob_prev 1                             # "Print" is disabled: nothing to choose there
 press 1

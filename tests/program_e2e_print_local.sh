@@ -55,8 +55,7 @@ expect_eq "message of the prompt" 'call messageProcedure s:"PRINT" s:"PRINTER_CL
   "$(sim_calls messageProcedure)"
 wait_log "Page on stack invalid, skipping" || fail "the print pages were not passed over"
 # The printer is idle: the job is offered again, "No" holds the focus.
-wait_log "Print again offered" || fail "print again was not offered"
-sleep 0.8
+wait_log "Print again shown" || fail "print again was not shown"
 press 1
 shot 09-back-to-file-list
 # The progress refresh ended with its page.
@@ -94,8 +93,7 @@ shot 13-clean-bed-after-abort
 expect_display_size "the clean-bed prompt after the abort"
 press 1
 wait_log_n "finshed Key 'PRINT'" 2 || fail "the aborted print did not end after the prompt"
-wait_log_n "Print again offered" 2 || fail "print again was not offered after the abort"
-sleep 0.8
+wait_log_n "Print again shown" 2 || fail "print again was not shown after the abort"
 press 1                                 # No
 shot 14-file-list-after-abort
 press 1                                 # the file still focused prints again

@@ -56,8 +56,7 @@ wait_log "finshed Key 'PRINT'" || fail "the print did not finish after the promp
 expect_eq "message of the prompt" 'call messageProcedure s:"PRINT" s:"PRINTER_CLEANED"' \
   "$(sim_calls messageProcedure)"
 # The printer is idle: the job is offered again, "No" holds the focus.
-wait_log "Print again offered" || fail "print again was not offered"
-sleep 0.8
+wait_log "Print again shown" || fail "print again was not shown"
 press 1
 shot 11-back-to-usb-list
 

@@ -86,6 +86,7 @@ void _cb_shown(void *data, Evas_Object *navi, void *)
     if (!on_top(page)) return;
     evas_object_smart_callback_del_full(navi, "transition,finished", _cb_shown, page);
     elm_object_focus_set(page->no, EINA_TRUE);
+    INF("Print again shown");
 }
 
 void _cb_page_del(void *data, Evas *, Evas_Object *, void *)
@@ -118,6 +119,8 @@ Evas_Object *label_add(Evas_Object *box, const std::string &markup)
     return l;
 }
 
+again_page *page_build(screen_context *state, const char *path, const char *name);
+
 }  // namespace
 
 std::string print_again_source(const char *path)
@@ -149,18 +152,30 @@ void print_again_printer_idle(screen_context *state)
     if (_path.empty() || !state || !state->navi) return;
     std::string path = std::move(_path), name = std::move(_name);
     print_again_forget();
-    Evas_Object *page = print_again_page(state, path.c_str(), name.c_str());
+    again_page *page = page_build(state, path.c_str(), name.c_str());
     if (!page) return;
-    if (!ui_stack_push(state->navi, page, PAGE_NORMAL)) {
-        evas_object_del(page);
+    Evas_Object *no = page->no;
+    if (!ui_stack_push(state->navi, page->content, PAGE_NORMAL)) {
+        evas_object_del(page->content);
         return;
     }
+    // The push hands the focus to the page's first button while it slides
+    // in; "No" takes it back at once, and again when the slide-in ends.
+    elm_object_focus_set(no, EINA_TRUE);
     INF("Print again offered");
 }
 
 Evas_Object *print_again_page(screen_context *state, const char *path, const char *name)
 {
     if (!state || !state->navi || !path) return nullptr;
+    again_page *page = page_build(state, path, name);
+    return page ? page->content : nullptr;
+}
+
+namespace {
+
+again_page *page_build(screen_context *state, const char *path, const char *name)
+{
     Evas_Object *navi = state->navi;
     auto *page = new again_page{state, nullptr, nullptr, nullptr, nullptr, nullptr, path};
 
@@ -199,7 +214,9 @@ Evas_Object *print_again_page(screen_context *state, const char *path, const cha
         elm_object_focus_set(page->no, EINA_TRUE);
     else
         page_gone(page);
-    return content;
+    return page;
 }
+
+}  // namespace
 
 }  // namespace orvane
