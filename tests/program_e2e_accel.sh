@@ -25,6 +25,7 @@ wait_out "But sys maint" || fail "MAINTENANCE did not open"
 knob_next 9                             # ... Home head, Heatup hotend 1
 press
 wait_out "Button hotend 1 temperature pressed" || fail "the hot end dial did not open"
+wait_log "Dial ready at" || fail "the hot end dial did not get the printer's target"
 sleep 0.6
 shot 01-dial
 expect_eq "start requests before the knob turns" 0 "$(sim_count startProcedure)"

@@ -24,6 +24,7 @@ wait_out "But sys maint" || fail "MAINTENANCE did not open"
 knob_next 9                             # "Heatup hotend 1"
 press
 wait_out "Button hotend 1 temperature pressed" || fail "the hot end dial did not open"
+wait_log "Dial ready at" || fail "the hot end dial did not get the printer's target"
 knob_next 3
 sleep 1
 shot 01-dial
@@ -71,6 +72,7 @@ shot 07-maintenance
 knob_next 9
 press
 expect_eq "dial pages opened" 2 "$(count_out "Button hotend 1 temperature pressed")"
+wait_log_n "Dial ready at" 2 || fail "the dial opened again did not get the printer's target"
 knob_next 1
 sleep 1
 shot 08-dial-again

@@ -29,6 +29,7 @@ knob_next 4                             # Return, network wizard, Speed, Auto le
 shot 03-heatup-row
 press
 wait_out "Button bed temperature pressed" || fail "the build plate dial did not open"
+wait_log "Dial ready at" || fail "the build plate dial did not get the printer's target"
 shot 04-dial
 sleep 0.5
 # Checked at the end, so that a page too wide for the display does not hide

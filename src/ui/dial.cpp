@@ -120,6 +120,7 @@ Eina_Bool _timer_dial_wait(void *data)
         page->dial->value = target;
     }
     elm_slider_value_set(page->slider, target);
+    INF("Dial ready at %g", target);
     // The value text is made again only through its function.
     elm_slider_units_format_function_set_full(page->slider, _dial_units_format, _dial_units_format_free,
                                               page);
