@@ -812,7 +812,7 @@ class Bench:
                         self.end(pid)
                     os.kill(bus, signal.SIGTERM)
                 ran = bool(figures["program"])
-                if not ran:
+                if not ran and pin:
                     self.notes.append("Wi-Fi list, %d networks (%s): the program was not run (it takes many "
                                       "minutes at this size; taken once, unpinned)." % (n, pin_name))
                 fl = "Wi-Fi list floor, %d networks (%s): " % (n, pin_name)
