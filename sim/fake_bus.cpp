@@ -180,6 +180,23 @@ void fake_name_request(fake_service &svc)
     eldbus_name_request(svc.conn, svc.bus_name.c_str(), ELDBUS_NAME_REQUEST_FLAG_DO_NOT_QUEUE, name_cb, &svc);
 }
 
+void fake_send_whole(fake_service &svc, Eldbus_Message *msg)
+{
+    eldbus_connection_send(svc.conn, msg, nullptr, nullptr, -1);
+    // A blocking call makes libdbus poll the socket for writing as well and
+    // write its whole queue; the bus answers the ping only once it has read
+    // everything sent before it.
+    Eldbus_Object *bus = eldbus_object_get(svc.conn, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    Eldbus_Proxy *peer = bus ? eldbus_proxy_get(bus, "org.freedesktop.DBus.Peer") : nullptr;
+    Eldbus_Message *ping = peer ? eldbus_proxy_method_call_new(peer, "Ping") : nullptr;
+    Eldbus_Message *pong = ping ? eldbus_proxy_send_and_block(peer, ping, 5000) : nullptr;
+    const char *name = nullptr, *text = nullptr;
+    if (!pong || eldbus_message_error_get(pong, &name, &text))
+        fprintf(stderr, "fake_send_whole: the bus did not answer (%s %s)\n", name ? name : "", text ? text : "");
+    if (pong) eldbus_message_unref(pong);
+    if (bus) eldbus_object_unref(bus);
+}
+
 void fake_emit(fake_service &svc, const char *member, const std::function<void(Eldbus_Message *)> &fill)
 {
     Eldbus_Message *sig = eldbus_message_signal_new(svc.path.c_str(), svc.interface.c_str(), member);

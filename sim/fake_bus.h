@@ -49,6 +49,13 @@ bool fake_record(fake_service &svc, const Eldbus_Message *call);
 // Requests svc.bus_name on svc.conn; owns_name becomes true when granted.
 void fake_name_request(fake_service &svc);
 
+// Sends msg and returns once all of it lies with the bus. Eldbus watches its
+// socket for reading only, so what a send cannot write at once (a socket
+// takes about 200 KiB) waits for the next send on that connection; a large
+// reply with nothing sent after it would never arrive. For messages that
+// may not fit.
+void fake_send_whole(fake_service &svc, Eldbus_Message *msg);
+
 // Sends a signal from svc's object with whatever body fill appends.
 void fake_emit(fake_service &svc, const char *member,
                const std::function<void(Eldbus_Message *)> &fill);

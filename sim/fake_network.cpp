@@ -8,6 +8,9 @@ constexpr const char *BUS_NAME = "nl.quorvel.network";
 constexpr const char *OBJ_PATH = "/nl/quorvel/network";
 constexpr const char *IFACE = "nl.quorvel";
 constexpr const char *DATA_KEY = "fake_network";
+// A reply above this size (bytes, roughly) is sent whole before the handler
+// returns; smaller ones are sent by Eldbus as usual.
+constexpr size_t LARGE_REPLY = 64 * 1024;
 
 fake_network *fake_of(const Eldbus_Service_Interface *iface)
 {
@@ -28,9 +31,17 @@ Eldbus_Message *get_services_info(const Eldbus_Service_Interface *iface, const E
     Eldbus_Message *reply = eldbus_message_method_return_new(msg);
     Eldbus_Message_Iter *main = eldbus_message_iter_get(reply);
     Eldbus_Message_Iter *array = eldbus_message_iter_container_new(main, 'a', "(ossssybbbssas)");
-    for (const auto &s : fn->services) fake_network_append_service(array, s);
+    size_t bytes = 0;
+    for (const auto &s : fn->services) {
+        fake_network_append_service(array, s);
+        bytes += 64 + s.obj_path.size() + s.state.size() + s.error.size() + s.ssid.size() + s.ipv4.size() +
+                 s.ipv6.size() + 16 * s.security.size();
+    }
     eldbus_message_iter_container_close(main, array);
-    return reply;
+    // A long list does not fit into the socket at once.
+    if (bytes < LARGE_REPLY) return reply;
+    fake_send_whole(fn->svc, reply);
+    return nullptr;
 }
 
 Eldbus_Message *getter(const Eldbus_Service_Interface *iface, const Eldbus_Message *msg,

@@ -88,8 +88,11 @@ struct NetworkFixture : ::testing::Test {
     void settle()
     {
         reply_text ping;
-        eldbus_proxy_call(proxy, "isHotspotEnabled", store_reply, &ping, -1, "");
-        ASSERT_TRUE(run_until([&] { return ping.done; }));
+        Eldbus_Pending *pending = eldbus_proxy_call(proxy, "isHotspotEnabled", store_reply, &ping, -1, "");
+        bool answered = run_until([&] { return ping.done; });
+        // An unanswered call must not write into ping once it is gone.
+        if (!answered && pending) eldbus_pending_cancel(pending);
+        ASSERT_TRUE(answered);
     }
 
     // Asks for the list as start-up does and waits for the reply.

@@ -104,10 +104,11 @@ TEST_F(NetworkClient, ListReplyBuildsTerminatedArrayInReplyOrder)
 }
 
 // Replies of every length around the array's growth steps, up to a few
-// thousand: every record kept in order, the array always terminated.
+// thousand: every record kept in order, the array always terminated. 5,000
+// records make a reply of about 700 KiB, more than a socket takes at once.
 TEST_F(NetworkClient, ListRepliesOfAnyLengthKeepEveryRecord)
 {
-    for (size_t n : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 100u, 1000u}) {
+    for (size_t n : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 100u, 1000u, 5000u}) {
         SCOPED_TRACE(n);
         fn->services.clear();
         for (size_t i = 0; i < n; i++) {

@@ -51,6 +51,28 @@ void run_for(double seconds)
     ecore_main_loop_begin();
 }
 
+Evas_Object *bench_program_window(orvane_data *state)
+{
+    input_init();
+    ui_init();
+    Evas_Object *win = elm_win_add(nullptr, "orvane", ELM_WIN_BASIC);
+    evas_object_resize(win, 128, 64);
+    Evas_Object *bg = elm_bg_add(win);
+    evas_object_size_hint_weight_set(bg, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    elm_win_resize_object_add(win, bg);
+    evas_object_show(bg);
+    orvane_setup(state);
+    orvane_print_data_clear(&state->print);
+    Evas_Object *navi = orvane_main_menu(win, state);
+    if (!navi) return nullptr;
+    evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    elm_win_resize_object_add(win, navi);
+    evas_object_show(navi);
+    input_catcher_add(win);
+    evas_object_show(win);
+    return win;
+}
+
 bool bench_app_start(bench_app *app)
 {
     log_init();
@@ -77,23 +99,8 @@ bool bench_app_start(bench_app *app)
     }
     ecore_timer_del(limit);
 
-    input_init();
-    ui_init();
-    app->win = elm_win_add(nullptr, "orvane", ELM_WIN_BASIC);
-    evas_object_resize(app->win, 128, 64);
-    Evas_Object *bg = elm_bg_add(app->win);
-    evas_object_size_hint_weight_set(bg, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    elm_win_resize_object_add(app->win, bg);
-    evas_object_show(bg);
-    orvane_setup(&app->state);
-    orvane_print_data_clear(&app->state.print);
-    Evas_Object *navi = orvane_main_menu(app->win, &app->state);
-    if (!navi) return false;
-    evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    elm_win_resize_object_add(app->win, navi);
-    evas_object_show(navi);
-    input_catcher_add(app->win);
-    evas_object_show(app->win);
+    app->win = bench_program_window(&app->state);
+    if (!app->win) return false;
     run_for(1.0);
     return true;
 }

@@ -27,6 +27,11 @@ struct bench_app {
 // window; false (after a message on stderr) when the bus is not there.
 bool bench_app_start(bench_app *app);
 
+// The program's window and start-up wiring (orvane_setup, the main menu with
+// its start-up wizard, the knob catcher) on whatever services the bus has,
+// shown; null when the main menu could not be built.
+Evas_Object *bench_program_window(orvane_data *state);
+
 // Runs the main loop for seconds.
 void run_for(double seconds);
 

@@ -101,6 +101,18 @@ class Bench:
         if pid in self.children:
             self.children.remove(pid)
 
+    def spawn_services(self, argv, env, tag):
+        """Starts bench_services (argv) and waits until it owns its names;
+        returns its pid (ended with self.end) or raises RuntimeError."""
+        pid, out, err = self.spawn(argv, env, tag=tag)
+        self.children.append(pid)
+        for _ in range(50):
+            if "ready" in open(out).read():
+                return pid
+            time.sleep(0.1)
+        self.end(pid)
+        raise RuntimeError("bench_services did not become ready:\n" + open(err).read()[-600:])
+
     @staticmethod
     def private_bus():
         """A dbus-daemon of its own: (address, pid). It forks, so its pid is
@@ -130,14 +142,7 @@ class Bench:
             self.notes.append("The simulated services were not built: the program ran "
                               "on a bare private bus, with no services.")
             return
-        pid, out, err = self.spawn([exe], tag="services")
-        self.children.append(pid)
-        for _ in range(100):
-            if "ready" in open(out).read():
-                self.services_pid = pid
-                return
-            time.sleep(0.05)
-        raise RuntimeError("bench_services did not become ready:\n" + open(err).read()[-600:])
+        self.services_pid = self.spawn_services([exe], None, "services")
 
     def cleanup(self):
         for pid in list(self.children):
@@ -275,16 +280,10 @@ class Bench:
                 env["ORVANE_DATA_DIR"] = os.path.join(build, "share", "orvane")
             svc_env = dict(env)
             svc_env.pop("LD_PRELOAD")
-            pid, out, err = self.spawn(taskset + [services], svc_env, tag="knob-services")
-            self.children.append(pid)
             figures = {"floor": {}, "program": {}}
+            pid = None
             try:
-                for _ in range(50):
-                    if "ready" in open(out).read():
-                        break
-                    time.sleep(0.1)
-                else:
-                    raise RuntimeError("bench_services did not become ready")
+                pid = self.spawn_services(taskset + [services], svc_env, "knob-services")
                 for _ in range(self.runs):
                     for kind, binary in (("floor", floor_exe), ("program", exe)):
                         _, _, text = self.measure(taskset + [binary, kind, str(steps)], env,
@@ -296,7 +295,8 @@ class Bench:
                         for k in ("median_us", "p99_us"):
                             figures[kind].setdefault(k, []).append(kv[k] / 1000.0)
             finally:
-                self.end(pid)
+                if pid:
+                    self.end(pid)
                 os.kill(int(bus), signal.SIGTERM)
             for stat, what in (("median_us", "median"), ("p99_us", "p99")):
                 prefix = "knob to sendmsg (%s)%s: " % (pin_name, label)
@@ -762,6 +762,85 @@ class Bench:
                     self.add_ratios("CPU per %s (%s), %d over %d" % (what, pin_name, hundred, ten),
                                     values[(k, hundred)], values[(k, ten)])
 
+    def bench_wifi(self, sizes=(50, 500, 5000)):
+        """The Wi-Fi list page opened with the list request it shows
+        (wifi_list_bench program), against the same-work floor of the same
+        run (wifi_list_bench floor: the same request over the same bus, the
+        records kept, the page's widgets built bare for the rows a screen
+        shows), with bench_services --networks N in another process on a
+        bus of its own; unpinned and pinned to CPU 0, alternating. The
+        program's list of the largest size builds a widget per network and
+        takes many minutes: it runs once, unpinned."""
+        exe = self.path("bench", "floors", "wifi_list_bench")
+        services = self.path("bench", "floors", "bench_services")
+        if not exe or not services:
+            self.notes.append("wifi_list_bench or bench_services was not built: no Wi-Fi list figures.")
+            return
+        for pin_name, pin in self.PINNINGS:
+            taskset = [shutil.which("taskset"), "-c", "0"] if pin else []
+            cpu = {}
+            for n in sizes:
+                address, bus = self.private_bus()
+                env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=address, DBUS_SESSION_BUS_ADDRESS=address)
+                figures = {"floor": {}, "program": {}}
+                pid = None
+                try:
+                    pid = self.spawn_services(taskset + [services, "--networks", str(n)], env, "wifi-services")
+                    for rnd in range(self.runs):
+                        # The largest list builds a widget per network and
+                        # takes many minutes: taken once, unpinned only.
+                        largest = n == sizes[-1]
+                        kinds = ["floor"] + (["program"] if not largest or (rnd == 0 and not pin) else [])
+                        for kind in kinds:
+                            try:
+                                _, _, text = self.measure(taskset + [exe, kind, str(n)], env, timeout=1800,
+                                                          tag="wifi")
+                            except RuntimeError as e:
+                                if kind == "floor" or not largest:
+                                    raise
+                                self.notes.append("Wi-Fi list, %d networks: the program did not open the "
+                                                  "page within 30 minutes (%s)" % (n, str(e).splitlines()[0]))
+                                continue
+                            kv = parse_kv(text)
+                            if kv.get("entries") != n:
+                                raise RuntimeError("wifi_list_bench %s read %s of %d networks"
+                                                   % (kind, kv.get("entries"), n))
+                            for k in ("total_ms", "reply_ms", "page_ms", "cpu_ms", "added_kib"):
+                                figures[kind].setdefault(k, []).append(kv[k])
+                finally:
+                    if pid:
+                        self.end(pid)
+                    os.kill(bus, signal.SIGTERM)
+                ran = bool(figures["program"])
+                if not ran and pin:
+                    self.notes.append("Wi-Fi list, %d networks (%s): the program was not run (it takes many "
+                                      "minutes at this size; taken once, unpinned)." % (n, pin_name))
+                fl = "Wi-Fi list floor, %d networks (%s): " % (n, pin_name)
+                pr = "Wi-Fi list, %d networks (%s): " % (n, pin_name)
+                f, p = figures["floor"], figures["program"]
+                rows = [("request to page in place", "ms", "total_ms", 1.0),
+                        ("request to reply applied", "ms", "reply_ms", 1.0),
+                        ("memory added", "MiB", "added_kib", 1 / 1024.0)]
+                for what, unit, key, scale in rows:
+                    self.add(fl + what, unit, [v * scale for v in f[key]])
+                    if ran:
+                        self.add(pr + what, unit, [v * scale for v in p[key]], fl + what)
+                    if ran and key == "total_ms":
+                        self.add_ratios(pr + what + ", per-run ratio", p[key], f[key][:len(p[key])])
+                for kind, label in (("floor", fl), ("program", pr)):
+                    per = [c * 1000.0 / n for c in figures[kind].get("cpu_ms", [])]
+                    cpu[(kind, n)] = per
+                    if per:
+                        self.add(label + "CPU per network", "CPU us", per)
+            # Flat means within 1.5 from 10x to 100x the smallest size.
+            for kind, name in (("floor", "Wi-Fi list floor"), ("program", "Wi-Fi list")):
+                ten, hundred = sizes[1], sizes[2]
+                if not cpu[(kind, hundred)] or not cpu[(kind, ten)]:
+                    continue
+                a, b = statistics.median(cpu[(kind, hundred)]), statistics.median(cpu[(kind, ten)])
+                self.add("%s (%s): CPU per network, %d over %d" % (name, pin_name, hundred, ten),
+                         "x floor", [a / b])
+
     def bench_google(self):
         """Every Google Benchmark program under bench/: repetitions, and
         each figure next to the floor its name points at."""
@@ -898,7 +977,7 @@ def main():
     ap.add_argument("--before", help="a build of the previous program (orvane and knob_bench): "
                     "its start-up and knob figures are taken in the same run, marked \"before\"")
     ap.add_argument("--only", help="comma-separated: startup,knob,idle,roundtrip,instructions,dial,"
-                    "ticks,storm,menus,lists,scale,google")
+                    "ticks,storm,menus,lists,wifi,scale,google")
     args = ap.parse_args()
     if args.runs < 1:
         ap.error("--runs must be at least 1")
@@ -910,7 +989,8 @@ def main():
              ("roundtrip", b.bench_roundtrip), ("instructions", b.bench_roundtrip_instructions),
              ("dial", b.bench_dial), ("ticks", b.bench_ticks), ("storm", b.bench_storm),
              ("menus", b.bench_menus),
-             ("lists", b.bench_lists), ("scale", b.bench_scale), ("google", b.bench_google)]
+             ("lists", b.bench_lists), ("wifi", b.bench_wifi), ("scale", b.bench_scale),
+             ("google", b.bench_google)]
     try:
         b.start_bus()
         b.start_services()
