@@ -43,10 +43,14 @@ constexpr dial_proc dial_procs[] = {
     {"E_CURRENT", "CURRENTING", 70.0, 0},
 };
 
-// Procedures that run through fixed steps and finish by themselves.
+// Procedures that run through fixed steps and finish by themselves. One
+// that reports progress carries "progress" ("d", 0 to 1 through each step)
+// in its metadata, as the print and the firmware update do.
 struct step_proc {
     const char *key;
     std::vector<const char *> steps;
+    double step_seconds = 1.0;
+    bool progress = false;
 };
 
 const step_proc step_procs[] = {
@@ -58,9 +62,10 @@ const step_proc step_procs[] = {
     {"MOVE_BED", {"MOVING"}},
     {"MOVE_MATERIAL_0", {"MOVING"}},
     {"MOVE_MATERIAL_1", {"MOVING"}},
-    // The material wizards' procedures: heat the nozzle, then finish.
-    {"REMOVE_MATERIAL", {"HEATING"}},
-    {"INSERT_MATERIAL", {"HEATING"}},
+    // The material wizards' procedures: heat the nozzle, move the
+    // material, then finish.
+    {"REMOVE_MATERIAL", {"HEATING", "SWITCHING"}, 3.0, true},
+    {"INSERT_MATERIAL", {"HEATING", "SWITCHING"}, 3.0, true},
 };
 
 struct running_steps {
@@ -68,6 +73,8 @@ struct running_steps {
     std::vector<const char *> steps;
     size_t index = 0;
     double left = 0;   // seconds until the next step
+    double step_seconds = 1.0;
+    bool progress = false;
 };
 
 enum class print_phase { IDLE, PRE, PRINTING, POST, WAIT_FOR_CLEANUP };
@@ -262,16 +269,26 @@ void dials_tick(sim_world *w, double dt)
     }
 }
 
+// The progress through the current step of a running procedure.
+void step_progress_meta(sim_world *w, const running_steps &r)
+{
+    if (!r.progress) return;
+    double done = r.step_seconds > 0 ? 1.0 - r.left / r.step_seconds : 1.0;
+    fake_printer_meta_set(w->printer, r.key, "progress", fake_meta_value::dbl(std::clamp(done, 0.0, 1.0)));
+}
+
 void steps_tick(sim_world *w, double dt)
 {
     for (auto it = w->running.begin(); it != w->running.end();) {
         if ((it->left -= dt) > 0) {
+            step_progress_meta(w, *it);
             ++it;
             continue;
         }
         if (++it->index < it->steps.size()) {
+            it->left = it->step_seconds;
+            step_progress_meta(w, *it);
             enter_step(w, it->key, it->steps[it->index], false);
-            it->left = 1.0;
             ++it;
         } else {
             finish(w, it->key);
@@ -338,7 +355,8 @@ void handle_start(sim_world *w, const recorded_call &c)
     for (const step_proc &p : step_procs) {
         if (key != p.key) continue;
         if (key == "SWITCH_ACTIVE_HOTEND") hotend_switch(w);
-        running_steps r{key, p.steps, 0, 1.0};
+        running_steps r{key, p.steps, 0, p.step_seconds, p.step_seconds, p.progress};
+        step_progress_meta(w, r);
         enter_step(w, key, p.steps[0], true);
         w->running.push_back(r);
         return;
@@ -530,7 +548,7 @@ sim_world *sim_world_start(const sim_options &options)
                          "RETRACTION_SPEED", "RETRACTION_ZHOP", "JERK_XY", "JERK_Z", "XY_MAX_CURRENT",
                          "Z_MAX_CURRENT", "E_CURRENT", "HOME_BED", "HOME_HEAD", "RAISE_BED",
                          "AUTO_LEVEL_BED", "SWITCH_ACTIVE_HOTEND", "MOVE_BED", "MOVE_MATERIAL_0",
-                         "MOVE_MATERIAL_1"};
+                         "MOVE_MATERIAL_1", "REMOVE_MATERIAL", "INSERT_MATERIAL"};
     for (const char *k : all) w->printer->available.emplace_back(k, true);
     hotend_meta(w);
     write_disks(w);

@@ -107,7 +107,8 @@ struct PrintFixture : ::testing::Test {
         w = nullptr;
         state.navi = nullptr;
         orvane_print_data_clear(&state.print);
-        procedure_metadata_poll(&state.procedures[PROC_FIRMWARE_UPDATE], false);
+        for (procedure_key polled : {PROC_FIRMWARE_UPDATE, PROC_MATERIAL_UNLOAD, PROC_MATERIAL_LOAD})
+            procedure_metadata_poll(&state.procedures[polled], false);
         for (int k = 0; k < PROC_LAST; k++) {
             state.procedures[k].status = PROC_READY;
             state.procedures[k].step_active = nullptr;

@@ -52,6 +52,22 @@ TEST(ProgressBars, OnlyPrintAndFirmwareRowsAreFilled)
     }
 }
 
+// The material wizards' procedures have records of their own, each named
+// for its row, so that their progress never lands in the print's record.
+TEST(ProgressBars, MaterialWizardRowsAreTheirOwn)
+{
+    struct { procedure_key key; const char *title; } rows[] = {
+        {PROC_MATERIAL_UNLOAD, "Remove Material"},
+        {PROC_MATERIAL_LOAD, "Insert Material"},
+    };
+    ASSERT_EQ(std::size(progressbars), static_cast<size_t>(PROC_MATERIAL_LOAD + 1));
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.title);
+        EXPECT_STREQ(progressbars[r.key].title, r.title);
+        EXPECT_EQ(progressbars[r.key].proc_key, r.key);
+    }
+}
+
 TEST(ProgressBars, PrintClearResetsOnlyNameTimesAndValue)
 {
     print_data p{};

@@ -263,6 +263,17 @@ start_reply start_error(const char *name, std::string text)
     };
 }
 
+// A reply of another body than one boolean: sig and the values appended.
+start_reply start_body(const char *sig, const char *text)
+{
+    return [sig, text](const Eldbus_Message *call) {
+        Eldbus_Message *reply = eldbus_message_method_return_new(call);
+        if (std::string(sig) == "s") eldbus_message_arguments_append(reply, "s", text);
+        else if (std::string(sig) == "bs") eldbus_message_arguments_append(reply, "bs", EINA_TRUE, text);
+        return reply;
+    };
+}
+
 }  // namespace
 
 // A print the printer does not start: the user is told, with the reason
@@ -274,6 +285,7 @@ TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
         const char *name;
         start_reply reply;
         std::string shown;   // the message page's text
+        const char *logged = nullptr;   // an error line the reply leaves
     } cases[] = {
         {"refused", start_bool(false), "Could not start the print"},
         {"error reply", start_error("org.freedesktop.DBus.Error.Failed", "Printer busy"),
@@ -286,6 +298,12 @@ TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
          "Could not start the print<br>&lt;b&gt;hot&lt;/b&gt; &amp; cold"},
         {"long reason", start_error("org.freedesktop.DBus.Error.UnknownMethod", long_text),
          "Could not start the print<br>" + std::string(96, 'x')},
+        // Neither a boolean nor an error: nothing says the print started.
+        {"text instead of a boolean", start_body("s", "yes"), "Could not start the print",
+         "Signature mistmatch, \"b\"."},
+        {"a boolean and more", start_body("bs", "started"), "Could not start the print",
+         "Signature mistmatch, \"b\"."},
+        {"empty body", start_body("", nullptr), "Could not start the print", "Signature mistmatch, \"b\"."},
     };
 
     click(find_by_text(top_content(), "PRINT"));
@@ -303,9 +321,13 @@ TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
         fp->svc.calls.clear();
         fp->svc.overrides["startProcedure"] = c.reply;
 
+        LogCapture log;
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return states().size() == 4; })) << states().size();
         run_for(0.6);
+        if (c.logged) {
+            EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, c.logged)) << log.dump();
+        }
         EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_INVALID,
                                                           PAGE_NORMAL}));
         message_page_view view = message_page_view_get(top_content());

@@ -47,8 +47,9 @@ const row_case rows[] = {
     {PROC_CURRENT_E, "E_CURRENT", "CURRENTING", _get_meta_cur_tar, false, 0},
     {PROC_PRINT, "PRINT", "RUN_PRE_PRINT_SETUP", _get_meta_progress, false, 0},
     {PROC_FIRMWARE_UPDATE, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_CHECKING", _get_meta_progress, false, 0.5},
-    {PROC_MATERIAL_UNLOAD, "REMOVE_MATERIAL", "HEATING", nullptr, true, 0},
-    {PROC_MATERIAL_LOAD, "INSERT_MATERIAL", "HEATING", nullptr, true, 0},
+    // The wizards' heating page reads their progress while it follows them.
+    {PROC_MATERIAL_UNLOAD, "REMOVE_MATERIAL", "HEATING", _get_meta_progress, true, 0.5},
+    {PROC_MATERIAL_LOAD, "INSERT_MATERIAL", "HEATING", _get_meta_progress, true, 0.5},
     {PROC_MATERIAL_CHANGE, "CHANGE_MATERIAL", "SWITCHING", nullptr, true, 0},
 };
 

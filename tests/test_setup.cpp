@@ -79,7 +79,7 @@ const char *const metadata_order[] = {
     "MOVE_BED", "HEATUP_BED", "HEATUP_HOTEND_0", "HEATUP_HOTEND_1", "PRINT_SPEED", "FAN_SPEED",
     "MATERIAL_FLOW", "RETRACTION_LENGTH", "RETRACTION_SPEED", "RETRACTION_ZHOP", "MOVE_MATERIAL_0",
     "MOVE_MATERIAL_1", "JERK_XY", "JERK_Z", "XY_MAX_CURRENT", "Z_MAX_CURRENT", "E_CURRENT", "PRINT",
-    "FIRMWARE_UPDATE",
+    "FIRMWARE_UPDATE", "REMOVE_MATERIAL", "INSERT_MATERIAL",
 };
 
 }  // namespace
@@ -97,7 +97,7 @@ TEST_F(Setup, EveryStartUpCallInOrder)
     network_switch("Hotspot").state = EINA_FALSE;
     LogCapture log;
     orvane_setup(&state);
-    ASSERT_TRUE(run_until([&] { return fp->svc.calls.size() >= 4 + 19 && fn->svc.calls.size() >= 4 &&
+    ASSERT_TRUE(run_until([&] { return fp->svc.calls.size() >= 4 + 21 && fn->svc.calls.size() >= 4 &&
                                        !fs->svc.calls.empty(); }));
     run_for(0.1);
 
@@ -126,6 +126,8 @@ TEST_F(Setup, WiringBindsRecordsAndButtons)
     struct { procedure_key key; meta_type type; void *record; } bound[] = {
         {PROC_FIRMWARE_UPDATE, PROC_META_PROGRESS, &progressbars[PROC_FIRMWARE_UPDATE]},
         {PROC_PRINT, PROC_META_PROGRESS, &progressbars[PROC_PRINT]},
+        {PROC_MATERIAL_UNLOAD, PROC_META_PROGRESS, &progressbars[PROC_MATERIAL_UNLOAD]},
+        {PROC_MATERIAL_LOAD, PROC_META_PROGRESS, &progressbars[PROC_MATERIAL_LOAD]},
         {PROC_BED_MOVE, PROC_META_SPINNER, &dials[PROC_BED_MOVE]},
         {PROC_MATERIAL_MOVE_1, PROC_META_SPINNER, &dials[PROC_MATERIAL_MOVE_1]},
         {PROC_BED_HEATUP, PROC_META_SLIDER, &dials[PROC_BED_HEATUP]},
@@ -141,7 +143,7 @@ TEST_F(Setup, WiringBindsRecordsAndButtons)
     }
     int with_record = 0;
     for (const auto &p : procedures) with_record += p.meta != nullptr;
-    EXPECT_EQ(with_record, 19);
+    EXPECT_EQ(with_record, 21);
     for (button_def *b : all_buttons) {
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->cb.data, &state) << (b->text ? b->text : "");
@@ -178,7 +180,7 @@ TEST_F(Setup, ObjectsThatCannotBeMade)
         EXPECT_EQ(state.dbus.proxy[NETWORK], nullptr);
         if (c.printer) {
             // The printer steps still run without the network.
-            EXPECT_TRUE(run_until([&] { return fp->svc.calls.size() >= printer_calls + 4 + 19; }));
+            EXPECT_TRUE(run_until([&] { return fp->svc.calls.size() >= printer_calls + 4 + 21; }));
         }
         run_for(0.1);
         // The mount subscription is made only after a whole connection phase.

@@ -1,6 +1,9 @@
 // A long print compressed: the progress page refreshing against metadata
 // replies, network change storms, USB sticks coming and going, error pages
-// raised and ignored, dial pages opened and closed. The loop's timers and
+// raised and ignored, dial pages opened and closed; and the roads that end
+// on a page of their own: the printer stopping the print without a
+// clean-up (and starting it again), a firmware update to its outcome, an
+// error raised over a dial and ignored, the dial answering again. The loop's timers and
 // the program's own heap must end where they started; memory in use as a
 // whole may grow only by what the toolkit itself keeps for the widgets
 // made, measured in the same run.
@@ -57,6 +60,15 @@ std::vector<std::string> page_shape(Evas_Object *navi)
     return kinds;
 }
 
+// The texts of the widgets page_shape lists, in the same order.
+std::vector<std::string> page_texts(Evas_Object *navi)
+{
+    std::vector<std::string> texts;
+    for (Evas_Object *o : find_widgets(navi_top_content(navi), nullptr))
+        if (elm_object_widget_check(o)) texts.push_back(text_of(o));
+    return texts;
+}
+
 // Bare widgets of the kinds the program's pages are made of.
 struct widget_kind {
     const char *type;
@@ -67,15 +79,24 @@ constexpr widget_kind WIDGET_KINDS[] = {
     {"Elm_Box", elm_box_add, false},           {"Elm_Button", elm_button_add, true},
     {"Elm_Label", elm_label_add, true},        {"Elm_Separator", elm_separator_add, false},
     {"Elm_Slider", elm_slider_add, true},      {"Elm_Table", elm_table_add, false},
-    {"Elm_Scroller", elm_scroller_add, false},
+    {"Elm_Scroller", elm_scroller_add, false}, {"Elm_Progressbar", elm_progressbar_add, false},
 };
-Evas_Object *bare_widget(Evas_Object *parent, const std::string &type)
+bool known_kind(const std::string &type)
+{
+    for (const widget_kind &k : WIDGET_KINDS)
+        if (type == k.type) return true;
+    return false;
+}
+// A bare widget of type; one that shows a text shows text (the same text
+// as its twin on the program's page, so that the text's layout costs the
+// same), "bare" when that is empty.
+Evas_Object *bare_widget(Evas_Object *parent, const std::string &type, const std::string &text)
 {
     const widget_kind *kind = &WIDGET_KINDS[1];
     for (const widget_kind &k : WIDGET_KINDS)
         if (type == k.type) kind = &k;
     Evas_Object *o = kind->add(parent);
-    if (kind->has_text) elm_object_text_set(o, "bare");
+    if (kind->has_text) elm_object_text_set(o, text.empty() ? "bare" : text.c_str());
     return o;
 }
 
@@ -124,15 +145,105 @@ constexpr long long SLACK_BYTES = 24 * 1024;
 
 struct Soak : RobustWorld {
     int ticks = 0, network_signals = 0, media = 0, errors = 0, dials_opened = 0;
+    int prints_ended = 0, firmware_updates = 0, errors_over_dials = 0;
     int pages = 0, widgets = 0;
+    int floor_pops_repeated = 0;
     // The kinds of widget of the last error page and dial page.
     std::vector<std::string> error_shape, dial_shape;
+    // The shapes of the pages one cycle made, in order; the last cycle's.
+    std::vector<std::vector<std::string>> this_cycle, cycle_shapes;
+    // Their widgets' texts.
+    std::vector<std::vector<std::string>> this_cycle_texts, cycle_texts;
 
-    void count_page(std::vector<std::string> &shape)
+    // Whether each page was opened over the page counted before it, which
+    // then stayed below it (an error page over a dial).
+    std::vector<bool> this_cycle_nested, cycle_nested;
+
+    void count_page(std::vector<std::string> &shape, bool nested = false)
     {
+        this_cycle_nested.push_back(nested);
         shape = page_shape(navi);
         widgets += static_cast<int>(shape.size()) + 1;   // and the page's frame
         pages++;
+        this_cycle.push_back(shape);
+        this_cycle_texts.push_back(page_texts(navi));
+    }
+    void count_page(bool nested = false)
+    {
+        std::vector<std::string> shape;
+        count_page(shape, nested);
+    }
+
+    int starts_of(const char *key) const
+    {
+        int n = 0;
+        for (const recorded_call &c : fp->svc.calls)
+            if (c.member == "startProcedure" && c.args.rfind(std::string("s:\"") + key + "\"", 0) == 0) n++;
+        return n;
+    }
+    bool top_says(const char *text) const { return find_by_text(navi_top_content(navi), text) != nullptr; }
+
+    // The printer stops the print without asking for the plate to be
+    // cleared: the print pages go and a page says so; its OK leads to the
+    // main menu. The printer then starts the print again.
+    void print_ended_road()
+    {
+        fake_printer_emit_finished(fp, "PRINT");
+        ASSERT_TRUE(loop_until([&] { return top_says("Print aborted"); }));
+        loop_for(0.03);
+        count_page();
+        feed_key(w->win, "Return");   // OK
+        ASSERT_TRUE(loop_until([&] { return states().size() == 1; }));
+        fake_printer_emit_start(fp, "PRINT", "PRINTING");
+        ASSERT_TRUE(loop_until([&] { return states().size() == 2; }));
+        ASSERT_EQ(ui_stack_page_state_get(top()), PAGE_PRINTING);
+        loop_for(0.03);
+        count_page();
+        prints_ended++;
+    }
+
+    // A firmware update over the print's page: one progress page, then its
+    // outcome, whose OK leads back to the print; no polling is left.
+    void firmware_road()
+    {
+        fake_printer_emit_start(fp, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_CHECKING");
+        fake_printer_emit_next_step(fp, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_WRITING");
+        ASSERT_TRUE(loop_until([&] { return states().size() == 3; }));
+        loop_for(0.03);
+        count_page();
+        fake_printer_emit_next_step(fp, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_VERIFYING");
+        fake_printer_emit_finished(fp, "FIRMWARE_UPDATE");
+        ASSERT_TRUE(loop_until([&] { return top_says("Firmware updated"); }));
+        loop_for(0.03);
+        count_page(true);   // over the update's page, which waits below it
+        feed_key(w->win, "Return");   // OK
+        ASSERT_TRUE(loop_until([&] { return states().size() == 2; }));
+        ASSERT_EQ(ui_stack_page_state_get(top()), PAGE_PRINTING);
+        ASSERT_EQ(procedures[PROC_FIRMWARE_UPDATE].poll.timer, nullptr);
+        firmware_updates++;
+    }
+
+    // An error raised over a dial and ignored: the dial answers the knob
+    // again, then is left.
+    void error_over_dial_road()
+    {
+        Evas_Object *page = ui_widget_slider(navi, navi, &dials[PROC_FAN_SPEED]);
+        ASSERT_NE(page, nullptr);
+        ui_stack_push(navi, page, PAGE_NORMAL);
+        loop_for(0.03);
+        count_page();
+        fake_printer_emit_error(fp, 1, 43, "Nozzle <too> hot");
+        ASSERT_TRUE(loop_until([&] { return ui_stack_page_state_get(top()) == PAGE_ERROR; }));
+        loop_for(0.03);
+        count_page(true);   // over the dial
+        ASSERT_TRUE(ui_stack_pop(navi));   // IGNORE
+        ASSERT_TRUE(loop_until([&] { return navi_top_content(navi) == page; }));
+        int sent = starts_of("FAN_SPEED");
+        feed_wheel(w->win, 1);
+        ASSERT_TRUE(loop_until([&] { return starts_of("FAN_SPEED") > sent; })) << "the uncovered dial is dead";
+        ASSERT_TRUE(ui_stack_pop(navi));
+        ASSERT_TRUE(loop_until([&] { return states().size() == 2; }));
+        errors_over_dials++;
     }
 
     void TearDown() override
@@ -152,6 +263,11 @@ struct Soak : RobustWorld {
 
     void cycle(int i)
     {
+        this_cycle.clear();
+        this_cycle_texts.clear();
+        this_cycle_nested.clear();
+        print_ended_road();
+        if (HasFatalFailure()) return;
         // The print advances; the page refreshes against the printer's
         // figures, each tick's reply before the next tick (a tick while a
         // request is still out asks nothing).
@@ -208,12 +324,22 @@ struct Soak : RobustWorld {
         dials_opened++;
         ASSERT_TRUE(loop_until([&] { return states().size() == 2; }));
         ASSERT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_PRINTING}));
+
+        firmware_road();
+        if (HasFatalFailure()) return;
+        error_over_dial_road();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_PRINTING}));
         forget_calls();
+        cycle_shapes = this_cycle;
+        cycle_texts = this_cycle_texts;
+        cycle_nested = this_cycle_nested;
     }
 
     // What the toolkit itself keeps per widget made and deleted: pages of
-    // bare widgets of the same kinds as the soak's two pages, pushed and
-    // popped at the soak's pace. The canvas library never frees a 16-byte
+    // bare widgets of the same kinds as the pages of a soak cycle, in the
+    // same order, pushed and popped at the soak's pace, a page opened over
+    // another one over its bare twin. The canvas library never frees a 16-byte
     // record it makes for each smart object's clipper (the leak checker
     // reports them at exit), so memory grows a little with every page any
     // program opens; this is the floor the whole process's growth is
@@ -225,10 +351,11 @@ struct Soak : RobustWorld {
     floor_reading toolkit_widget_floor(int pages)
     {
         auto bare_page = [&](int p, floor_reading &r) {
-            const std::vector<std::string> &shape = p % 2 ? dial_shape : error_shape;
+            const std::vector<std::string> &shape = cycle_shapes[p % cycle_shapes.size()];
+            const std::vector<std::string> &texts = cycle_texts[p % cycle_texts.size()];
             Evas_Object *box = elm_box_add(navi);
             for (size_t k = 1; k < shape.size(); k++) {
-                Evas_Object *bare = bare_widget(box, shape[k]);
+                Evas_Object *bare = bare_widget(box, shape[k], k < texts.size() ? texts[k] : "");
                 evas_object_show(bare);
                 elm_box_pack_end(box, bare);
             }
@@ -236,13 +363,32 @@ struct Soak : RobustWorld {
             ui_stack_push(navi, box, PAGE_NORMAL);
             loop_for(0.03);
             r.widgets += static_cast<int>(page_shape(navi).size()) + 1;
-            ui_stack_pop(navi);
-            return loop_until([&] { return states().size() == 2; });
+            // A page the next one opens over stays until that one goes.
+            size_t n = cycle_shapes.size();
+            if (cycle_nested[(p + 1) % n]) return true;
+            bool popped = true;
+            for (size_t depth = states().size(); popped && depth > 2; depth--) {
+                ui_stack_pop(navi);
+                popped = loop_until([&] { return states().size() == depth - 1; }, 1.0);
+                if (!popped) {
+                    // A pop given while the naviframe still runs the push's
+                    // transition can be lost on a loaded machine: asked again.
+                    floor_pops_repeated++;
+                    ui_stack_pop(navi);
+                    popped = loop_until([&] { return states().size() == depth - 1; });
+                }
+            }
+            if (!popped) {
+                std::string seen;
+                for (navi_page_state st : states()) seen += std::to_string(st) + " ";
+                ADD_FAILURE() << "bare page " << p << " did not pop; pages: " << seen;
+            }
+            return popped;
         };
         // The bare widgets' own styles load on first use, as the soak's
         // did in its warm-up.
         floor_reading warm{0, 0};
-        for (int p = 0; p < 2 * WARM_UP; p++)
+        for (int p = 0; p < static_cast<int>(cycle_shapes.size()) * WARM_UP; p++)
             if (!bare_page(p, warm)) return {-1, 0};
         loop_for(0.5);
         floor_reading r{0, 0};
@@ -280,8 +426,14 @@ TEST_F(Soak, TenHourPrintEndsFlat)
     settle();
     ASSERT_FALSE(error_shape.empty());
     ASSERT_FALSE(dial_shape.empty());
-    // The floor's pages: two a cycle, like the error page and the dial page.
-    floor_reading floor = toolkit_widget_floor(2 * (CYCLES - WARM_UP));
+    ASSERT_EQ(cycle_shapes.size(), 8u);
+    // Every page of a cycle: the print's page again, the message pages, the
+    // firmware pages, the error pages and the dials.
+    
+    for (const std::vector<std::string> &shape : cycle_shapes)
+        for (const std::string &kind : shape) EXPECT_TRUE(known_kind(kind)) << kind << " has no bare twin";
+    // The floor's pages: as many a cycle as the soak's.
+    floor_reading floor = toolkit_widget_floor(static_cast<int>(cycle_shapes.size()) * (CYCLES - WARM_UP));
     ASSERT_GE(floor.bytes, 0) << "bare pages did not pop";
     ASSERT_GT(floor.widgets, 0);
     settle();
@@ -302,6 +454,9 @@ TEST_F(Soak, TenHourPrintEndsFlat)
 
     printf("soak: %d cycles, %d refresh ticks, %d network signals, %d media, %d error pages, %d dial pages\n",
            CYCLES, ticks, network_signals, media, errors, dials_opened);
+    printf("soak: %d prints ended without clean-up, %d firmware updates, %d errors over a dial\n",
+           prints_ended, firmware_updates, errors_over_dials);
+    if (floor_pops_repeated) printf("soak: %d pops of the floor's pages were asked again\n", floor_pops_repeated);
     printf("soak: memory in use %lld -> %lld bytes (%+lld), loop timers %d -> %d\n", before.all, after.all,
            after.all - before.all, timers_before, timers_after);
     printf("soak: the toolkit alone keeps %ld bytes for %d bare widgets (%.1f a widget); the soak made %d "

@@ -8,6 +8,7 @@
 
 #include "print_app.h"
 #include "screens/material_wizards.h"
+#include "screens/wizard_heating.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -85,5 +86,146 @@ TEST_F(WizardRoad, HeatingPageFollowsItsProcedure)
         click(find_by_text(top_content(), "Continue"));
         ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
         EXPECT_EQ(calls("startProcedure").size(), 1u);
+    }
+}
+
+namespace {
+
+// One report of the printer while the heating page stands: a step (null:
+// none), then the progress its metadata carries from then on.
+struct heating_report {
+    const char *step;
+    sim::fake_meta_value progress;   // type 0: no "progress" in the metadata
+    const char *text;                // what the page says then
+    double bar;                      // what the bar shows; below 0: it pulses
+};
+
+constexpr sim::fake_meta_value NO_PROGRESS{0, 0.0, 0, {}};
+
+}  // namespace
+
+// The heating page follows the procedure's steps and shows the progress its
+// metadata carries, the progress of one step never standing for the next;
+// it asks for nothing before the procedure runs and after it ends or the
+// page goes.
+TEST_F(WizardRoad, HeatingPageShowsStepsAndProgress)
+{
+    struct heating_case {
+        const char *name;
+        wizard_data *wizard;
+        const char *key;
+        std::vector<heating_report> reports;
+        bool skip;               // leave the page at the end instead of finishing
+        const char *last_text;   // the page the wizard ends on (null: the main menu)
+    } cases[] = {
+        {"removal with progress",
+         &material_unload,
+         "REMOVE_MATERIAL",
+         {{"HEATING", sim::fake_meta_value::dbl(0.4), "Heating nozzle<br>for removal.", 0.4},
+          {nullptr, sim::fake_meta_value::dbl(0.9), "Heating nozzle<br>for removal.", 0.9},
+          {"SWITCHING", NO_PROGRESS, "Removing<br>material.", -1},
+          {nullptr, sim::fake_meta_value::dbl(0.25), "Removing<br>material.", 0.25}},
+         false,
+         "Material has<br>been removed."},
+        {"insertion without progress",
+         &material_load,
+         "INSERT_MATERIAL",
+         {{"HEATING", NO_PROGRESS, "Heating nozzle<br>for insertion.", -1},
+          {"SWITCHING", NO_PROGRESS, "Inserting<br>material.", -1}},
+         false,
+         "Material has<br>been inserted."},
+        {"progress beyond the end and of the wrong type",
+         &material_load,
+         "INSERT_MATERIAL",
+         {{"HEATING", sim::fake_meta_value::dbl(1.7), "Heating nozzle<br>for insertion.", 1.0},
+          {"SWITCHING", sim::fake_meta_value::integer(1), "Inserting<br>material.", -1}},
+         false,
+         "Material has<br>been inserted."},
+        {"removal skipped while heating",
+         &material_unload,
+         "REMOVE_MATERIAL",
+         {{"HEATING", sim::fake_meta_value::dbl(0.5), "Heating nozzle<br>for removal.", 0.5}},
+         true,
+         nullptr},
+    };
+    auto asks = [&](const char *key) {
+        int n = 0;
+        for (const recorded_call &c : calls("getProcedureMetaData"))
+            if (c.args == std::string("s:\"") + key + "\"") n++;
+        return n;
+    };
+    for (const heating_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        procedure_data &procedure = procedures[c.wizard->proc_key];
+        fp->svc.calls.clear();
+        fp->metadata.clear();
+        // What an earlier run left in the record is not this run's.
+        progressbars[c.wizard->proc_key].value = 0.8;
+        // The printer still reports the earlier run's progress until this
+        // run reports its own.
+        fake_printer_meta_set(fp, c.key, "progress", sim::fake_meta_value::dbl(0.8));
+
+        push(wizard_add(navi, c.wizard, 0, true), PAGE_WIZARD);
+        click(find_by_text(top_content(), "Continue"));
+        run_for(0.6);
+        click(find_by_text(top_content(), "Left"));
+        run_for(0.6);
+        Evas_Object *page = top_content();
+        std::vector<Evas_Object *> bars = find_widgets(page, "Elm_Progressbar");
+        ASSERT_EQ(bars.size(), 1u);
+        Evas_Object *bar = bars[0];
+        ASSERT_TRUE(run_until([&] { return !calls("startProcedure").empty(); }));
+        run_for(0.6);
+        EXPECT_EQ(asks(c.key), 0) << "nothing asked before the procedure runs";
+        EXPECT_TRUE(elm_progressbar_pulse_get(bar)) << "no progress known yet";
+        EXPECT_EQ(procedure.poll.timer, nullptr);
+
+        bool started = false;
+        for (const heating_report &r : c.reports) {
+            SCOPED_TRACE(r.step ? r.step : "metadata");
+            if (r.progress.type) fake_printer_meta_set(fp, c.key, "progress", r.progress);
+            else fp->metadata.erase(c.key);
+            int asked = asks(c.key);
+            if (r.step && !started) fake_printer_emit_start(fp, c.key, r.step);
+            else if (r.step) fake_printer_emit_next_step(fp, c.key, r.step);
+            started = true;
+            // A step is asked about at once; the polling follows within 0.5 s.
+            ASSERT_TRUE(run_until([&] { return asks(c.key) > asked + (r.step ? 1 : 0); }));
+            run_for(0.1);
+            EXPECT_EQ(top_content(), page);
+            EXPECT_EQ(text_of(wizard_heating_view_get().text), r.text);
+            EXPECT_TRUE(find_by_text(page, r.text));
+            if (r.bar < 0) {
+                EXPECT_TRUE(elm_progressbar_pulse_get(bar));
+            } else {
+                EXPECT_FALSE(elm_progressbar_pulse_get(bar));
+                EXPECT_DOUBLE_EQ(elm_progressbar_value_get(bar), r.bar);
+            }
+            EXPECT_NE(procedure.poll.timer, nullptr);
+        }
+
+        if (c.skip) {
+            click(find_by_text(page, "Skip Wiz."));
+            ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
+            EXPECT_EQ(calls("messageProcedure").size(), 1u);
+        } else {
+            fake_printer_emit_finished(fp, c.key);
+            ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
+            run_for(0.6);
+            EXPECT_NE(find_by_text(top_content(), c.last_text), nullptr);
+        }
+        EXPECT_EQ(procedure.poll.timer, nullptr) << "no polling left";
+        EXPECT_FALSE(wizard_heating_view_get().polling);
+        int asked = asks(c.key);
+        run_for(1.1);
+        EXPECT_EQ(asks(c.key), asked) << "nothing asked once the procedure ended or its page went";
+        EXPECT_EQ(calls("startProcedure").size(), 1u);
+        if (!c.skip) {
+            click(find_by_text(top_content(), "Continue"));
+            ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
+        }
+        run_for(0.6);
+        EXPECT_EQ(wizard_heating_view_get().content, nullptr) << "the page's record went with it";
+        procedure.status = PROC_READY;
     }
 }

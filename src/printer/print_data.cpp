@@ -13,9 +13,10 @@
 
 namespace orvane {
 
-// One row per procedure key; only the two procedures that report progress
-// have a record, the others stay zero.
-print_data progressbars[PROC_FIRMWARE_UPDATE + 1] = {
+// One row per procedure key; only the procedures that report progress (the
+// print, the firmware update and the material wizards' procedures) have a
+// record, the others stay zero.
+print_data progressbars[PROC_MATERIAL_LOAD + 1] = {
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
     /* PROC_PRINT */
     {"Printing", nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false, nullptr,
@@ -23,8 +24,15 @@ print_data progressbars[PROC_FIRMWARE_UPDATE + 1] = {
     /* PROC_FIRMWARE_UPDATE */
     {"Updating firmware", nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false,
      nullptr, nullptr, PROC_FIRMWARE_UPDATE},
+    /* PROC_MATERIAL_UNLOAD */
+    {"Remove Material", nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false,
+     nullptr, nullptr, PROC_MATERIAL_UNLOAD},
+    /* PROC_MATERIAL_LOAD */
+    {"Insert Material", nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false,
+     nullptr, nullptr, PROC_MATERIAL_LOAD},
 };
-static_assert(PROC_PRINT == 23 && PROC_FIRMWARE_UPDATE == 24,
+static_assert(PROC_PRINT == 23 && PROC_FIRMWARE_UPDATE == 24 && PROC_MATERIAL_UNLOAD == 25 &&
+                  PROC_MATERIAL_LOAD == 26,
               "progressbars rows are written in procedure_key order");
 
 void print_clear(print_data *print)

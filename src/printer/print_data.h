@@ -29,8 +29,8 @@ struct print_data {
     char *path;   // the chosen file as the file system names it (a job only)
 };
 
-// Indexed by procedure_key from PROC_NONE to PROC_FIRMWARE_UPDATE.
-extern print_data progressbars[PROC_FIRMWARE_UPDATE + 1];
+// Indexed by procedure_key from PROC_NONE to PROC_MATERIAL_LOAD.
+extern print_data progressbars[PROC_MATERIAL_LOAD + 1];
 
 void print_clear(print_data *print);
 // Fills the job from the chosen file: name and "file://" address. Returns

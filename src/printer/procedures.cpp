@@ -142,8 +142,10 @@ procedure_data procedures[PROC_LAST] = {
     row("E_CURRENT", steps_current_xyze_set, _get_meta_cur_tar),
     row("PRINT", steps_print, _get_meta_progress, false, 0.0, msgs_print),
     row("FIRMWARE_UPDATE", steps_firmware_update, _get_meta_progress, false, 0.5),
-    row("REMOVE_MATERIAL", steps_material_unload, nullptr, true, 0.0, msgs_material),
-    row("INSERT_MATERIAL", steps_material_load, nullptr, true, 0.0, msgs_material),
+    // The material wizards' heating page shows their progress, asked for
+    // every half second while it follows them.
+    row("REMOVE_MATERIAL", steps_material_unload, _get_meta_progress, true, 0.5, msgs_material),
+    row("INSERT_MATERIAL", steps_material_load, _get_meta_progress, true, 0.5, msgs_material),
     row("CHANGE_MATERIAL", steps_material_change, nullptr, true),
 };
 

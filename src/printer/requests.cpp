@@ -123,10 +123,11 @@ void _on_start_print_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *
     const char *reason = error_reason(msg, &cancelled);
     Eina_Bool started = EINA_FALSE;
     if (!bool_reply(msg, "Signature mistmatch, \"b\".", &started)) {
-        // An error reply (no printer service among them) means no print;
-        // a body of another shape says nothing either way and is only
-        // logged.
-        if (reason && !cancelled) printer_report_print_refused(reason);
+        // An error reply (no printer service among them) means no print,
+        // and so does a body of another shape: the printer said nothing
+        // that reads as started, and nothing will follow it. Only a call
+        // cancelled because the program ends is left unanswered.
+        if (!cancelled) printer_report_print_refused(reason);
         return;
     }
     if (started) {

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "printer/requests.h"
+#include "screens/wizard_heating.h"
 #include "ui/ui_stack.h"
 
 // Marks a text for the catalogue; it is translated where it is shown.
@@ -21,6 +22,27 @@ void _unload_heat_start(uint_fast32_t nr)
 void _load_heat_start(uint_fast32_t nr)
 {
     procedure_start_hotend(PROC_MATERIAL_LOAD, static_cast<int32_t>(nr));
+}
+
+// What the heating page says per step of the wizard's procedure: the
+// nozzle heats first, then the material moves.
+constexpr heating_step_text unload_steps[] = {
+    {STEP_HEATING, N_("Heating nozzle<br>for removal.")},
+    {STEP_SWITCHING, N_("Removing<br>material.")},
+};
+constexpr heating_step_text load_steps[] = {
+    {STEP_HEATING, N_("Heating nozzle<br>for insertion.")},
+    {STEP_SWITCHING, N_("Inserting<br>material.")},
+};
+
+void _unload_heating_built(const wizard_page_parts *parts)
+{
+    wizard_heating_follow(parts, &procedures[PROC_MATERIAL_UNLOAD], unload_steps);
+}
+
+void _load_heating_built(const wizard_page_parts *parts)
+{
+    wizard_heating_follow(parts, &procedures[PROC_MATERIAL_LOAD], load_steps);
 }
 
 // Leaving the heating page stops the procedure it started, then leaves
@@ -47,9 +69,10 @@ constexpr button_def wizard_button(const char *label, Evas_Smart_Cb func, uint_f
 constexpr button_def NO_BUTTON{};
 
 constexpr wizard_screen screen(wizard_type type, const char *text, button_def prev,
-                               button_def next, void (*func)(uint_fast32_t) = nullptr)
+                               button_def next, void (*func)(uint_fast32_t) = nullptr,
+                               void (*built)(const wizard_page_parts *) = nullptr)
 {
-    return wizard_screen{type, text, prev, next, func, {nullptr}};
+    return wizard_screen{type, text, prev, next, func, {nullptr}, built};
 }
 
 wizard_screen unload_screens[] = {
@@ -59,7 +82,8 @@ wizard_screen unload_screens[] = {
     screen(WIZARD_NONE, N_("Choose a nozzle<br>to remove<br>material from"),
            wizard_button(N_("Left"), _wizard_next_cb, 0), wizard_button(N_("Right"), _wizard_next_cb, 1)),
     screen(WIZARD_PROGRESS, N_("Heating nozzle<br>for removal."),
-           wizard_button(N_("Skip Wiz."), _heating_skip_cb), NO_BUTTON, _unload_heat_start),
+           wizard_button(N_("Skip Wiz."), _heating_skip_cb), NO_BUTTON, _unload_heat_start,
+           _unload_heating_built),
     screen(WIZARD_NONE, N_("Material has<br>been removed."), NO_BUTTON,
            wizard_button(N_("Continue"), _wizard_next_cb)),
     screen(WIZARD_END, nullptr, NO_BUTTON, NO_BUTTON),
@@ -74,7 +98,8 @@ wizard_screen load_screens[] = {
     screen(WIZARD_NONE, N_("Choose a nozzle<br>to insert<br>material into"),
            wizard_button(N_("Left"), _wizard_next_cb, 0), wizard_button(N_("Right"), _wizard_next_cb, 1)),
     screen(WIZARD_PROGRESS, N_("Heating nozzle<br>for insertion."),
-           wizard_button(N_("Abort Wiz."), _heating_skip_cb), NO_BUTTON, _load_heat_start),
+           wizard_button(N_("Abort Wiz."), _heating_skip_cb), NO_BUTTON, _load_heat_start,
+           _load_heating_built),
     screen(WIZARD_NONE, N_("Material has<br>been inserted."), NO_BUTTON,
            wizard_button(N_("Continue"), _wizard_next_cb)),
     screen(WIZARD_END, nullptr, NO_BUTTON, NO_BUTTON),
@@ -96,8 +121,14 @@ void ui_init()
     wizard_init_all();
 }
 
+void material_wizard_step(procedure_data *procedure)
+{
+    wizard_heating_step(procedure);
+}
+
 void material_wizard_finished(Evas_Object *navi, procedure_key key)
 {
+    if (key > PROC_NONE && key < PROC_LAST) wizard_heating_finished(&procedures[key]);
     Elm_Object_Item *top = navi ? elm_naviframe_top_item_get(navi) : nullptr;
     if (!top || ui_stack_page_state_get(top) != PAGE_WIZARD) return;
     wizard_data *wizard = nullptr;

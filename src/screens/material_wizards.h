@@ -1,6 +1,7 @@
 // The material wizards: the start-up removal wizard and the insert wizard.
 #pragma once
 
+#include "printer/procedures.h"
 #include "ui/wizards.h"
 
 namespace orvane {
@@ -11,6 +12,10 @@ extern wizard_data material_unload;
 void wizard_init_all();
 // The one-time start-up hook of the screens: counts the built-in wizards.
 void ui_init();
+
+// The procedure of a material wizard entered a step: its heating page, if
+// one follows it, shows the step and its progress.
+void material_wizard_step(procedure_data *procedure);
 
 // The procedure of a material wizard finished: a wizard waiting on its
 // heating page for it moves on to its last page.

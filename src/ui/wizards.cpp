@@ -85,8 +85,9 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
         elm_box_pack_end(top, header);
     }
 
+    Evas_Object *text = nullptr, *progress = nullptr;
     if (screen->text) {
-        Evas_Object *text = elm_label_add(top);
+        text = elm_label_add(top);
         elm_object_text_set(text, gettext(screen->text));
         evas_object_size_hint_weight_set(text, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
         evas_object_size_hint_align_set(text, 0.5, 0.5);
@@ -95,7 +96,7 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
     }
 
     if (screen->type == WIZARD_PROGRESS) {
-        Evas_Object *progress = elm_progressbar_add(top);
+        progress = elm_progressbar_add(top);
         elm_progressbar_pulse_set(progress, EINA_TRUE);
         elm_progressbar_pulse(progress, EINA_TRUE);
         elm_progressbar_horizontal_set(progress, EINA_TRUE);
@@ -123,6 +124,10 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
         // Which wizard page this is, for whoever moves the wizard on.
         evas_object_data_set(content, "wizard", wizard);
         evas_object_data_set(content, "wizard_page", reinterpret_cast<void *>(static_cast<intptr_t>(page) + 1));
+        if (screen->built) {
+            const wizard_page_parts parts{content, text, progress, wizard, page};
+            screen->built(&parts);
+        }
     }
     return content;
 }

@@ -13,6 +13,18 @@ namespace orvane {
 
 enum wizard_type { WIZARD_NONE = 0, WIZARD_PROGRESS = 1, WIZARD_END = 2 };
 
+struct wizard_data;
+
+// The widgets of a page wizard_add built, handed to the screen's built
+// hook so that it can keep them up to date with what the page stands for.
+struct wizard_page_parts {
+    Evas_Object *content;      // the page, as it is pushed
+    Evas_Object *text;         // the screen's text label, or null
+    Evas_Object *progress;     // the bar of a WIZARD_PROGRESS page, or null
+    wizard_data *wizard;
+    uint_fast8_t page;         // 0-based
+};
+
 struct wizard_screen {
     enum wizard_type type;
     const char *text;          // markup, "<br>" breaks lines
@@ -23,6 +35,8 @@ struct wizard_screen {
         void *data;
         uint_fast32_t nr;      // set from the pressed button before the page is built
     };
+    // Called once the page is made, before it is pushed; null: nothing.
+    void (*built)(const wizard_page_parts *parts) = nullptr;
 };
 
 struct wizard_data {

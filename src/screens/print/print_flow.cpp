@@ -108,6 +108,12 @@ bool _is_firmware_update(const screen_context *ctx, const procedure_data *proced
     return ctx->procedures && procedure == &ctx->procedures[PROC_FIRMWARE_UPDATE];
 }
 
+bool _is_material_wizard(const screen_context *ctx, const procedure_data *procedure)
+{
+    return ctx->procedures && (procedure == &ctx->procedures[PROC_MATERIAL_UNLOAD] ||
+                               procedure == &ctx->procedures[PROC_MATERIAL_LOAD]);
+}
+
 // The firmware update's progress page while it exists, and whether the
 // update got to its verifying step.
 Elm_Object_Item *_firmware_item;
@@ -206,6 +212,7 @@ void print_flow_step(void *data, procedure_data *procedure)
     default:
         break;
     }
+    if (_is_material_wizard(ctx, procedure)) material_wizard_step(procedure);
 }
 
 bool print_flow_start(screen_context *ctx, const char *path)
@@ -270,8 +277,7 @@ void print_flow_finished(void *data, procedure_data *procedure)
         // off may be printed again.
         print_again_printer_idle(ctx);
     } else if (_is_firmware_update(ctx, procedure)) _firmware_finished(ctx, procedure);
-    else if (ctx->procedures && (procedure == &ctx->procedures[PROC_MATERIAL_UNLOAD] ||
-                                 procedure == &ctx->procedures[PROC_MATERIAL_LOAD]))
+    else if (_is_material_wizard(ctx, procedure))
         material_wizard_finished(ctx->navi, static_cast<procedure_key>(procedure - ctx->procedures));
 }
 
