@@ -22,6 +22,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "network/network.h"
 #include "screens/network/network_screens.h"
 #include "screens/network/wifi_password.h"
+#include "ui/pooled_list.h"
 #include "network_fixture.h"
 #include "ui/item_list.h"
 #include "ui/ui_input.h"
@@ -108,10 +109,24 @@ struct NetworkScreens : NetworkFixture {
         return out;
     }
 
+    // The labels of every entry of the page's list, on screen or not; the
+    // rows on screen must show the entries they stand for.
     static std::vector<std::string> labels_of(Evas_Object *page)
     {
         std::vector<std::string> out;
-        for (Evas_Object *row : rows_of(page)) out.push_back(text_of(row));
+        auto scrollers = find_widgets(page, "Elm_Scroller");
+        if (scrollers.empty() || !pooled_list_is(scrollers[0])) {
+            for (Evas_Object *row : rows_of(page)) out.push_back(text_of(row));
+            return out;
+        }
+        Evas_Object *list = scrollers[0];
+        for (size_t i = 0; i < pooled_list_count(list); i++) out.push_back(pooled_list_label_at(list, i));
+        std::vector<Evas_Object *> rows = rows_of(page);
+        size_t top = pooled_list_top_get(list);
+        for (size_t i = 0; i < rows.size(); i++) {
+            EXPECT_LT(top + i, out.size());
+            if (top + i < out.size() && pooled_list_focus_get(list) != top + i) EXPECT_EQ(text_of(rows[i]), out[top + i]);
+        }
         return out;
     }
 
