@@ -42,6 +42,7 @@ struct pooled_list {
     int row_height = 0;           // 0 until measured
     Ecore_Event_Handler *knob_down = nullptr;
     Ecore_Event_Handler *knob_up = nullptr;
+    Ecore_Job *refocus = nullptr;   // the focus back on the focused entry's row
     // The focused entry's label and its movement through its row.
     std::string focus_label;
     bool focus_has_icon = false;
@@ -132,6 +133,7 @@ void top_fit(pooled_list *p, size_t count)
 }
 
 void _cb_row_clicked(void *data, Evas_Object *obj, void *);
+void _cb_row_focused(void *data, Evas_Object *obj, void *);
 
 // As many rows as the height shows and there are entries.
 void rows_fit(pooled_list *p, size_t count)
@@ -147,6 +149,7 @@ void rows_fit(pooled_list *p, size_t count)
         evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, 0);
         evas_object_size_hint_align_set(button, EVAS_HINT_FILL, 0);
         evas_object_smart_callback_add(button, "clicked", _cb_row_clicked, p);
+        evas_object_smart_callback_add(button, "focused", _cb_row_focused, p);
         evas_object_show(button);
         elm_box_pack_end(p->box, button);
         p->rows.push_back({button, nullptr});
@@ -206,6 +209,22 @@ void _cb_row_clicked(void *data, Evas_Object *obj, void *)
     }
 }
 
+void _refocus_job(void *data)
+{
+    auto *p = static_cast<pooled_list *>(data);
+    p->refocus = nullptr;
+    if (pooled_list_has_focus(p->scroller)) pooled_list_focus_take(p->scroller);
+}
+
+// The toolkit gives the focus to a row of its choosing: the first one when
+// the page comes back on top, any one in its own walk. The focused entry's
+// row takes it back, right after.
+void _cb_row_focused(void *data, Evas_Object *obj, void *)
+{
+    auto *p = static_cast<pooled_list *>(data);
+    if (obj != focus_row(p) && !p->refocus) p->refocus = ecore_job_add(_refocus_job, p);
+}
+
 // Each knob step moves the focus one entry, from the entry it is on,
 // stopping at both ends. The wheel does not scroll the list by itself.
 Eina_Bool knob_step(pooled_list *p, bool down)
@@ -258,6 +277,8 @@ void _cb_del(void *data, Evas *, Evas_Object *, void *)
     auto *p = static_cast<pooled_list *>(data);
     if (p->marquee.timer) ecore_timer_del(p->marquee.timer);
     p->marquee.timer = nullptr;
+    if (p->refocus) ecore_job_del(p->refocus);
+    p->refocus = nullptr;
     if (p->knob_down) ecore_event_handler_del(p->knob_down);
     if (p->knob_up) ecore_event_handler_del(p->knob_up);
     p->knob_down = p->knob_up = nullptr;

@@ -178,9 +178,13 @@ void _network_wifi_manage_cb(void *data, Evas_Object *, void *)
 
 Evas_Object *network_wifi_list_add(screen_context *state, Evas_Object *parent)
 {
+    return network_wifi_list_of(state, parent, network_current());
+}
+
+Evas_Object *network_wifi_list_of(screen_context *state, Evas_Object *parent, const network_data *networks)
+{
     if (!state || !parent) return nullptr;
     auto *page = new wifi_page{state, nullptr, {}};
-    const network_data *networks = network_current();
     if (networks) {
         page->networks = network_list_ref(networks);
         size_t wifi = 0;

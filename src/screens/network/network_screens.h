@@ -32,6 +32,10 @@ namespace orvane {
 // "Return", then one row per Wi-Fi entry of the current network list, in
 // its order; the page keeps that array alive and one record per entry.
 Evas_Object *network_wifi_list_add(screen_context *state, Evas_Object *parent);
+// The same list from networks, an array ended by an entry whose obj_path is
+// null: the client's own array is held by the page, any other must outlive
+// the list.
+Evas_Object *network_wifi_list_of(screen_context *state, Evas_Object *parent, const network_data *networks);
 // Builds the Wi-Fi list page description.
 menu_def *menu_wifi_list(screen_context *state);
 
