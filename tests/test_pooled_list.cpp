@@ -108,14 +108,7 @@ struct PooledList : ::testing::Test {
         elm_object_text_set(title, "Title");
         evas_object_show(title);
         elm_box_pack_end(page, title);
-        pooled_list_source source;
-        source.count = _count;
-        source.label = _label;
-        source.icon = _icon;
-        source.chosen = _chosen;
-        source.focused = _focused;
-        source.data = &e;
-        list = pooled_list_add(page, source);
+        list = pooled_list_add(page, {_count, _label, _icon, _chosen, _focused, &e});
         ASSERT_NE(list, nullptr);
         elm_box_pack_end(page, list);
         Evas_Object *rule = elm_separator_add(page);

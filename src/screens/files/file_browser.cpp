@@ -358,14 +358,7 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
     elm_box_pack_end(box, title_label);
 
     filelist_fill(ctx);
-    pooled_list_source source;
-    source.count = _list_count;
-    source.label = _list_label;
-    source.icon = _list_icon;
-    source.chosen = _list_chosen;
-    source.focused = _list_focused;
-    source.data = ctx;
-    Evas_Object *list = pooled_list_add(box, source);
+    Evas_Object *list = pooled_list_add(box, {_list_count, _list_label, _list_icon, _list_chosen, _list_focused, ctx});
     ctx->list = list;
     evas_object_event_callback_add(list, EVAS_CALLBACK_FREE, _cb_filelist_free, ctx);
     evas_object_show(list);

@@ -194,13 +194,7 @@ Evas_Object *network_wifi_list_of(screen_context *state, Evas_Object *parent, co
         for (const network_data *n = networks; n->obj_path; n++)
             if (n->tech == TECH_WIFI) page->rows.push_back(_wifilist_data{state, n});
     }
-    pooled_list_source source;
-    source.count = _wifi_count;
-    source.label = _wifi_label;
-    source.icon = _wifi_icon;
-    source.chosen = _wifi_chosen;
-    source.data = page;
-    Evas_Object *list = pooled_list_add(parent, source);
+    Evas_Object *list = pooled_list_add(parent, {_wifi_count, _wifi_label, _wifi_icon, _wifi_chosen, nullptr, page});
     if (!list) {
         delete page;
         return nullptr;
