@@ -102,11 +102,11 @@ Eina_Bool _cb_settled(void *)
     }
     printf("entries=%ld rows=%ld kind_stats=%lu build_ms=%.1f page_ms=%.1f peak_kib=%ld base_kib=%ld"
            " list_w=%d content_w=%d content_h=%d frame_cpu_ms=%.1f settled_ms=%.1f settled_cpu_ms=%.1f"
-           " settled_peak_kib=%ld\n",
+           " settled_peak_kib=%ld shown=%zu\n",
            run.entries, rows, orvane::file_browser_stat_count(), (run.frame - run.opened) * 1e3,
            (run.built - run.opened) * 1e3, run.frame_peak_kib, run.base_kib, list_w, content_w, content_h,
            run.frame_cpu - run.opened_cpu, (run.settled - run.opened) * 1e3, run.settled_cpu - run.opened_cpu,
-           peak_kib());
+           peak_kib(), run.list ? orvane::pooled_list_rows_shown(run.list) : 0);
     fflush(stdout);
     elm_exit();
     return ECORE_CALLBACK_CANCEL;
@@ -189,6 +189,9 @@ extern "C" int elm_main(int argc, char **argv)
     }
 
     input_init();   // the knob's event types, as start-up makes them
+    // The program's theme, as start-up lays it over the toolkit's.
+    if (const char *data = getenv("ORVANE_DATA_DIR"))
+        elm_theme_overlay_add(nullptr, (std::string(data) + "/themes/default.edj").c_str());
     Evas_Object *win = elm_win_add(nullptr, "orvane", ELM_WIN_BASIC);
     evas_object_resize(win, 128, 64);
     Evas_Object *bg = elm_bg_add(win);

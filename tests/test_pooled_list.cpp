@@ -153,6 +153,24 @@ struct PooledList : ::testing::Test {
         EXPECT_GT(rh, 0);
         EXPECT_GE(ry, ly);
         EXPECT_LE(ry + rh, ly + lh);
+        // With entries out of sight, a bar at the right tells where the
+        // rows lie among them: as long as their share, from the top to the
+        // bottom of the list as they go from the first entry to the last;
+        // the rows leave it room.
+        Evas_Object *bar = pooled_list_bar_get(list);
+        size_t count = e.labels.size();
+        ASSERT_EQ(bar != nullptr, count > shown);
+        if (!bar) {
+            EXPECT_EQ(rw, lw);
+            return;
+        }
+        Evas_Coord bx, by, bw, bh;
+        evas_object_geometry_get(bar, &bx, &by, &bw, &bh);
+        EXPECT_TRUE(evas_object_visible_get(bar));
+        EXPECT_EQ(bx + bw, lx + lw);
+        EXPECT_LE(rx + rw, bx - 1) << "a gap between the rows and the bar";
+        EXPECT_NEAR(bh, std::max<double>(3, double(lh) * shown / count), 1.0);
+        EXPECT_NEAR(by - ly, double(lh - bh) * top() / (count - shown), 1.0);
     }
 };
 

@@ -61,6 +61,9 @@ struct floor_run {
 
 floor_run run;
 
+// The rows a file page shows between its title and its rule.
+constexpr size_t PAGE_ROWS = 4;
+
 double now()
 {
     timespec ts;
@@ -92,6 +95,7 @@ void _cb_render_post(void *, Evas *, void *)
         printf("list_ms=%.3f\n", (run.list_done - run.list_started) * 1e3);
     }
     if (!run.rows.empty()) printf("rows=%zu\n", run.rows.size() + 1);
+    if (run.page_built > 0.0) printf("shown=%zu\n", std::min(PAGE_ROWS, run.rows.size() + 1));
     printf("genlist_ms=%.3f\n", (done - run.fill_started) * 1e3);
     if (run.list_started > 0.0) printf("total_ms=%.3f\n", (done - run.list_started) * 1e3);
     if (run.page_built > 0.0) printf("page_ms=%.3f\n", (run.page_built - run.list_started) * 1e3);
@@ -151,9 +155,6 @@ void page_row_add(Evas_Object *box, const char *icon_name, const char *text)
     evas_object_show(button);
     elm_box_pack_end(box, button);
 }
-
-// The rows a file page shows between its title and its rule.
-constexpr size_t PAGE_ROWS = 4;
 
 Evas_Object *label_add(Evas_Object *box, const char *style, const char *text)
 {
@@ -261,6 +262,9 @@ extern "C" int elm_main(int argc, char **argv)
         return 2;
     }
     if (page) {
+        // The program's theme, as its start-up lays it over the toolkit's.
+        if (const char *data = getenv("ORVANE_DATA_DIR"))
+            elm_theme_overlay_add(nullptr, (std::string(data) + "/themes/default.edj").c_str());
         Evas_Object *win = window_add();
         Evas_Object *navi = elm_naviframe_add(win);
         elm_naviframe_prev_btn_auto_pushed_set(navi, EINA_FALSE);

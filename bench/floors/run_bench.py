@@ -688,6 +688,7 @@ class Bench:
                     kv = parse_kv(text)
                     if kv["rows"] != shown + 1:
                         raise RuntimeError("page floor showed %d rows of %d" % (kv["rows"], shown + 1))
+                    floor_shown = kv.get("shown")
                     f_ms.append(kv["total_ms"])
                     f_mem.append(kv["peak_kib"] / 1024.0)
                     f_added.append((kv["peak_kib"] - kv["base_kib"]) / 1024.0)
@@ -697,6 +698,9 @@ class Bench:
                     if kv.get("entries") != n or kv.get("rows") != shown + 2:
                         raise RuntimeError("file_list_bench read %s entries (%s rows) of %d"
                                            % (kv.get("entries"), kv.get("rows"), n))
+                    if kv.get("shown") != floor_shown:
+                        raise RuntimeError("the page showed %s rows, its floor %s"
+                                           % (kv.get("shown"), floor_shown))
                     p_ms.append(kv["build_ms"])
                     p_mem.append(kv["peak_kib"] / 1024.0)
                     p_added.append((kv["peak_kib"] - kv["base_kib"]) / 1024.0)

@@ -25,6 +25,12 @@ constexpr int ROW_HEIGHT = 11;
 // the icon with its gap when the row has one.
 constexpr int TEXT_PADDING = 4;
 constexpr int ICON_TEXT_PADDING = 14;
+// The bar at the right that tells where the rows shown lie among all the
+// entries, when they are not all shown: as a scroller's bar, 2 pixels wide
+// after a 1-pixel gap, white on black.
+constexpr int BAR_WIDTH = 2;
+constexpr int BAR_ROOM = 3;
+constexpr int BAR_MIN = 3;
 
 struct pool_row {
     Evas_Object *button;
@@ -43,6 +49,8 @@ struct pooled_list {
     Ecore_Event_Handler *knob_down = nullptr;
     Ecore_Event_Handler *knob_up = nullptr;
     Ecore_Job *refocus = nullptr;   // the focus back on the focused entry's row
+    Evas_Object *bar = nullptr;
+    bool bar_shown = false;
     // The focused entry's label and its movement through its row.
     std::string focus_label;
     bool focus_has_icon = false;
@@ -102,9 +110,33 @@ void row_show(pooled_list *p, size_t i)
     icon_set(row.button, row, icon_of(p, index));
 }
 
+// The bar: its length the share of the entries shown, its place where
+// they lie; the rows leave it room.
+void bar_update(pooled_list *p)
+{
+    size_t count = entries(p), shown = p->rows.size();
+    bool needed = shown > 0 && count > shown;
+    if (needed != p->bar_shown) {
+        p->bar_shown = needed;
+        for (pool_row &row : p->rows) evas_object_size_hint_padding_set(row.button, 0, needed ? BAR_ROOM : 0, 0, 0);
+    }
+    if (!needed) {
+        evas_object_hide(p->bar);
+        return;
+    }
+    Evas_Coord x = 0, y = 0, w = 0, h = 0;
+    evas_object_geometry_get(p->scroller, &x, &y, &w, &h);
+    Evas_Coord length = std::max<Evas_Coord>(BAR_MIN, static_cast<Evas_Coord>(h * shown / count));
+    Evas_Coord at = static_cast<Evas_Coord>((h - length) * p->top / (count - shown));
+    evas_object_geometry_set(p->bar, x + w - BAR_WIDTH, y + at, BAR_WIDTH, length);
+    evas_object_raise(p->bar);
+    evas_object_show(p->bar);
+}
+
 void rows_show(pooled_list *p)
 {
     for (size_t i = 0; i < p->rows.size(); i++) row_show(p, i);
+    bar_update(p);
 }
 
 size_t _marquee_fits(void *data)
@@ -150,6 +182,7 @@ void rows_fit(pooled_list *p, size_t count)
         evas_object_size_hint_align_set(button, EVAS_HINT_FILL, 0);
         evas_object_smart_callback_add(button, "clicked", _cb_row_clicked, p);
         evas_object_smart_callback_add(button, "focused", _cb_row_focused, p);
+        if (p->bar_shown) evas_object_size_hint_padding_set(button, 0, BAR_ROOM, 0, 0);
         evas_object_show(button);
         elm_box_pack_end(p->box, button);
         p->rows.push_back({button, nullptr});
@@ -250,12 +283,18 @@ Eina_Bool _cb_knob_up(void *data, int, void *)
     return knob_step(static_cast<pooled_list *>(data), false);
 }
 
+void _cb_move(void *data, Evas *, Evas_Object *, void *)
+{
+    bar_update(static_cast<pooled_list *>(data));
+}
+
 // The list's height decides how many rows it has.
 void _cb_resize(void *data, Evas *, Evas_Object *obj, void *)
 {
     auto *p = static_cast<pooled_list *>(data);
     Evas_Coord h = 0;
     evas_object_geometry_get(obj, nullptr, nullptr, nullptr, &h);
+    bar_update(p);
     if (h <= 0) return;
     if (!p->row_height && !p->rows.empty()) {
         Evas_Object *row = p->rows[0].button;
@@ -306,6 +345,7 @@ Evas_Object *pooled_list_add(Evas_Object *parent, const pooled_list_source &sour
     evas_object_event_callback_add(scroller, EVAS_CALLBACK_DEL, _cb_del, p);
     evas_object_event_callback_add(scroller, EVAS_CALLBACK_FREE, _cb_free, p);
     evas_object_event_callback_add(scroller, EVAS_CALLBACK_RESIZE, _cb_resize, p);
+    evas_object_event_callback_add(scroller, EVAS_CALLBACK_MOVE, _cb_move, p);
 
     elm_scroller_bounce_set(scroller, EINA_FALSE, EINA_FALSE);
     elm_scroller_policy_set(scroller, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_OFF);
@@ -323,6 +363,12 @@ Evas_Object *pooled_list_add(Evas_Object *parent, const pooled_list_source &sour
     evas_object_data_set(scroller, CONTENT_KEY, p->box);
     elm_object_content_set(scroller, p->box);
     evas_object_show(p->box);
+
+    // The bar is drawn over the scroller's content and goes with it.
+    p->bar = evas_object_rectangle_add(evas_object_evas_get(scroller));
+    evas_object_color_set(p->bar, 255, 255, 255, 255);
+    evas_object_pass_events_set(p->bar, EINA_TRUE);
+    evas_object_smart_member_add(p->bar, scroller);
 
     p->knob_down = ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, _cb_knob_down, p);
     p->knob_up = ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, _cb_knob_up, p);
@@ -396,6 +442,12 @@ Evas_Object *pooled_list_row_get(const Evas_Object *list, size_t row)
 {
     pooled_list *p = list_of(list);
     return p && row < p->rows.size() ? p->rows[row].button : nullptr;
+}
+
+Evas_Object *pooled_list_bar_get(const Evas_Object *list)
+{
+    pooled_list *p = list_of(list);
+    return p && p->bar_shown ? p->bar : nullptr;
 }
 
 bool pooled_list_is(const Evas_Object *obj)

@@ -53,7 +53,10 @@ std::string pooled_list_label_at(const Evas_Object *list, size_t index);
 // The row widgets on screen, top first (row i shows entry top + i).
 size_t pooled_list_rows_shown(const Evas_Object *list);
 Evas_Object *pooled_list_row_get(const Evas_Object *list, size_t row);
-// The list a widget of the page is, or null.
+// The bar that tells where the rows shown lie among the entries, or null
+// while every entry is shown.
+Evas_Object *pooled_list_bar_get(const Evas_Object *list);
+// Whether obj is a pooled list.
 bool pooled_list_is(const Evas_Object *obj);
 
 }  // namespace orvane
