@@ -28,13 +28,12 @@
 #include "ui/knob_handlers.h"
 #include "ui/layouts.h"
 #include "ui/pooled_list.h"
-#include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 
 namespace orvane {
 
 // The listing context and page record of one file page. It lives as long as
-// the page's list widget: the rows, the sort and the knob handlers read it.
+// the page's list widget: the list asks it for its rows, and the sort reads it.
 struct _filelist_data {
     screen_context *orvane;
     dir_entry_def *dir;
