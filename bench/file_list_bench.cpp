@@ -11,7 +11,7 @@
 // size at that frame, base_kib: the same just before the page was opened;
 // list_w, content_w, content_h: the list's width and the size of all its
 // rows laid out; settled_ms: from the opening until that size last changed
-// (the genlist places the rows the frame did not show in idle time, polled
+// (a list that places rows in idle time would grow after the frame; polled
 // every 50 ms); frame_cpu_ms, settled_cpu_ms: the process's CPU time from
 // the opening to the frame and to that moment; settled_peak_kib: the peak
 // resident size at the end.
@@ -30,6 +30,7 @@
 
 #include "app/orvane_data.h"
 #include "screens/files/file_browser.h"
+#include "ui/pooled_list.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 
@@ -79,11 +80,6 @@ bool fill(const std::string &dir, long n)
     return true;
 }
 
-void _cb_realized(void *, Evas_Object *, void *)
-{
-    run.realized++;
-}
-
 double cpu_ms()
 {
     rusage ru{};
@@ -91,12 +87,12 @@ double cpu_ms()
     return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
 }
 
-// The genlist sizes and places the rows it did not show at first in idle
-// time after the first frame; once the height of the laid-out rows stops
-// growing that work is done, and the CPU time and peak memory then count it.
+// Whatever the list lays out after the first frame (a genlist places the
+// rows it did not show in idle time) ends when the height of the laid-out
+// rows stops changing; the CPU time and peak memory then count it.
 Eina_Bool _cb_settled(void *)
 {
-    long rows = run.list ? static_cast<long>(elm_genlist_items_count(run.list)) : 0;
+    long rows = run.list ? static_cast<long>(orvane::pooled_list_count(run.list)) : 0;
     // The width the rows were laid out in: the list's own width unless a
     // row is wider than the window.
     Evas_Coord content_w = 0, content_h = 0, list_w = 0;
@@ -106,11 +102,11 @@ Eina_Bool _cb_settled(void *)
     }
     printf("entries=%ld rows=%ld kind_stats=%lu build_ms=%.1f page_ms=%.1f peak_kib=%ld base_kib=%ld"
            " list_w=%d content_w=%d content_h=%d frame_cpu_ms=%.1f settled_ms=%.1f settled_cpu_ms=%.1f"
-           " settled_peak_kib=%ld\n",
+           " settled_peak_kib=%ld shown=%zu\n",
            run.entries, rows, orvane::file_browser_stat_count(), (run.frame - run.opened) * 1e3,
            (run.built - run.opened) * 1e3, run.frame_peak_kib, run.base_kib, list_w, content_w, content_h,
            run.frame_cpu - run.opened_cpu, (run.settled - run.opened) * 1e3, run.settled_cpu - run.opened_cpu,
-           peak_kib());
+           peak_kib(), run.list ? orvane::pooled_list_rows_shown(run.list) : 0);
     fflush(stdout);
     elm_exit();
     return ECORE_CALLBACK_CANCEL;
@@ -135,6 +131,8 @@ Eina_Bool _cb_settle_poll(void *)
 
 void _cb_render_post(void *, Evas *e, void *)
 {
+    // The page's rows are there from the start: its first frame shows them.
+    run.realized = static_cast<int>(orvane::pooled_list_rows_shown(run.list));
     if (run.realized == 0) return;
     run.frame = now();
     run.frame_cpu = cpu_ms();
@@ -144,7 +142,7 @@ void _cb_render_post(void *, Evas *e, void *)
     ecore_timer_add(0.05, _cb_settle_poll, nullptr);
 }
 
-// The genlist of the page just pushed.
+// The list of the page just pushed.
 Evas_Object *page_list(Evas_Object *navi)
 {
     Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
@@ -156,8 +154,7 @@ Evas_Object *page_list(Evas_Object *navi)
     EINA_LIST_FREE(children, c)
     {
         auto *o = static_cast<Evas_Object *>(c);
-        const char *type = elm_object_widget_type_get(o);
-        if (type && strcmp(type, "Elm_Genlist") == 0) found = o;
+        if (orvane::pooled_list_is(o)) found = o;
     }
     return found;
 }
@@ -192,6 +189,9 @@ extern "C" int elm_main(int argc, char **argv)
     }
 
     input_init();   // the knob's event types, as start-up makes them
+    // The program's theme, as start-up lays it over the toolkit's.
+    if (const char *data = getenv("ORVANE_DATA_DIR"))
+        elm_theme_overlay_add(nullptr, (std::string(data) + "/themes/default.edj").c_str());
     Evas_Object *win = elm_win_add(nullptr, "orvane", ELM_WIN_BASIC);
     evas_object_resize(win, 128, 64);
     Evas_Object *bg = elm_bg_add(win);
@@ -223,9 +223,6 @@ extern "C" int elm_main(int argc, char **argv)
         fprintf(stderr, "no file page was pushed\n");
         return 1;
     }
-    evas_object_smart_callback_add(run.list, "realized", _cb_realized, nullptr);
-    // Rows realized while the page was built count as well.
-    run.realized = elm_genlist_realized_items_get(run.list) ? 1 : 0;
     evas_event_callback_add(evas_object_evas_get(win), EVAS_CALLBACK_RENDER_POST, _cb_render_post, nullptr);
 
     Ecore_Timer *limit = ecore_timer_add(30.0, [](void *) -> Eina_Bool {

@@ -28,6 +28,7 @@
 #include "core/user_settings.h"
 #include "screens/files/file_sort.h"
 #include "ui/ui_input.h"
+#include "ui/pooled_list.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -117,11 +118,12 @@ struct BrowserFixture : PrintFixture {
 
     size_t depth() const { return states().size(); }
 
-    // The genlist of the top page.
+    // The list of the top page.
     Evas_Object *list() const
     {
-        auto lists = widgets_of(top_content(), "Elm_Genlist");
-        return lists.empty() ? nullptr : lists[0];
+        for (Evas_Object *s : widgets_of(top_content(), "Elm_Scroller"))
+            if (pooled_list_is(s)) return s;
+        return nullptr;
     }
     // The texts of the top page's labels: title first, footer last.
     std::vector<std::string> labels() const
@@ -133,8 +135,10 @@ struct BrowserFixture : PrintFixture {
     std::vector<Row> rows() const
     {
         std::vector<Row> out;
-        for (Elm_Object_Item *it = elm_genlist_first_item_get(list()); it; it = elm_genlist_item_next_get(it)) {
-            auto *r = static_cast<_filelist_entry_data *>(elm_object_item_data_get(it));
+        Evas_Object *l = list();
+        for (size_t i = 0; i < pooled_list_count(l); i++) {
+            const _filelist_entry_data *r = file_browser_row_at(l, i);
+            if (!r) continue;
             out.push_back({r->label, r->is_dir, r->filepath != nullptr});
         }
         return out;
@@ -145,16 +149,20 @@ struct BrowserFixture : PrintFixture {
         for (const Row &r : rows()) out.push_back(r.label);
         return out;
     }
+    // The focused entry: the window's focus on the row that shows it.
     int focused_index() const
     {
-        Elm_Object_Item *f = elm_object_focused_item_get(list());
-        if (!f) return -1;
-        return elm_genlist_item_index_get(f) - 1;   // genlist counts from 1
+        Evas_Object *l = list();
+        if (!l || !pooled_list_has_focus(l)) return -1;
+        size_t focus = pooled_list_focus_get(l), top = pooled_list_top_get(l);
+        if (focus < top || elm_object_focused_object_get(w->win) != pooled_list_row_get(l, focus - top)) return -2;
+        return static_cast<int>(focus);
     }
     std::string focused_label() const
     {
-        Elm_Object_Item *f = elm_object_focused_item_get(list());
-        return f ? static_cast<_filelist_entry_data *>(elm_object_item_data_get(f))->label : "";
+        int focus = focused_index();
+        const _filelist_entry_data *r = focus >= 0 ? file_browser_row_at(list(), static_cast<size_t>(focus)) : nullptr;
+        return r ? r->label : "";
     }
     void wheel(int z)
     {
@@ -209,10 +217,12 @@ TEST_F(BrowserFixture, ListsDirectoriesThenAcceptedFiles)
 
     // The icons of the rows on screen.
     int checked = 0;
-    for (Elm_Object_Item *it = elm_genlist_first_item_get(list()); it; it = elm_genlist_item_next_get(it)) {
-        Evas_Object *icon = elm_object_item_part_content_get(it, "elm.swallow.icon");
+    for (size_t i = 0; i < pooled_list_rows_shown(list()); i++) {
+        const _filelist_entry_data *row = file_browser_row_at(list(), pooled_list_top_get(list()) + i);
+        ASSERT_NE(row, nullptr);
+        Evas_Object *icon = elm_object_part_content_get(pooled_list_row_get(list(), i), "icon");
+        EXPECT_EQ(icon == nullptr, row->label == std::string("Sort: A-Z")) << row->label;
         if (!icon) continue;
-        auto *row = static_cast<_filelist_entry_data *>(elm_object_item_data_get(it));
         const char *expected = !row->filepath ? "user-home" : row->is_dir ? "folder" : "file";
         const char *name = elm_icon_standard_get(icon);
         EXPECT_STREQ(name ? name : "", expected) << row->label;
@@ -252,8 +262,8 @@ TEST_F(BrowserFixture, LabelsEscapedPathsKept)
     EXPECT_EQ(l[1], "a&lt;b&gt;&amp;c.gcode");
     EXPECT_TRUE(utf8_valid(l[2])) << l[2];
     EXPECT_EQ(l[2], "caf\xEF\xBF\xBD.gcode");
-    Elm_Object_Item *last = elm_genlist_item_prev_get(elm_genlist_last_item_get(list()));
-    auto *row = static_cast<_filelist_entry_data *>(elm_object_item_data_get(last));
+    const _filelist_entry_data *row = file_browser_row_at(list(), 2);
+    ASSERT_NE(row, nullptr);
     EXPECT_EQ(std::string(row->filepath), folder.path + "/" + raw);
 }
 
@@ -400,13 +410,14 @@ TEST_F(BrowserFixture, KnobWalksRowsOneByOneAndReturnChooses)
         EXPECT_EQ(labels().back(), focused_label());
     }
     EXPECT_EQ(focused_label(), "file14.gcode");
-    run_for(0.6);   // the bring-in scroll ends
-    Elm_Object_Item *f = elm_object_focused_item_get(list());
-    Evas_Object *track = elm_object_item_track(f);
-    ASSERT_NE(track, nullptr);
+    run_for(0.6);
+    Evas_Object *f = elm_object_focused_object_get(w->win);
+    ASSERT_NE(f, nullptr);
+    size_t row = pooled_list_focus_get(list()) - pooled_list_top_get(list());
+    ASSERT_EQ(f, pooled_list_row_get(list(), row));
+    EXPECT_EQ(text_of(f), focused_label());
     Evas_Coord fx, fy, fw, fh;
-    evas_object_geometry_get(track, &fx, &fy, &fw, &fh);
-    elm_object_item_untrack(f);
+    evas_object_geometry_get(f, &fx, &fy, &fw, &fh);
     EXPECT_GE(fy, ly) << "row " << fy << "+" << fh << " list " << ly << "+" << lh;
     EXPECT_LE(fy + fh, ly + lh) << "row " << fy << "+" << fh << " list " << ly << "+" << lh;
     for (int step = 1; step <= 3; step++) {
@@ -663,9 +674,9 @@ TEST_F(BrowserFixture, LongNameMovesThroughItsFocusedRow)
     folder.file(long_name);
     open_internal();
     auto shown = [&](int index) {
-        Elm_Object_Item *it = elm_genlist_nth_item_get(list(), static_cast<unsigned>(index));
-        const char *t = it ? elm_object_item_part_text_get(it, "elm.text") : nullptr;
-        return std::string(t ? t : "");
+        size_t top = pooled_list_top_get(list());
+        Evas_Object *row = static_cast<size_t>(index) >= top ? pooled_list_row_get(list(), index - top) : nullptr;
+        return row ? text_of(row) : std::string();
     };
     strings l = row_labels();
     ASSERT_EQ(l.size(), 4u);   // Return, the two files, the sort row

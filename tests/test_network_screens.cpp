@@ -1,5 +1,6 @@
 // The pages behind the NETWORK menu, with real widgets and the simulated
 // network service on the test's private bus.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -22,6 +23,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "network/network.h"
 #include "screens/network/network_screens.h"
 #include "screens/network/wifi_password.h"
+#include "ui/pooled_list.h"
+#include "core/markup.h"
 #include "network_fixture.h"
 #include "ui/item_list.h"
 #include "ui/ui_input.h"
@@ -108,10 +111,26 @@ struct NetworkScreens : NetworkFixture {
         return out;
     }
 
+    // The labels of every entry of the page's list, on screen or not; the
+    // rows on screen must show the entries they stand for.
     static std::vector<std::string> labels_of(Evas_Object *page)
     {
         std::vector<std::string> out;
-        for (Evas_Object *row : rows_of(page)) out.push_back(text_of(row));
+        auto scrollers = find_widgets(page, "Elm_Scroller");
+        if (scrollers.empty() || !pooled_list_is(scrollers[0])) {
+            for (Evas_Object *row : rows_of(page)) out.push_back(text_of(row));
+            return out;
+        }
+        Evas_Object *list = scrollers[0];
+        for (size_t i = 0; i < pooled_list_count(list); i++) out.push_back(pooled_list_label_at(list, i));
+        std::vector<Evas_Object *> rows = rows_of(page);
+        size_t top = pooled_list_top_get(list);
+        for (size_t i = 0; i < rows.size(); i++) {
+            EXPECT_LT(top + i, out.size());
+            if (top + i < out.size() && pooled_list_focus_get(list) != top + i) {
+                EXPECT_EQ(text_of(rows[i]), out[top + i]);
+            }
+        }
         return out;
     }
 
@@ -722,4 +741,89 @@ TEST_F(PasswordPage, ConnectOutcomeForEachState)
         wifi_connect_timeout_set(30);
     }
     expect_never_written("Pa5$");
+}
+
+// Five thousand networks in range: the page opens with the rows of one
+// screen, not one per network; the knob walks every network down to the
+// last and stops there, the rows showing the networks in reply order; the
+// click chooses the network under the focus; the memory the page keeps is
+// one small record per network.
+TEST_F(NetworkScreens, FiveThousandNetworksOpenAndAreWalked)
+{
+    constexpr size_t count = 5000;
+    std::vector<std::string> paths;
+    paths.reserve(count);
+    std::vector<network_data> networks(count + 1);
+    for (size_t i = 0; i < count; i++) {
+        paths.push_back("/net/connman/service/wifi_" + std::to_string(i) + "_managed_none");
+        network_data &n = networks[i];
+        n.obj_path = paths.back().data();
+        n.tech = i % 7 == 3 ? TECH_ETHERNET : TECH_WIFI;
+        snprintf(n.ssid, sizeof n.ssid, "net <%zu> & co", i);
+        snprintf(n.state, sizeof n.state, "idle");
+    }
+    std::vector<const network_data *> wifi;
+    for (const network_data &n : networks)
+        if (n.obj_path && n.tech == TECH_WIFI) wifi.push_back(&n);
+    wifi_connect_timeout_set(0.5);
+
+    size_t before = allocated_bytes();
+    Evas_Object *box = elm_box_add(navi);
+    Evas_Object *list = network_wifi_list_of(&state, box, networks.data());
+    ASSERT_NE(list, nullptr);
+    elm_box_pack_end(box, list);
+    evas_object_show(box);
+    ui_stack_push(navi, box, PAGE_NORMAL);
+    run_for(0.6);
+    size_t kept = allocated_bytes() - before;
+    RecordProperty("bytes_kept", std::to_string(kept));
+    printf("the page of %zu networks (%zu Wi-Fi) holds %zu bytes\n", count, wifi.size(), kept);
+    // A record of 16 bytes per network, and the widgets of one screen.
+    EXPECT_LT(kept, wifi.size() * 16 + 768 * 1024);
+
+    ASSERT_EQ(pooled_list_count(list), wifi.size() + 1);
+    size_t shown = pooled_list_rows_shown(list);
+    EXPECT_GE(shown, 3u);
+    EXPECT_LE(shown, 5u);
+    EXPECT_EQ(pooled_list_label_at(list, 0), "Return");
+    auto escaped = [&](size_t index) { return markup_escape(wifi[index - 1]->ssid); };
+    double started = ecore_time_get();
+    for (size_t step = 1; step <= wifi.size() + 2; step++) {
+        feed_wheel(w.win, 1);
+        ecore_main_loop_iterate();
+        size_t focus = pooled_list_focus_get(list);
+        ASSERT_EQ(focus, std::min(step, wifi.size())) << "after step " << step;
+        if (step % 997 == 0 || step >= wifi.size()) {
+            size_t top = pooled_list_top_get(list);
+            for (size_t i = 0; i < shown; i++) {
+                if (top + i != focus) {
+                    ASSERT_EQ(text_of(pooled_list_row_get(list, i)), escaped(top + i));
+                }
+            }
+            ASSERT_EQ(elm_object_focused_object_get(w.win), pooled_list_row_get(list, focus - top));
+        }
+    }
+    printf("walked %zu networks in %.2f s\n", wifi.size(), ecore_time_get() - started);
+    EXPECT_EQ(pooled_list_top_get(list), wifi.size() + 1 - shown);
+    for (int i = 0; i < 3; i++) {
+        feed_wheel(w.win, -1);
+        run_for(0.02);
+    }
+    size_t chosen = wifi.size() - 3;
+    ASSERT_EQ(pooled_list_focus_get(list), chosen);
+    feed_key(w.win, "Return");
+    ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Attempting to connect to Wifi:") != nullptr; }));
+    EXPECT_NE(find_by_text(top(), escaped(chosen)), nullptr);
+    ASSERT_TRUE(run_until([&] { return !fake_calls_of(fn->svc, "connectWifiNetwork").empty(); }));
+    EXPECT_EQ(fake_calls_of(fn->svc, "connectWifiNetwork")[0].args,
+              "o:\"" + std::string(wifi[chosen - 1]->obj_path) + "\" s:\"\"");
+    // Back down to the bottom page: the list goes with its page.
+    for (int i = 0; i < 3 && depth() > 1; i++) {
+        size_t at = depth();
+        ui_stack_pop(navi);
+        run_until([&] { return depth() < at; });
+        run_for(0.6);
+    }
+    EXPECT_EQ(depth(), 1u);
+    wifi_connect_timeout_set(30);
 }

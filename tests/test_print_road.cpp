@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/pooled_list.h"
 #include "screens/print/print_again.h"
 #include "screens/print/print_screens.h"
 #include "screens/main_menu.h"
@@ -100,24 +101,32 @@ struct RoadFixture : ::testing::Test {
 
     Evas_Object *top_content() const { return navi_top_content(navi); }
     std::vector<navi_page_state> states() const { return navi_states(navi); }
-    // Row labels from the rows' records: a genlist gives texts only for the
-    // rows it has realized on screen.
-    static std::string label_of(Elm_Object_Item *it)
+    // The list of a file page.
+    static Evas_Object *file_list(Evas_Object *page)
     {
-        auto *row = it ? static_cast<_filelist_entry_data *>(elm_object_item_data_get(it)) : nullptr;
-        return row && row->label ? row->label : "";
+        for (Evas_Object *s : find_widgets(page, "Elm_Scroller"))
+            if (pooled_list_is(s)) return s;
+        return nullptr;
     }
+    // Row labels from the rows' records: the list shows only the rows on
+    // screen.
     static std::vector<std::string> rows(Evas_Object *list)
     {
         std::vector<std::string> out;
-        for (Elm_Object_Item *it = elm_genlist_first_item_get(list); it;
-             it = elm_genlist_item_next_get(it))
-            out.push_back(label_of(it));
+        for (size_t i = 0; i < pooled_list_count(list); i++) {
+            const _filelist_entry_data *row = file_browser_row_at(list, i);
+            out.push_back(row && row->label ? row->label : "");
+        }
         return out;
     }
+    // The focused row: the window's focus on the row that shows it.
     static std::string focused_row(Evas_Object *list)
     {
-        return label_of(elm_object_focused_item_get(list));
+        size_t focus = pooled_list_focus_get(list), top = pooled_list_top_get(list);
+        Evas_Object *row = focus >= top ? pooled_list_row_get(list, focus - top) : nullptr;
+        if (!row || elm_object_focused_object_get(elm_object_top_widget_get(list)) != row) return "";
+        const _filelist_entry_data *entry = file_browser_row_at(list, focus);
+        return entry && entry->label ? entry->label : "";
     }
     void click(Evas_Object *o) const
     {
@@ -161,9 +170,8 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     run_for(0.6);
     Evas_Object *files = top_content();
     ASSERT_NE(find_by_text(files, "Internal storage"), nullptr);
-    std::vector<Evas_Object *> lists = find_widgets(files, "Elm_Genlist");
-    ASSERT_EQ(lists.size(), 1u);
-    Evas_Object *list = lists[0];
+    Evas_Object *list = file_list(files);
+    ASSERT_NE(list, nullptr);
     EXPECT_EQ(rows(list), (std::vector<std::string>{"Return", "models", "a_cube.gcode", "b_part.gcode", "Sort: A-Z"}));
 
     // Three knob steps down to b_part.gcode, then the click.
@@ -309,7 +317,7 @@ TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
     click(find_by_text(top_content(), "PRINT"));
     run_for(0.6);
     Evas_Object *files = top_content();
-    Evas_Object *list = find_widgets(files, "Elm_Genlist").at(0);
+    Evas_Object *list = file_list(files);
     for (int i = 0; i < 2; i++) {
         feed_wheel(w->win, 1);
         run_for(0.2);
@@ -569,7 +577,7 @@ TEST_F(RoadFixture, PagesOpenedFromTuneGoWithThePrint)
     click(find_by_text(top_content(), "PRINT"));
     run_for(0.6);
     Evas_Object *files = top_content();
-    Evas_Object *list = find_widgets(files, "Elm_Genlist").at(0);
+    Evas_Object *list = file_list(files);
     for (int i = 0; i < 2; i++) {
         feed_wheel(w->win, 1);
         run_for(0.2);
@@ -621,7 +629,7 @@ void print_and_clear(RoadFixture &f, const std::string &file)
 {
     f.click(find_by_text(f.top_content(), "PRINT"));
     run_for(0.6);
-    Evas_Object *list = find_widgets(f.top_content(), "Elm_Genlist")[0];
+    Evas_Object *list = RoadFixture::file_list(f.top_content());
     for (int i = 0; i < 6 && RoadFixture::focused_row(list) != file; i++) {
         feed_wheel(f.w->win, 1);
         run_for(0.2);

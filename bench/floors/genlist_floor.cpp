@@ -15,9 +15,10 @@
 //                            whose extension begins "gcode" kept, sorted
 //                            (directories first, then strcoll), and pushed
 //                            on a naviframe over a bottom page as a box of a
-//                            title label, a homogeneous genlist (a "Return"
-//                            row first, an icon and a text per row, compress
-//                            mode set after the rows), a rule and a footer;
+//                            title label, a scroller holding a box of as
+//                            many list-style button rows as the page shows
+//                            ("Return" first, then the first entries, an
+//                            icon and a text each), a rule and a footer;
 //                            total_ms from the listing to the first frame
 //                            with rows, page_ms the building alone
 // Peak memory of the process (getrusage) is printed as well, and base_kib,
@@ -60,6 +61,9 @@ struct floor_run {
 
 floor_run run;
 
+// The rows a file page shows between its title and its rule.
+constexpr size_t PAGE_ROWS = 4;
+
 double now()
 {
     timespec ts;
@@ -79,8 +83,9 @@ void _cb_realized(void *, Evas_Object *, void *)
 
 void _cb_render_post(void *, Evas *, void *)
 {
-    // A frame before the rows are realized shows an empty list.
-    if (run.realized == 0) return;
+    // A frame before the rows are realized shows an empty list (a page's
+    // rows are there from the start).
+    if (run.realized == 0 && run.page_built == 0.0) return;
     double done = now();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -90,6 +95,7 @@ void _cb_render_post(void *, Evas *, void *)
         printf("list_ms=%.3f\n", (run.list_done - run.list_started) * 1e3);
     }
     if (!run.rows.empty()) printf("rows=%zu\n", run.rows.size() + 1);
+    if (run.page_built > 0.0) printf("shown=%zu\n", std::min(PAGE_ROWS, run.rows.size() + 1));
     printf("genlist_ms=%.3f\n", (done - run.fill_started) * 1e3);
     if (run.list_started > 0.0) printf("total_ms=%.3f\n", (done - run.list_started) * 1e3);
     if (run.page_built > 0.0) printf("page_ms=%.3f\n", (run.page_built - run.list_started) * 1e3);
@@ -134,22 +140,20 @@ bool gcode_name(const char *name)
     return strncmp(dot + 1, "gcode", strlen(dot + 1)) == 0;
 }
 
-char *_cb_page_text_get(void *data, Evas_Object *, const char *part)
+// One row of the page: a list-style button with an icon and a text.
+void page_row_add(Evas_Object *box, const char *icon_name, const char *text)
 {
-    if (strcmp(part, "elm.text")) return nullptr;
-    auto *row = static_cast<const page_row *>(data);
-    return strdup(row ? row->name : "Return");
-}
-
-Evas_Object *_cb_page_content_get(void *data, Evas_Object *obj, const char *part)
-{
-    if (strcmp(part, "elm.swallow.icon")) return nullptr;
-    auto *row = static_cast<const page_row *>(data);
-    Evas_Object *icon = elm_icon_add(obj);
-    elm_icon_standard_set(icon, !row ? "user-home" : row->is_dir ? "folder" : "file");
-    elm_image_resizable_set(icon, EINA_FALSE, EINA_FALSE);
+    Evas_Object *button = elm_button_add(box);
+    elm_object_style_set(button, "list");
+    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, 0);
+    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, 0);
+    Evas_Object *icon = elm_icon_add(button);
+    elm_icon_standard_set(icon, icon_name);
     evas_object_show(icon);
-    return icon;
+    elm_object_part_content_set(button, "icon", icon);
+    elm_object_text_set(button, text);
+    evas_object_show(button);
+    elm_box_pack_end(box, button);
 }
 
 Evas_Object *label_add(Evas_Object *box, const char *style, const char *text)
@@ -206,24 +210,20 @@ bool page_open(Evas_Object *navi, const char *dir)
     evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
     label_add(box, "title", "Internal storage");
-    Evas_Object *list = elm_genlist_add(box);
-    elm_genlist_homogeneous_set(list, EINA_TRUE);
-    elm_genlist_select_mode_set(list, ELM_OBJECT_SELECT_MODE_ALWAYS);
+    Evas_Object *list = elm_scroller_add(box);
     elm_scroller_bounce_set(list, EINA_FALSE, EINA_FALSE);
-    elm_scroller_policy_set(list, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_AUTO);
+    elm_scroller_policy_set(list, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_OFF);
     elm_scroller_wheel_disabled_set(list, EINA_TRUE);
     evas_object_size_hint_weight_set(list, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(list, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    evas_object_smart_callback_add(list, "realized", _cb_realized, nullptr);
-    Elm_Genlist_Item_Class *itc = elm_genlist_item_class_new();
-    itc->item_style = "default";
-    itc->func.text_get = _cb_page_text_get;
-    itc->func.content_get = _cb_page_content_get;
-    elm_genlist_item_append(list, itc, nullptr, nullptr, ELM_GENLIST_ITEM_NONE, nullptr, nullptr);
-    for (const page_row &r : run.rows)
-        elm_genlist_item_append(list, itc, &r, nullptr, ELM_GENLIST_ITEM_NONE, nullptr, nullptr);
-    elm_genlist_item_class_free(itc);
-    elm_genlist_mode_set(list, ELM_LIST_COMPRESS);
+    Evas_Object *rows = elm_box_add(list);
+    evas_object_size_hint_weight_set(rows, EVAS_HINT_EXPAND, 0);
+    evas_object_size_hint_align_set(rows, EVAS_HINT_FILL, 0);
+    elm_object_content_set(list, rows);
+    evas_object_show(rows);
+    page_row_add(rows, "user-home", "Return");
+    for (size_t i = 0; i + 1 < PAGE_ROWS && i < run.rows.size(); i++)
+        page_row_add(rows, run.rows[i].is_dir ? "folder" : "file", run.rows[i].name);
     evas_object_show(list);
     elm_box_pack_end(box, list);
     Evas_Object *rule = elm_separator_add(box);
@@ -262,6 +262,9 @@ extern "C" int elm_main(int argc, char **argv)
         return 2;
     }
     if (page) {
+        // The program's theme, as its start-up lays it over the toolkit's.
+        if (const char *data = getenv("ORVANE_DATA_DIR"))
+            elm_theme_overlay_add(nullptr, (std::string(data) + "/themes/default.edj").c_str());
         Evas_Object *win = window_add();
         Evas_Object *navi = elm_naviframe_add(win);
         elm_naviframe_prev_btn_auto_pushed_set(navi, EINA_FALSE);

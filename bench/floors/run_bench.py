@@ -667,8 +667,8 @@ class Bench:
         """The program's file page (bench/file_list_bench) on a folder of N
         entries, against the same-work floor of the same run
         (genlist_floor --page: the same listing without stat, the same
-        filter and sort, the same widgets pushed the same way), unpinned and
-        pinned to CPU 0, alternating."""
+        filter and sort, the same pooled rows pushed the same way), unpinned
+        and pinned to CPU 0, alternating."""
         exe = self.path("bench", "file_list_bench")
         floor_exe = self.path("bench", "floors", "genlist_floor")
         if not exe or not floor_exe:
@@ -688,20 +688,25 @@ class Bench:
                     kv = parse_kv(text)
                     if kv["rows"] != shown + 1:
                         raise RuntimeError("page floor showed %d rows of %d" % (kv["rows"], shown + 1))
+                    floor_shown = kv.get("shown")
                     f_ms.append(kv["total_ms"])
                     f_mem.append(kv["peak_kib"] / 1024.0)
                     f_added.append((kv["peak_kib"] - kv["base_kib"]) / 1024.0)
                     _, _, text = self.measure(taskset + [exe, "--dir", folder], timeout=600, tag="filepage")
                     kv = parse_kv(text)
-                    if kv.get("entries") != n or kv.get("rows") != shown + 1:
+                    # "Return", the entries and the sort row.
+                    if kv.get("entries") != n or kv.get("rows") != shown + 2:
                         raise RuntimeError("file_list_bench read %s entries (%s rows) of %d"
                                            % (kv.get("entries"), kv.get("rows"), n))
+                    if kv.get("shown") != floor_shown:
+                        raise RuntimeError("the page showed %s rows, its floor %s"
+                                           % (kv.get("shown"), floor_shown))
                     p_ms.append(kv["build_ms"])
                     p_mem.append(kv["peak_kib"] / 1024.0)
                     p_added.append((kv["peak_kib"] - kv["base_kib"]) / 1024.0)
                     settled.append(kv["settled_ms"])
                     settled_cpu.append(kv["settled_cpu_ms"])
-                pre = "file page, %d entries (%d rows, %s): " % (n, shown + 1, pin_name)
+                pre = "file page, %d entries (%d rows, %s): " % (n, shown + 2, pin_name)
                 fl = "same-work floor, %d entries (%s): " % (n, pin_name)
                 self.add(fl + "open to first frame", "ms", f_ms)
                 self.add(pre + "open to first frame", "ms", p_ms, fl + "open to first frame")

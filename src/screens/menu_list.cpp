@@ -127,12 +127,24 @@ void _menu_generate_menulist(screen_context *state, Evas_Object *list, menu_def 
     }
 }
 
-void _return_row_prepend(screen_context *state, Evas_Object *list)
+// The item list of a table-driven menu, its rows laid out.
+Evas_Object *menu_item_list(screen_context *state, Evas_Object *parent, menu_def *menu)
 {
-    Evas_Object *icon = elm_icon_add(list);
-    elm_icon_standard_set(icon, "user-home");
-    evas_object_show(icon);
-    orvane_item_list_prepend(list, icon, "Return", nullptr, _cb_content_prev_set, state);
+    Evas_Object *list = orvane_item_list_add(parent);
+    if (!list) return nullptr;
+    elm_scroller_bounce_set(list, EINA_FALSE, EINA_FALSE);
+    elm_scroller_policy_set(list, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_AUTO);
+    evas_object_size_hint_weight_set(list, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(list, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    // Only the focus moves the list; the knob's wheel events must not
+    // scroll it by themselves.
+    elm_scroller_movement_block_set(list, static_cast<Elm_Scroller_Movement_Block>(
+                                              ELM_SCROLLER_MOVEMENT_BLOCK_VERTICAL |
+                                              ELM_SCROLLER_MOVEMENT_BLOCK_HORIZONTAL));
+    elm_scroller_wheel_disabled_set(list, EINA_TRUE);
+    if (menu->type == LIST_MENU) _menu_generate_menulist(state, list, menu);
+    orvane_item_list_go(list);
+    return list;
 }
 
 }  // namespace
@@ -140,8 +152,7 @@ void _return_row_prepend(screen_context *state, Evas_Object *list)
 Evas_Object *menu_widget_list(screen_context *state, Evas_Object *parent, menu_def *menu)
 {
     if (!state || !parent || !menu) return nullptr;
-    // File pages are a page of their own kind (a genlist), built by the
-    // file browser.
+    // File pages are a page of their own kind, built by the file browser.
     if (menu->type == LIST_FILE) return menu_widget_filelist(state, parent, menu);
 
     Evas_Object *box = elm_box_add(parent);
@@ -159,29 +170,14 @@ Evas_Object *menu_widget_list(screen_context *state, Evas_Object *parent, menu_d
     evas_object_show(title);
     elm_box_pack_start(box, title);
 
-    Evas_Object *list = orvane_item_list_add(box);
-    elm_scroller_bounce_set(list, EINA_FALSE, EINA_FALSE);
-    elm_scroller_policy_set(list, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_AUTO);
-    evas_object_size_hint_weight_set(list, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(list, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    // Only the focus moves the list; the knob's wheel events must not
-    // scroll it by themselves.
-    elm_scroller_movement_block_set(list, static_cast<Elm_Scroller_Movement_Block>(
-                                              ELM_SCROLLER_MOVEMENT_BLOCK_VERTICAL |
-                                              ELM_SCROLLER_MOVEMENT_BLOCK_HORIZONTAL));
-    elm_scroller_wheel_disabled_set(list, EINA_TRUE);
-    evas_object_show(list);
-
-    switch (menu->type) {
-    case LIST_MENU: _menu_generate_menulist(state, list, menu); break;
-    case LIST_WIFI:
-        network_wifi_rows_add(state, list);
-        _return_row_prepend(state, list);
-        break;
-    default: break;
+    // The Wi-Fi list may hold any number of networks: it is a list of its
+    // own kind, whose rows are those on screen.
+    Evas_Object *list = menu->type == LIST_WIFI ? network_wifi_list_add(state, box) : menu_item_list(state, box, menu);
+    if (!list) {
+        state->footer = nullptr;
+        evas_object_del(box);
+        return nullptr;
     }
-
-    orvane_item_list_go(list);
     evas_object_show(list);
     elm_box_pack_end(box, list);
 

@@ -27,14 +27,13 @@
 #include "core/markup.h"
 #include "ui/knob_handlers.h"
 #include "ui/layouts.h"
-#include "ui/row_marquee.h"
-#include "ui/ui_input.h"
+#include "ui/pooled_list.h"
 #include "ui/ui_stack.h"
 
 namespace orvane {
 
 // The listing context and page record of one file page. It lives as long as
-// the page's list widget: the rows, the sort and the knob handlers read it.
+// the page's list widget: the list asks it for its rows, and the sort reads it.
 struct _filelist_data {
     screen_context *orvane;
     dir_entry_def *dir;
@@ -58,15 +57,8 @@ struct _filelist_data {
     Ecore_Job *resort = nullptr;   // the switch, after the row's own callback
     Evas_Object *footer = nullptr;
     const char *notice = nullptr;   // why the folder could not be listed, shown in the footer
-    Ecore_Event_Handler *knob_down = nullptr;
-    Ecore_Event_Handler *knob_up = nullptr;
-    Elm_Object_Item *settled = nullptr;   // focused row after the last knob step
     Evas_Object *page = nullptr;
     Evas_Object *navi = nullptr;          // watched until the push has ended
-    // The focused row's name moving through its row when it is too long.
-    _filelist_entry_data *moving = nullptr;
-    Elm_Object_Item *moving_item = nullptr;
-    ui_marquee marquee;
 };
 
 namespace {
@@ -208,125 +200,71 @@ void directory_list(_filelist_data *ctx)
     rows_finish(ctx);
 }
 
-char *_cb_row_text_get(void *data, Evas_Object *, const char *part)
+// The page's entries, as its list shows them: "Return", the directories
+// and files, and the sort row (unless the folder could not be listed).
+size_t entry_count(const _filelist_data *ctx)
 {
-    auto *row = static_cast<_filelist_entry_data *>(data);
-    if (strcmp(part, "elm.text") != 0) return nullptr;
-    _filelist_data *ctx = row->filelist;
-    if (ctx && ctx->moving == row && ctx->marquee.offset > 0)
-        return strdup(std::string(markup_shown_from(row->label, ctx->marquee.offset)).c_str());
-    return strdup(row->label);
+    return 1 + ctx->rows.size() + (ctx->notice ? 0 : 1);
 }
 
-// The row's icon and padding take this much of the list's width.
-constexpr int ROW_TEXT_PADDING = 14;
-
-size_t _marquee_fits(void *data)
+_filelist_entry_data *entry_at(_filelist_data *ctx, size_t index)
 {
-    Evas_Coord w = 0;
-    evas_object_geometry_get(static_cast<_filelist_data *>(data)->list, nullptr, nullptr, &w, nullptr);
-    return ui_marquee_cells(w, ROW_TEXT_PADDING);
+    if (index == 0) return &ctx->return_row;
+    if (index <= ctx->rows.size()) return &ctx->rows[index - 1];
+    if (!ctx->notice && index == ctx->rows.size() + 1) return &ctx->sort_row;
+    return nullptr;
 }
 
-void _marquee_show(void *data, size_t)
+size_t _list_count(void *data)
+{
+    return entry_count(static_cast<_filelist_data *>(data));
+}
+
+std::string _list_label(void *data, size_t index)
+{
+    const _filelist_entry_data *row = entry_at(static_cast<_filelist_data *>(data), index);
+    return row && row->label ? row->label : "";
+}
+
+const char *_list_icon(void *data, size_t index)
 {
     auto *ctx = static_cast<_filelist_data *>(data);
-    if (ctx->moving_item) elm_genlist_item_fields_update(ctx->moving_item, "elm.text", ELM_GENLIST_ITEM_FIELD_TEXT);
-}
-
-Evas_Object *_cb_row_content_get(void *data, Evas_Object *obj, const char *part)
-{
-    auto *row = static_cast<_filelist_entry_data *>(data);
-    if (strcmp(part, "elm.swallow.icon") != 0 || row == &row->filelist->sort_row) return nullptr;
-    Evas_Object *icon = elm_icon_add(obj);
-    const char *name = !row->filepath ? "user-home" : row->is_dir ? "folder" : "file";
-    elm_icon_standard_set(icon, name);
-    elm_image_resizable_set(icon, EINA_FALSE, EINA_FALSE);
-    evas_object_show(icon);
-    return icon;
-}
-
-Elm_Genlist_Item_Class *row_class()
-{
-    static Elm_Genlist_Item_Class itc = [] {
-        Elm_Genlist_Item_Class c{};
-        c.version = ELM_GENLIST_ITEM_CLASS_VERSION;
-        c.item_style = "default";
-        c.func.text_get = _cb_row_text_get;
-        c.func.content_get = _cb_row_content_get;
-        return c;
-    }();
-    return &itc;
+    const _filelist_entry_data *row = entry_at(ctx, index);
+    if (!row || row == &ctx->sort_row) return nullptr;
+    return !row->filepath ? "user-home" : row->is_dir ? "folder" : "file";
 }
 
 void sort_switch(_filelist_data *ctx);
 
 // The choice of a row: Return pops the page, the sort row switches the
 // order, the others are _cb_select_file.
-void _cb_row_selected(void *data, Evas_Object *obj, void *event_info)
+void _list_chosen(void *data, size_t index)
 {
-    auto *row = static_cast<_filelist_entry_data *>(data);
+    auto *ctx = static_cast<_filelist_data *>(data);
+    _filelist_entry_data *row = entry_at(ctx, index);
     if (!row) return;
-    if (row == &row->filelist->sort_row) {
-        sort_switch(row->filelist);
+    if (row == &ctx->sort_row) {
+        sort_switch(ctx);
         return;
     }
     if (!row->filepath) {
-        _cb_content_prev_set(row->filelist->orvane, obj, event_info);
+        _cb_content_prev_set(ctx->orvane, ctx->list, nullptr);
         return;
     }
-    _cb_select_file(row, obj, event_info);
+    _cb_select_file(row, ctx->list, nullptr);
 }
 
-void _cb_row_focused(void *data, Evas_Object *, void *event_info)
+// The footer names the focused row, unless it says why the folder could
+// not be listed.
+void _list_focused(void *data, size_t index)
 {
     auto *ctx = static_cast<_filelist_data *>(data);
-    auto *item = static_cast<Elm_Object_Item *>(event_info);
-    auto *row = static_cast<_filelist_entry_data *>(elm_object_item_data_get(item));
+    const _filelist_entry_data *row = entry_at(ctx, index);
     if (ctx->footer && row && !ctx->notice) elm_object_text_set(ctx->footer, row->label);
-    // A name longer than its row moves through it while the row is focused.
-    ui_marquee_stop(&ctx->marquee);
-    ctx->moving = row;
-    ctx->moving_item = item;
-    ctx->marquee.length = row && row->label ? markup_shown_length(row->label) : 0;
-    ui_marquee_start(&ctx->marquee);
 }
 
-// The genlist tells a row it lost the focus only while the toolkit's focus
-// highlight is on, which it is not here; without this the row the knob
-// leaves would stay drawn as focused.
-void _cb_row_unfocused(void *data, Evas_Object *, void *event_info)
-{
-    auto *ctx = static_cast<_filelist_data *>(data);
-    auto *item = static_cast<Elm_Object_Item *>(event_info);
-    if (ctx->moving_item == item) {
-        ui_marquee_stop(&ctx->marquee);
-        ctx->moving = nullptr;
-        ctx->moving_item = nullptr;
-    }
-    elm_object_item_signal_emit(item, "elm,state,unfocused", "elm");
-}
-
-// The window's focus is on the list (it may be no widget's focus in the
-// toolkit's sense while the window itself is not focused).
-bool list_has_focus(Evas_Object *list)
-{
-    return elm_object_focused_object_get(elm_object_top_widget_get(list)) == list;
-}
-
-// A list that holds the focus with no focused row starts on its first row.
-void first_row_focus(_filelist_data *ctx)
-{
-    Evas_Object *list = ctx->list;
-    if (!list_has_focus(list)) elm_object_focus_set(list, EINA_TRUE);
-    if (!elm_object_focused_item_get(list)) {
-        Elm_Object_Item *first = elm_genlist_first_item_get(list);
-        if (first) elm_object_item_focus_set(first, EINA_TRUE);
-    }
-    if (!ctx->settled) ctx->settled = elm_object_focused_item_get(list);
-}
-
-// The page is on screen once the naviframe's push has ended.
+// The page is on screen once the naviframe's push has ended: the knob
+// starts on the focused row, if the toolkit did not put the focus there.
 void _cb_push_finished(void *data, Evas_Object *navi, void *)
 {
     auto *ctx = static_cast<_filelist_data *>(data);
@@ -334,51 +272,14 @@ void _cb_push_finished(void *data, Evas_Object *navi, void *)
     if (!top || elm_object_item_content_get(top) != ctx->page) return;
     evas_object_smart_callback_del_full(navi, "transition,finished", _cb_push_finished, ctx);
     ctx->navi = nullptr;
-    first_row_focus(ctx);
-}
-
-// A genlist is one widget to the window's focus chain until the window
-// itself holds the focus; then the knob's own focus move walks into its rows
-// too, and at the ends it may jump. So each knob step puts the focus on the
-// row after (or before) the one the last step left it on, whatever moved
-// meanwhile, stops at both ends, and brings the row into view. The wheel does
-// not scroll the list by itself.
-Eina_Bool knob_step(_filelist_data *ctx, bool down)
-{
-    Evas_Object *list = ctx->list;
-    if (!list_has_focus(list)) return ECORE_CALLBACK_PASS_ON;
-    Elm_Object_Item *from = ctx->settled;
-    Elm_Object_Item *to;
-    if (!from)
-        to = elm_genlist_first_item_get(list);
-    else
-        to = down ? elm_genlist_item_next_get(from) : elm_genlist_item_prev_get(from);
-    if (!to) to = from;
-    if (!to) return ECORE_CALLBACK_PASS_ON;
-    if (elm_object_focused_item_get(list) != to) elm_object_item_focus_set(to, EINA_TRUE);
-    elm_genlist_item_bring_in(to, ELM_GENLIST_ITEM_SCROLLTO_IN);
-    ctx->settled = to;
-    return ECORE_CALLBACK_PASS_ON;
-}
-
-Eina_Bool _cb_knob_down(void *data, int, void *)
-{
-    return knob_step(static_cast<_filelist_data *>(data), true);
-}
-
-Eina_Bool _cb_knob_up(void *data, int, void *)
-{
-    return knob_step(static_cast<_filelist_data *>(data), false);
+    pooled_list_focus_take(ctx->list);
 }
 
 // The page's list is gone: so are its rows, its handlers and its record.
 void _cb_filelist_free(void *data, Evas *, Evas_Object *, void *)
 {
     auto *ctx = static_cast<_filelist_data *>(data);
-    if (ctx->marquee.timer) ecore_timer_del(ctx->marquee.timer);
     if (ctx->resort) ecore_job_del(ctx->resort);
-    if (ctx->knob_down) ecore_event_handler_del(ctx->knob_down);
-    if (ctx->knob_up) ecore_event_handler_del(ctx->knob_up);
     if (ctx->navi) evas_object_smart_callback_del_full(ctx->navi, "transition,finished", _cb_push_finished, ctx);
     if (ctx->orvane && ctx->orvane->footer == ctx->footer) ctx->orvane->footer = nullptr;
     _live_pages.erase(std::remove(_live_pages.begin(), _live_pages.end(), ctx), _live_pages.end());
@@ -390,51 +291,30 @@ void _cb_footer_del(void *data, Evas *, Evas_Object *, void *)
     static_cast<_filelist_data *>(data)->footer = nullptr;
 }
 
-// Lists the directory in the page's order and puts its rows into the list:
-// "Return", the directories and files, the sort row. Returns "Return".
-Elm_Object_Item *filelist_fill(_filelist_data *ctx)
+// Lists the directory in the page's order: "Return", the directories and
+// files, the sort row.
+void filelist_fill(_filelist_data *ctx)
 {
     directory_list(ctx);
     file_order order = ctx->order;
     std::stable_sort(ctx->rows.begin(), ctx->rows.end(), [order](const auto &a, const auto &b) {
         return file_sort_compare({a.filepath, a.is_dir, a.mtime_ns}, {b.filepath, b.is_dir, b.mtime_ns}, order) < 0;
     });
-    Evas_Object *list = ctx->list;
-    Elm_Object_Item *first = elm_genlist_item_append(list, row_class(), &ctx->return_row, nullptr,
-                                                     ELM_GENLIST_ITEM_NONE, _cb_row_selected, &ctx->return_row);
-    for (auto &row : ctx->rows)
-        elm_genlist_item_append(list, row_class(), &row, nullptr, ELM_GENLIST_ITEM_NONE, _cb_row_selected, &row);
-    // A folder that could not be listed has nothing to sort.
-    if (ctx->notice) return first;
     ctx->sort_label = file_sort_row_label(order);
     ctx->sort_row = {ctx, nullptr, false, ctx->sort_label.data(), 0};
-    elm_genlist_item_append(list, row_class(), &ctx->sort_row, nullptr, ELM_GENLIST_ITEM_NONE, _cb_row_selected,
-                            &ctx->sort_row);
-    return first;
 }
 
 // The sort row pressed: the other order, kept for the pages to come; the
 // page is listed again in it, the focus staying on the sort row. The rows
-// are replaced once the list has finished with the press.
+// are relabelled once the list has finished with the press.
 void _sort_switch_job(void *data)
 {
     auto *ctx = static_cast<_filelist_data *>(data);
     ctx->resort = nullptr;
     ctx->order = file_sort_other(ctx->order);
     file_sort_order_set(ctx->order);
-    ctx->settled = nullptr;
-    // The rows go: a name moving through one of them stops.
-    ui_marquee_stop(&ctx->marquee);
-    ctx->moving = nullptr;
-    ctx->moving_item = nullptr;
-    elm_genlist_clear(ctx->list);
     filelist_fill(ctx);
-    Elm_Object_Item *last = elm_genlist_last_item_get(ctx->list);
-    if (last) {
-        elm_object_item_focus_set(last, EINA_TRUE);
-        elm_genlist_item_bring_in(last, ELM_GENLIST_ITEM_SCROLLTO_IN);
-    }
-    ctx->settled = last;
+    pooled_list_reload(ctx->list, entry_count(ctx) - 1);
 }
 
 void sort_switch(_filelist_data *ctx)
@@ -458,9 +338,6 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
     ctx->path = path;
     ctx->medium = medium;
     ctx->dir_record.path = ctx->path.c_str();
-    ctx->marquee.fits = _marquee_fits;
-    ctx->marquee.show = _marquee_show;
-    ctx->marquee.data = ctx;
     ctx->dir = &ctx->dir_record;
     ctx->return_row = {ctx, nullptr, false, return_label, 0};
     ctx->order = file_sort_order();
@@ -479,25 +356,10 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
     evas_object_show(title_label);
     elm_box_pack_end(box, title_label);
 
-    Evas_Object *list = elm_genlist_add(box);
+    filelist_fill(ctx);
+    Evas_Object *list = pooled_list_add(box, {_list_count, _list_label, _list_icon, _list_chosen, _list_focused, ctx});
     ctx->list = list;
-    elm_genlist_homogeneous_set(list, EINA_TRUE);
-    elm_genlist_select_mode_set(list, ELM_OBJECT_SELECT_MODE_ALWAYS);
-    elm_scroller_bounce_set(list, EINA_FALSE, EINA_FALSE);
-    elm_scroller_policy_set(list, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_AUTO);
-    elm_scroller_wheel_disabled_set(list, EINA_TRUE);
-    evas_object_size_hint_weight_set(list, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(list, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_event_callback_add(list, EVAS_CALLBACK_FREE, _cb_filelist_free, ctx);
-    evas_object_smart_callback_add(list, "item,focused", _cb_row_focused, ctx);
-    evas_object_smart_callback_add(list, "item,unfocused", _cb_row_unfocused, ctx);
-
-    Elm_Object_Item *first = filelist_fill(ctx);
-    // Rows as wide as the list. Set only once the rows are in: a homogeneous
-    // genlist in compress mode works through its queue at every append
-    // (200 ms instead of 40 ms for 6,000 rows here); set now, it applies to
-    // the first layout all the same.
-    elm_genlist_mode_set(list, ELM_LIST_COMPRESS);
     evas_object_show(list);
     elm_box_pack_end(box, list);
 
@@ -518,14 +380,10 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
     elm_box_pack_end(box, ctx->footer);
     state->footer = ctx->footer;
 
-    ctx->knob_down = ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, _cb_knob_down, ctx);
-    ctx->knob_up = ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, _cb_knob_up, ctx);
-
     // The knob starts on "Return", as on every list page: now, and again
     // once the page is pushed, if the toolkit did not keep it.
-    elm_object_focus_set(list, EINA_TRUE);
-    if (first) elm_object_item_focus_set(first, EINA_TRUE);
-    ctx->settled = elm_object_focused_item_get(list);
+    _list_focused(ctx, pooled_list_focus_get(list));
+    pooled_list_focus_take(list);
     if (parent && parent == state->navi) {
         ctx->navi = parent;
         evas_object_smart_callback_add(parent, "transition,finished", _cb_push_finished, ctx);
@@ -576,6 +434,13 @@ const char *file_browser_internal_storage_get()
 unsigned long file_browser_stat_count()
 {
     return stat_count;
+}
+
+const _filelist_entry_data *file_browser_row_at(const Evas_Object *list, size_t index)
+{
+    for (_filelist_data *ctx : _live_pages)
+        if (ctx->list == list) return entry_at(ctx, index);
+    return nullptr;
 }
 
 int _cb_dirfile_sort(const void *a, const void *b)

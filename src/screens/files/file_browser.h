@@ -1,6 +1,7 @@
 // The file browser: internal storage and the newest removable medium.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <Elementary.h>
@@ -49,5 +50,9 @@ int _cb_dirfile_sort(const void *a, const void *b);
 // How many entries the last listed page tested with a stat (their directory
 // entry gave no type); for the benchmark and tests.
 unsigned long file_browser_stat_count();
+
+// The entry a file page's list shows at index ("Return" first, the sort row
+// last), or null; for tests.
+const _filelist_entry_data *file_browser_row_at(const Evas_Object *list, size_t index);
 
 }  // namespace orvane

@@ -16,8 +16,8 @@
 #include "screens/menu_list.h"
 #include "network/network.h"
 #include "ui/item_list.h"
+#include "ui/pooled_list.h"
 #include "ui/layouts.h"
-#include "ui/row_marquee.h"
 #include "ui/text_scroller.h"
 #include "core/markup.h"
 #include "ui/ui_stack.h"
@@ -30,10 +30,11 @@ namespace orvane {
 
 namespace {
 
-// Everything a Wi-Fi list page's rows point to: their records and the
-// network array their entries live in. It hangs on the page's item list and
-// goes with it.
+// Everything a Wi-Fi list page's rows point to: one record per Wi-Fi entry
+// and the network array the entries live in. It hangs on the page's list
+// and goes with it.
 struct wifi_page {
+    screen_context *state;
     std::shared_ptr<const network_list> networks;
     std::vector<_wifilist_data> rows;
 };
@@ -41,6 +42,37 @@ struct wifi_page {
 void _wifi_page_del_cb(void *data, Evas *, Evas_Object *, void *)
 {
     delete static_cast<wifi_page *>(data);
+}
+
+// The list's entries: "Return", then one per Wi-Fi network in reply order.
+size_t _wifi_count(void *data)
+{
+    return 1 + static_cast<wifi_page *>(data)->rows.size();
+}
+
+std::string _wifi_label(void *data, size_t index)
+{
+    auto *page = static_cast<wifi_page *>(data);
+    if (index == 0) return "Return";
+    if (index > page->rows.size()) return "";
+    const network_data *n = page->rows[index - 1].network;
+    // SSIDs come from the air: they must not become markup.
+    return markup_escape(std::string_view(n->ssid, strnlen(n->ssid, sizeof n->ssid)));
+}
+
+const char *_wifi_icon(void *, size_t index)
+{
+    return index == 0 ? "user-home" : nullptr;
+}
+
+void _wifi_chosen(void *data, size_t index)
+{
+    auto *page = static_cast<wifi_page *>(data);
+    if (index == 0) {
+        _cb_content_prev_set(page->state, nullptr, nullptr);
+        return;
+    }
+    if (index <= page->rows.size()) _cb_select_wifi(&page->rows[index - 1], nullptr, nullptr);
 }
 
 void _power_set(void *data, Evas_Object *obj, const char *member)
@@ -144,27 +176,31 @@ void _network_wifi_manage_cb(void *data, Evas_Object *, void *)
     if (page) ui_stack_push(state->navi, page, ui_stack_kind_opened(state->navi, PAGE_NORMAL));
 }
 
-void network_wifi_rows_add(screen_context *state, Evas_Object *list)
+Evas_Object *network_wifi_list_add(screen_context *state, Evas_Object *parent)
 {
-    const network_data *networks = network_current();
-    if (!state || !list || !networks) return;
-    auto *page = new wifi_page;
-    page->networks = network_list_ref(networks);
-    size_t wifi = 0;
-    for (const network_data *n = networks; n->obj_path; n++)
-        if (n->tech == TECH_WIFI) wifi++;
-    // Rows point into this vector: it is sized once and never grows.
-    page->rows.reserve(wifi);
-    for (const network_data *n = networks; n->obj_path; n++) {
-        if (n->tech != TECH_WIFI) continue;
-        page->rows.push_back(_wifilist_data{state, n});
-        std::string label = markup_escape(std::string_view(n->ssid, strnlen(n->ssid, sizeof n->ssid)));
-        Evas_Object *widget =
-            orvane_item_list_append(list, nullptr, label.c_str(), nullptr, _cb_select_wifi, &page->rows.back());
-        // A long SSID scrolls through its row while the row has the focus.
-        ui_row_marquee_set(widget, std::string(n->ssid, strnlen(n->ssid, sizeof n->ssid)).c_str());
+    return network_wifi_list_of(state, parent, network_current());
+}
+
+Evas_Object *network_wifi_list_of(screen_context *state, Evas_Object *parent, const network_data *networks)
+{
+    if (!state || !parent) return nullptr;
+    auto *page = new wifi_page{state, nullptr, {}};
+    if (networks) {
+        page->networks = network_list_ref(networks);
+        size_t wifi = 0;
+        for (const network_data *n = networks; n->obj_path; n++)
+            if (n->tech == TECH_WIFI) wifi++;
+        page->rows.reserve(wifi);
+        for (const network_data *n = networks; n->obj_path; n++)
+            if (n->tech == TECH_WIFI) page->rows.push_back(_wifilist_data{state, n});
     }
-    evas_object_event_callback_add(list, EVAS_CALLBACK_DEL, _wifi_page_del_cb, page);
+    Evas_Object *list = pooled_list_add(parent, {_wifi_count, _wifi_label, _wifi_icon, _wifi_chosen, nullptr, page});
+    if (!list) {
+        delete page;
+        return nullptr;
+    }
+    evas_object_event_callback_add(list, EVAS_CALLBACK_FREE, _wifi_page_del_cb, page);
+    return list;
 }
 
 void _cb_select_wifi(void *data, Evas_Object *, void *)

@@ -28,9 +28,14 @@ char *parse_networks_for_display(const network_data *networks);
 
 namespace orvane {
 
-// Adds one row per Wi-Fi entry of the current network list to an item list (the
-// LIST_WIFI source of the list builder); the rows keep their entries alive.
-void network_wifi_rows_add(screen_context *state, Evas_Object *list);
+// The list of a Wi-Fi list page (the LIST_WIFI source of the list builder):
+// "Return", then one row per Wi-Fi entry of the current network list, in
+// its order; the page keeps that array alive and one record per entry.
+Evas_Object *network_wifi_list_add(screen_context *state, Evas_Object *parent);
+// The same list from networks, an array ended by an entry whose obj_path is
+// null: the client's own array is held by the page, any other must outlive
+// the list.
+Evas_Object *network_wifi_list_of(screen_context *state, Evas_Object *parent, const network_data *networks);
 // Builds the Wi-Fi list page description.
 menu_def *menu_wifi_list(screen_context *state);
 
