@@ -89,6 +89,39 @@ TEST_F(WizardRoad, HeatingPageFollowsItsProcedure)
     }
 }
 
+// The procedure ends while an error page covers the heating page: the
+// wizard's last page waits under the error page and is there once the
+// error is ignored, not the heating page of a procedure that is over.
+TEST_F(WizardRoad, ProcedureEndedUnderAnErrorPageMovesTheWizardOn)
+{
+    push(wizard_add(navi, &material_unload, 0, true), PAGE_WIZARD);
+    click(find_by_text(top_content(), "Continue"));
+    run_for(0.6);
+    click(find_by_text(top_content(), "Left"));
+    ASSERT_TRUE(run_until([&] { return !calls("startProcedure").empty(); }));
+    fake_printer_emit_start(fp, "REMOVE_MATERIAL", "HEATING");
+    run_for(0.3);
+    ASSERT_EQ(states().size(), 4u);
+    fake_printer_emit_error(fp, 0, 42, "Nozzle too cold");
+    ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
+    ASSERT_NE(find_by_text(top_content(), "IGNORE"), nullptr);
+
+    fake_printer_emit_finished(fp, "REMOVE_MATERIAL");
+    ASSERT_TRUE(run_until([&] { return states().size() == 6; }));
+    run_for(0.3);
+    EXPECT_NE(find_by_text(top_content(), "IGNORE"), nullptr) << "the error page stays on top";
+
+    click(find_by_text(top_content(), "IGNORE"));
+    ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
+    run_for(0.6);
+    EXPECT_NE(find_by_text(top_content(), "<align=right>4/4</align>"), nullptr);
+    EXPECT_TRUE(shows("Material has<br>been removed."));
+    EXPECT_TRUE(calls("messageProcedure").empty());
+    click(find_by_text(top_content(), "Continue"));
+    ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
+    EXPECT_EQ(calls("startProcedure").size(), 1u);
+}
+
 namespace {
 
 // One report of the printer while the heating page stands: a step (null:

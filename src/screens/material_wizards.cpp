@@ -129,14 +129,41 @@ void material_wizard_step(procedure_data *procedure)
 void material_wizard_finished(Evas_Object *navi, procedure_key key)
 {
     if (key > PROC_NONE && key < PROC_LAST) wizard_heating_finished(&procedures[key]);
-    Elm_Object_Item *top = navi ? elm_naviframe_top_item_get(navi) : nullptr;
-    if (!top || ui_stack_page_state_get(top) != PAGE_WIZARD) return;
+    if (!navi) return;
+    // The heating page may stand under pages opened over it meanwhile (an
+    // error page): the topmost wizard page is the one the procedure belongs
+    // to.
+    Elm_Object_Item *item = nullptr;
+    Eina_List *items = elm_naviframe_items_get(navi);   // bottom first
+    for (Eina_List *l = eina_list_last(items); l; l = eina_list_prev(l)) {
+        auto *it = static_cast<Elm_Object_Item *>(eina_list_data_get(l));
+        if (ui_stack_page_state_get(it) == PAGE_WIZARD) {
+            item = it;
+            break;
+        }
+    }
+    eina_list_free(items);
+    if (!item) return;
     wizard_data *wizard = nullptr;
     uint_fast8_t page = 0;
-    if (!wizard_page_get(elm_object_item_content_get(top), &wizard, &page)) return;
+    if (!wizard_page_get(elm_object_item_content_get(item), &wizard, &page)) return;
     if (wizard->proc_key != key || wizard->screens[page].type != WIZARD_PROGRESS) return;
     INF("Wizard %s: procedure done", wizard->title ? wizard->title : "");
-    ui_stack_push(navi, wizard_add(navi, wizard, static_cast<uint_fast8_t>(page + 1), true), PAGE_WIZARD);
+    Evas_Object *next = wizard_add(navi, wizard, static_cast<uint_fast8_t>(page + 1), true);
+    if (item == elm_naviframe_top_item_get(navi)) {
+        ui_stack_push(navi, next, PAGE_WIZARD);
+        return;
+    }
+    // Covered: the wizard's next page waits above the heating page, shown
+    // once the pages over it are gone.
+    if (!next) return;
+    Elm_Object_Item *laid = elm_naviframe_item_insert_after(navi, item, nullptr, nullptr, nullptr, next, nullptr);
+    if (!laid) {
+        evas_object_del(next);
+        return;
+    }
+    elm_naviframe_item_title_enabled_set(laid, EINA_FALSE, EINA_FALSE);
+    ui_stack_page_state_set(laid, PAGE_WIZARD);
 }
 
 }  // namespace orvane
