@@ -773,9 +773,7 @@ class Bench:
         run (wifi_list_bench floor: the same request over the same bus, the
         records kept, the page's widgets built bare for the rows a screen
         shows), with bench_services --networks N in another process on a
-        bus of its own; unpinned and pinned to CPU 0, alternating. The
-        program's list of the largest size builds a widget per network and
-        takes many minutes: it runs once, unpinned."""
+        bus of its own; unpinned and pinned to CPU 0, alternating."""
         exe = self.path("bench", "floors", "wifi_list_bench")
         services = self.path("bench", "floors", "bench_services")
         if not exe or not services:
@@ -792,20 +790,9 @@ class Bench:
                 try:
                     pid = self.spawn_services(taskset + [services, "--networks", str(n)], env, "wifi-services")
                     for rnd in range(self.runs):
-                        # The largest list builds a widget per network and
-                        # takes many minutes: taken once, unpinned only.
-                        largest = n == sizes[-1]
-                        kinds = ["floor"] + (["program"] if not largest or (rnd == 0 and not pin) else [])
-                        for kind in kinds:
-                            try:
-                                _, _, text = self.measure(taskset + [exe, kind, str(n)], env, timeout=1800,
-                                                          tag="wifi")
-                            except RuntimeError as e:
-                                if kind == "floor" or not largest:
-                                    raise
-                                self.notes.append("Wi-Fi list, %d networks: the program did not open the "
-                                                  "page within 30 minutes (%s)" % (n, str(e).splitlines()[0]))
-                                continue
+                        for kind in ("floor", "program"):
+                            _, _, text = self.measure(taskset + [exe, kind, str(n)], env, timeout=300,
+                                                      tag="wifi")
                             kv = parse_kv(text)
                             if kv.get("entries") != n:
                                 raise RuntimeError("wifi_list_bench %s read %s of %d networks"
@@ -817,9 +804,6 @@ class Bench:
                         self.end(pid)
                     os.kill(bus, signal.SIGTERM)
                 ran = bool(figures["program"])
-                if not ran and pin:
-                    self.notes.append("Wi-Fi list, %d networks (%s): the program was not run (it takes many "
-                                      "minutes at this size; taken once, unpinned)." % (n, pin_name))
                 fl = "Wi-Fi list floor, %d networks (%s): " % (n, pin_name)
                 pr = "Wi-Fi list, %d networks (%s): " % (n, pin_name)
                 f, p = figures["floor"], figures["program"]

@@ -59,8 +59,9 @@ struct wifi_run {
 
 wifi_run r;
 
-// Rows the floor builds: more than the 128 x 64 screen shows at once.
-constexpr size_t POOL_ROWS = 8;
+// Rows the floor builds: as many as the page's list keeps, the rows the
+// 128 x 64 screen shows ("Return" and three networks).
+constexpr size_t POOL_ROWS = 4;
 
 double cpu_ms()
 {
