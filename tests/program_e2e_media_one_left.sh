@@ -1,37 +1,47 @@
 #!/usr/bin/env bash
 # Two media, and the newest goes while its file page is open, in the real
-# program against orvane-sim: with a USB stick and an SD card inserted,
-# PRINT offers LOCAL and the card; the card's file page is open when the
-# card is removed. That page closes, the storage choice stays (a medium is
-# left), and its medium button now opens the stick, whose file prints from
-# the stick's path.
+# program against orvane-sim: with a USB stick inserted, PRINT offers LOCAL
+# and the stick; an SD card inserted while the choice is shown turns its
+# medium button into the card's. The card's file page is open when the card
+# is removed: that page closes, the storage choice stays (a medium is left)
+# with its medium button focused, named for the stick again and opening it,
+# and the stick's file prints from the stick's path.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
 e2e_setup media_one_left
 usb=$E2E_WORK/media/usb
 sd=$E2E_WORK/media/sd
+# Whether two screenshots differ in any pixel.
+differ() { [ "$(compare -metric AE "$E2E_SHOTS/$1.png" "$E2E_SHOTS/$2.png" null: 2>&1)" != 0 ]; }
 
 press                                   # leave the wizard
 sim usb insert
 wait_log "Medium mounted at $usb of type" || fail "the stick was not mounted"
+press                                   # PRINT: the storage choice
+knob_next 1                             # its medium button: the stick's
+sleep 0.5
+shot 01-choice-usb
 sim sd insert
 wait_log "Medium mounted at $sd of type" || fail "the card was not mounted"
-press                                   # PRINT: the storage choice
-shot 01-storage-choice
-knob_next 1                             # the newest medium: the card
-press
-shot 02-sd-storage
+wait_log "Storage choice: SD is the newest medium" || fail "the storage choice did not take the card"
+sleep 0.5
+shot 02-choice-sd
+differ 01-choice-usb 02-choice-sd || fail "the medium button looks the same for the card as for the stick"
+press                                   # the newest medium: the card
+shot 03-sd-storage
 expect_eq "the card's page before the card goes" 0 "$(count_log "went away, closing its pages")"
 
 sim sd remove
 wait_log "went away, closing its pages" || fail "the card's file page stayed open"
+wait_log "Storage choice: USB is the newest medium" || fail "the storage choice still offers the card"
 sleep 1
-shot 03-choice-again
+shot 04-choice-again
 expect_display_size "the storage choice after the card went"
-# The choice is shown again with LOCAL focused.
-knob_next 1                             # the medium button
-press
-shot 04-usb-storage
+# The choice is shown again as it was with the stick alone: USB, focused.
+differ 01-choice-usb 04-choice-again &&
+  fail "the storage choice after the card went does not show the stick's button focused (see $E2E_SHOTS)"
+press                                   # the medium button, still focused
+shot 05-usb-storage
 # Return, models/, usb_calibration_cube.gcode, usb_gear_set.gcode, ...
 knob_next 3
 press 1

@@ -6,6 +6,7 @@
 #include "ui/layouts.h"
 #include "screens/network/network_screens.h"
 #include "screens/files/file_browser.h"
+#include "screens/files/storage_choice.h"
 #include "screens/print/print_flow.h"
 #include "core/log.h"
 #include "app/bus_watch.h"
@@ -144,7 +145,7 @@ void orvane_setup(orvane_data *state)
     printer_listener_set(&printer);
     network_listener network_rows = network_screens_listener();
     network_listener_set(&network_rows);
-    mounts_listener media{file_browser_media_changed, state};
+    mounts_listener media{storage_choice_media_changed, state};
     mounts_listener_set(&media);
 
     if (!orvane_dbus_init(state)) CRI("Harrow D-Bus initialization failed!");

@@ -3,9 +3,8 @@
 #include <cstdio>
 
 #include "screens/buttons.h"
-#include "storage/disk.h"
 #include "screens/files/file_browser.h"
-#include "storage/mounts.h"
+#include "screens/files/storage_choice.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"
 #include "screens/material_wizards.h"
@@ -52,26 +51,10 @@ void _cb_button_main_print(void *data, Evas_Object *, void *)
         menu_internal_storage(state);
         return;
     }
-    auto *mount = static_cast<mount_data *>(eina_list_last_data_get(state->mounts));
-    if (!mount) return;
-
-    // The medium mounted last decides what the second button opens.
-    Evas_Object *page = nullptr;
-    switch (disk().type_get(mount->disk)) {
-    case EEZE_DISK_TYPE_FLASH:
-        page = orvane_tripple_button_menu(state->navi, &but_print_local, &but_print_mmc,
-                                          &but_return);
-        break;
-    case EEZE_DISK_TYPE_USB:
-        page = orvane_tripple_button_menu(state->navi, &but_print_local, &but_print_usb,
-                                          &but_return);
-        break;
-    default: break;
-    }
-    // Any other kind of disk: no page; the push refuses it and says so.
-    // The file browser passes over this page when the medium goes.
-    if (page) evas_object_data_set(page, "storage_choice", page);
-    ui_stack_push(state->navi, page, PAGE_NORMAL);
+    if (!eina_list_last_data_get(state->mounts)) return;
+    // The medium mounted last decides what the second button opens. Any
+    // other kind of disk: no page; the push refuses it and says so.
+    ui_stack_push(state->navi, storage_choice_add(state), PAGE_NORMAL);
 }
 
 void _but_main_system_cb(void *data, Evas_Object *, void *)

@@ -29,7 +29,8 @@ Evas_Object *_button_from_def(Evas_Object *parent, const button_def *def)
     return button;
 }
 
-Evas_Object *_half_add(Evas_Object *box, const button_def *def, bool rule_shown)
+Evas_Object *_half_add(Evas_Object *box, const button_def *def, bool rule_shown,
+                       Evas_Object **made = nullptr)
 {
     Evas_Object *half = elm_box_add(box);
     evas_object_size_hint_weight_set(half, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
@@ -48,6 +49,7 @@ Evas_Object *_half_add(Evas_Object *box, const button_def *def, bool rule_shown)
     evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_show(button);
     elm_box_pack_end(half, button);
+    if (made) *made = button;
     return half;
 }
 
@@ -77,7 +79,9 @@ Evas_Object *orvane_split_screen(Evas_Object *parent, Evas_Object *top, Evas_Obj
     return table;
 }
 
-Evas_Object *orvane_dual_button_add(Evas_Object *parent, button_def *left, button_def *right)
+namespace {
+
+Evas_Object *_dual_add(Evas_Object *parent, button_def *left, button_def *right, Evas_Object **made)
 {
     Evas_Object *box = elm_box_add(parent);
     elm_box_homogeneous_set(box, EINA_TRUE);
@@ -85,18 +89,26 @@ Evas_Object *orvane_dual_button_add(Evas_Object *parent, button_def *left, butto
     evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
     elm_box_horizontal_set(box, EINA_TRUE);
     // Only the right half shows its rule: the one line between the buttons.
-    _half_add(box, left, false);
-    _half_add(box, right, true);
+    _half_add(box, left, false, made ? &made[0] : nullptr);
+    _half_add(box, right, true, made ? &made[1] : nullptr);
     return box;
 }
 
-Evas_Object *orvane_tripple_button_menu(Evas_Object *parent, button_def *left, button_def *right,
-                                        button_def *bottom)
+}  // namespace
+
+Evas_Object *orvane_dual_button_add(Evas_Object *parent, button_def *left, button_def *right)
 {
-    Evas_Object *top = orvane_dual_button_add(parent, left, right);
+    return _dual_add(parent, left, right, nullptr);
+}
+
+Evas_Object *orvane_tripple_button_menu(Evas_Object *parent, button_def *left, button_def *right,
+                                        button_def *bottom, Evas_Object *made[3])
+{
+    Evas_Object *top = _dual_add(parent, left, right, made);
     evas_object_show(top);
     Evas_Object *button = _button_from_def(parent, bottom);
     evas_object_show(button);
+    if (made) made[2] = button;
     return orvane_split_screen(parent, top, button);
 }
 

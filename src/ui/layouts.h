@@ -9,8 +9,10 @@ namespace orvane {
 
 Evas_Object *orvane_split_screen(Evas_Object *parent, Evas_Object *top, Evas_Object *bottom);
 Evas_Object *orvane_dual_button_add(Evas_Object *parent, button_def *left, button_def *right);
+// Two buttons side by side over one across the bottom; made (if given)
+// receives the three buttons: left, right, bottom.
 Evas_Object *orvane_tripple_button_menu(Evas_Object *parent, button_def *left, button_def *right,
-                                        button_def *bottom);
+                                        button_def *bottom, Evas_Object *made[3] = nullptr);
 // The button whose action a confirmation's "No" takes (the screens' return
 // button, set once at start-up; none: "No" does nothing).
 void orvane_layouts_return_set(const button_def *ret);
