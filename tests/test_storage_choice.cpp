@@ -16,6 +16,7 @@
 #include "screens/files/file_browser.h"
 #include "screens/main_menu.h"
 #include "storage/mounts.h"
+#include "ui/pooled_list.h"
 #include "ui/ui_input.h"
 
 using namespace orvane;
@@ -119,11 +120,10 @@ struct ChoiceFixture : PrintFixture {
     std::vector<std::string> rows() const
     {
         std::vector<std::string> out;
-        auto lists = find_widgets(top_content(), "Elm_Genlist");
-        if (lists.empty()) return out;
-        for (Elm_Object_Item *it = elm_genlist_first_item_get(lists[0]); it; it = elm_genlist_item_next_get(it)) {
-            const char *t = elm_object_item_part_text_get(it, "elm.text");
-            out.push_back(t ? t : "");
+        for (Evas_Object *l : find_widgets(top_content(), nullptr)) {
+            if (!pooled_list_is(l)) continue;
+            for (size_t i = 0; i < pooled_list_count(l); i++) out.push_back(pooled_list_label_at(l, i));
+            break;
         }
         return out;
     }
