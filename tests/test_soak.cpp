@@ -69,12 +69,16 @@ std::vector<std::string> page_texts(Evas_Object *navi)
     return texts;
 }
 
-// Where each widget page_shape lists hangs: the index of its parent
-// widget in that list (-1 for the page's root), and whether it is a bar
-// that pulses.
+// Where each widget page_shape lists hangs (the index of its parent widget
+// in that list, -1 for the page's root) and how it looks: its style, its
+// direction (boxes, separators, bars), its wrapping (labels), whether it
+// pulses (bars). A different style or direction loads a different theme
+// group, so the twin takes the same ones.
 struct widget_place {
     int parent;
-    bool pulsing;
+    std::string style;
+    bool horizontal = false, pulsing = false;
+    Elm_Wrap_Type wrap = ELM_WRAP_NONE;
 };
 std::vector<widget_place> page_places(Evas_Object *navi)
 {
@@ -87,8 +91,16 @@ std::vector<widget_place> page_places(Evas_Object *navi)
         Evas_Object *up = elm_object_parent_widget_get(o);
         for (size_t k = 0; k < places.size(); k++)
             if (widgets[k] == up) parent = static_cast<int>(k);
-        bool bar = std::string(elm_object_widget_type_get(o)) == "Elm_Progressbar";
-        places.push_back({parent, bar && elm_progressbar_is_pulsing_get(o)});
+        widget_place place{parent, elm_object_style_get(o) ? elm_object_style_get(o) : ""};
+        std::string type = elm_object_widget_type_get(o);
+        if (type == "Elm_Box") place.horizontal = elm_box_horizontal_get(o);
+        if (type == "Elm_Separator") place.horizontal = elm_separator_horizontal_get(o);
+        if (type == "Elm_Progressbar") {
+            place.horizontal = elm_progressbar_horizontal_get(o);
+            place.pulsing = elm_progressbar_is_pulsing_get(o);
+        }
+        if (type == "Elm_Label") place.wrap = elm_label_line_wrap_get(o);
+        places.push_back(place);
     }
     return places;
 }
@@ -411,13 +423,19 @@ struct Soak : RobustWorld {
             const std::vector<std::string> &texts = cycle_texts[p % cycle_texts.size()];
             const std::vector<widget_place> &places = cycle_places[p % cycle_places.size()];
             // The root of the page's kind, each widget under the twin of
-            // its parent; a pulsing bar pulses.
+            // its parent and looking like it.
             std::vector<Evas_Object *> made;
             for (size_t k = 0; k < shape.size(); k++) {
                 Evas_Object *parent = k == 0 ? navi : made[places[k].parent < 0 ? 0 : places[k].parent];
                 Evas_Object *bare = bare_widget(parent, shape[k], k < texts.size() ? texts[k] : "");
                 made.push_back(bare);
-                if (places[k].pulsing) {
+                const widget_place &place = places[k];
+                if (!place.style.empty() && place.style != "default") elm_object_style_set(bare, place.style.c_str());
+                if (shape[k] == "Elm_Box") elm_box_horizontal_set(bare, place.horizontal);
+                if (shape[k] == "Elm_Separator") elm_separator_horizontal_set(bare, place.horizontal);
+                if (shape[k] == "Elm_Progressbar") elm_progressbar_horizontal_set(bare, place.horizontal);
+                if (shape[k] == "Elm_Label") elm_label_line_wrap_set(bare, place.wrap);
+                if (place.pulsing) {
                     elm_progressbar_pulse_set(bare, EINA_TRUE);
                     elm_progressbar_pulse(bare, EINA_TRUE);
                 }
