@@ -69,6 +69,14 @@ std::vector<std::string> page_texts(Evas_Object *navi)
     return texts;
 }
 
+// The canvas objects a page is drawn with, its widgets' inner parts among
+// them: a twin that made fewer (a scroller with no content, a bar without
+// its pulse) would be a floor that does less work than the page.
+int page_objects(Evas_Object *navi)
+{
+    return static_cast<int>(find_widgets(navi_top_content(navi), nullptr).size());
+}
+
 // Where each widget page_shape lists hangs (the index of its parent widget
 // in that list, -1 for the page's root) and how it looks: its style, its
 // direction (boxes, separators, bars), its wrapping (labels), whether it
@@ -219,6 +227,8 @@ struct Soak : RobustWorld {
     std::vector<std::vector<std::string>> this_cycle_texts, cycle_texts;
     // Where their widgets hang.
     std::vector<std::vector<widget_place>> this_cycle_places, cycle_places;
+    // How many canvas objects they were drawn with.
+    std::vector<int> this_cycle_objects, cycle_objects;
 
     // Whether each page was opened over the page counted before it, which
     // then stayed below it (an error page over a dial).
@@ -233,6 +243,7 @@ struct Soak : RobustWorld {
         this_cycle.push_back(shape);
         this_cycle_texts.push_back(page_texts(navi));
         this_cycle_places.push_back(page_places(navi));
+        this_cycle_objects.push_back(page_objects(navi));
     }
     void count_page(bool nested = false)
     {
@@ -332,6 +343,7 @@ struct Soak : RobustWorld {
         this_cycle.clear();
         this_cycle_texts.clear();
         this_cycle_places.clear();
+        this_cycle_objects.clear();
         this_cycle_nested.clear();
         print_ended_road();
         if (HasFatalFailure()) return;
@@ -401,6 +413,7 @@ struct Soak : RobustWorld {
         cycle_shapes = this_cycle;
         cycle_texts = this_cycle_texts;
         cycle_places = this_cycle_places;
+        cycle_objects = this_cycle_objects;
         cycle_nested = this_cycle_nested;
     }
 
@@ -445,6 +458,10 @@ struct Soak : RobustWorld {
             ui_stack_push(navi, made[0], PAGE_NORMAL);
             loop_for(0.03);
             r.widgets += static_cast<int>(page_shape(navi).size()) + 1;
+            size_t at = p % cycle_objects.size();
+            if (p < static_cast<int>(cycle_objects.size())) {
+                EXPECT_EQ(page_objects(navi), cycle_objects[at]) << "the twin of page " << at << " is drawn otherwise";
+            }
             // A page the next one opens over stays until that one goes.
             size_t n = cycle_shapes.size();
             if (cycle_nested[(p + 1) % n]) return true;
