@@ -69,6 +69,50 @@ std::vector<std::string> page_texts(Evas_Object *navi)
     return texts;
 }
 
+// The canvas objects a page is drawn with, its widgets' inner parts among
+// them: a twin that made fewer (a scroller with no content, a bar without
+// its pulse) would be a floor that does less work than the page.
+int page_objects(Evas_Object *navi)
+{
+    return static_cast<int>(find_widgets(navi_top_content(navi), nullptr).size());
+}
+
+// Where each widget page_shape lists hangs (the index of its parent widget
+// in that list, -1 for the page's root) and how it looks: its style, its
+// direction (boxes, separators, bars), its wrapping (labels), whether it
+// pulses (bars). A different style or direction loads a different theme
+// group, so the twin takes the same ones.
+struct widget_place {
+    int parent;
+    std::string style;
+    bool horizontal = false, pulsing = false;
+    Elm_Wrap_Type wrap = ELM_WRAP_NONE;
+};
+std::vector<widget_place> page_places(Evas_Object *navi)
+{
+    std::vector<Evas_Object *> widgets;
+    for (Evas_Object *o : find_widgets(navi_top_content(navi), nullptr))
+        if (elm_object_widget_check(o)) widgets.push_back(o);
+    std::vector<widget_place> places;
+    for (Evas_Object *o : widgets) {
+        int parent = -1;
+        Evas_Object *up = elm_object_parent_widget_get(o);
+        for (size_t k = 0; k < places.size(); k++)
+            if (widgets[k] == up) parent = static_cast<int>(k);
+        widget_place place{parent, elm_object_style_get(o) ? elm_object_style_get(o) : ""};
+        std::string type = elm_object_widget_type_get(o);
+        if (type == "Elm_Box") place.horizontal = elm_box_horizontal_get(o);
+        if (type == "Elm_Separator") place.horizontal = elm_separator_horizontal_get(o);
+        if (type == "Elm_Progressbar") {
+            place.horizontal = elm_progressbar_horizontal_get(o);
+            place.pulsing = elm_progressbar_is_pulsing_get(o);
+        }
+        if (type == "Elm_Label") place.wrap = elm_label_line_wrap_get(o);
+        places.push_back(place);
+    }
+    return places;
+}
+
 // Bare widgets of the kinds the program's pages are made of.
 struct widget_kind {
     const char *type;
@@ -98,6 +142,33 @@ Evas_Object *bare_widget(Evas_Object *parent, const std::string &type, const std
     Evas_Object *o = kind->add(parent);
     if (kind->has_text) elm_object_text_set(o, text.empty() ? "bare" : text.c_str());
     return o;
+}
+
+// Puts a bare widget where its twin is on the program's page: into a box
+// or a table as one more row, as a scroller's content, or else into the
+// nearest box or table above it.
+void bare_attach(const std::vector<Evas_Object *> &made, const std::vector<widget_place> &places,
+                 int parent, Evas_Object *o)
+{
+    for (int at = parent; at >= 0; at = places[at].parent) {
+        Evas_Object *holder = made[at];
+        std::string type = elm_object_widget_type_get(holder);
+        if (type == "Elm_Box") {
+            elm_box_pack_end(holder, o);
+            return;
+        }
+        if (type == "Elm_Table") {
+            int row = 0;
+            for (size_t k = 0; k < made.size(); k++) row += places[k].parent == at ? 1 : 0;
+            elm_table_pack(holder, o, 0, row, 1, 1);
+            return;
+        }
+        if (type == "Elm_Scroller" && at == parent) {
+            elm_object_content_set(holder, o);
+            return;
+        }
+    }
+    elm_box_pack_end(made[0], o);
 }
 
 // Waits with the main loop running as the program runs it
@@ -154,6 +225,10 @@ struct Soak : RobustWorld {
     std::vector<std::vector<std::string>> this_cycle, cycle_shapes;
     // Their widgets' texts.
     std::vector<std::vector<std::string>> this_cycle_texts, cycle_texts;
+    // Where their widgets hang.
+    std::vector<std::vector<widget_place>> this_cycle_places, cycle_places;
+    // How many canvas objects they were drawn with.
+    std::vector<int> this_cycle_objects, cycle_objects;
 
     // Whether each page was opened over the page counted before it, which
     // then stayed below it (an error page over a dial).
@@ -167,6 +242,8 @@ struct Soak : RobustWorld {
         pages++;
         this_cycle.push_back(shape);
         this_cycle_texts.push_back(page_texts(navi));
+        this_cycle_places.push_back(page_places(navi));
+        this_cycle_objects.push_back(page_objects(navi));
     }
     void count_page(bool nested = false)
     {
@@ -265,6 +342,8 @@ struct Soak : RobustWorld {
     {
         this_cycle.clear();
         this_cycle_texts.clear();
+        this_cycle_places.clear();
+        this_cycle_objects.clear();
         this_cycle_nested.clear();
         print_ended_road();
         if (HasFatalFailure()) return;
@@ -333,6 +412,8 @@ struct Soak : RobustWorld {
         forget_calls();
         cycle_shapes = this_cycle;
         cycle_texts = this_cycle_texts;
+        cycle_places = this_cycle_places;
+        cycle_objects = this_cycle_objects;
         cycle_nested = this_cycle_nested;
     }
 
@@ -353,16 +434,34 @@ struct Soak : RobustWorld {
         auto bare_page = [&](int p, floor_reading &r) {
             const std::vector<std::string> &shape = cycle_shapes[p % cycle_shapes.size()];
             const std::vector<std::string> &texts = cycle_texts[p % cycle_texts.size()];
-            Evas_Object *box = elm_box_add(navi);
-            for (size_t k = 1; k < shape.size(); k++) {
-                Evas_Object *bare = bare_widget(box, shape[k], k < texts.size() ? texts[k] : "");
+            const std::vector<widget_place> &places = cycle_places[p % cycle_places.size()];
+            // The root of the page's kind, each widget under the twin of
+            // its parent and looking like it.
+            std::vector<Evas_Object *> made;
+            for (size_t k = 0; k < shape.size(); k++) {
+                Evas_Object *parent = k == 0 ? navi : made[places[k].parent < 0 ? 0 : places[k].parent];
+                Evas_Object *bare = bare_widget(parent, shape[k], k < texts.size() ? texts[k] : "");
+                made.push_back(bare);
+                const widget_place &place = places[k];
+                if (!place.style.empty() && place.style != "default") elm_object_style_set(bare, place.style.c_str());
+                if (shape[k] == "Elm_Box") elm_box_horizontal_set(bare, place.horizontal);
+                if (shape[k] == "Elm_Separator") elm_separator_horizontal_set(bare, place.horizontal);
+                if (shape[k] == "Elm_Progressbar") elm_progressbar_horizontal_set(bare, place.horizontal);
+                if (shape[k] == "Elm_Label") elm_label_line_wrap_set(bare, place.wrap);
+                if (place.pulsing) {
+                    elm_progressbar_pulse_set(bare, EINA_TRUE);
+                    elm_progressbar_pulse(bare, EINA_TRUE);
+                }
                 evas_object_show(bare);
-                elm_box_pack_end(box, bare);
+                if (k > 0) bare_attach(made, places, places[k].parent < 0 ? 0 : places[k].parent, bare);
             }
-            evas_object_show(box);
-            ui_stack_push(navi, box, PAGE_NORMAL);
+            ui_stack_push(navi, made[0], PAGE_NORMAL);
             loop_for(0.03);
             r.widgets += static_cast<int>(page_shape(navi).size()) + 1;
+            size_t at = p % cycle_objects.size();
+            if (p < static_cast<int>(cycle_objects.size())) {
+                EXPECT_EQ(page_objects(navi), cycle_objects[at]) << "the twin of page " << at << " is drawn otherwise";
+            }
             // A page the next one opens over stays until that one goes.
             size_t n = cycle_shapes.size();
             if (cycle_nested[(p + 1) % n]) return true;
