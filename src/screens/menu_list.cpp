@@ -132,16 +132,8 @@ Evas_Object *menu_item_list(screen_context *state, Evas_Object *parent, menu_def
 {
     Evas_Object *list = orvane_item_list_add(parent);
     if (!list) return nullptr;
-    elm_scroller_bounce_set(list, EINA_FALSE, EINA_FALSE);
-    elm_scroller_policy_set(list, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_AUTO);
-    evas_object_size_hint_weight_set(list, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(list, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    // Only the focus moves the list; the knob's wheel events must not
-    // scroll it by themselves.
-    elm_scroller_movement_block_set(list, static_cast<Elm_Scroller_Movement_Block>(
-                                              ELM_SCROLLER_MOVEMENT_BLOCK_VERTICAL |
-                                              ELM_SCROLLER_MOVEMENT_BLOCK_HORIZONTAL));
-    elm_scroller_wheel_disabled_set(list, EINA_TRUE);
+    // Only the focus moves the list.
+    orvane_scroller_knob_only(list, ELM_SCROLLER_POLICY_AUTO);
     if (menu->type == LIST_MENU) _menu_generate_menulist(state, list, menu);
     orvane_item_list_go(list);
     return list;

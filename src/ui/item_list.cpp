@@ -145,4 +145,16 @@ void orvane_item_list_go(Evas_Object *list)
     EINA_LIST_FOREACH(rows, node, row) elm_box_pack_end(box, static_cast<Evas_Object *>(row));
 }
 
+void orvane_scroller_knob_only(Evas_Object *scroller, Elm_Scroller_Policy vertical)
+{
+    elm_scroller_bounce_set(scroller, EINA_FALSE, EINA_FALSE);
+    elm_scroller_policy_set(scroller, ELM_SCROLLER_POLICY_OFF, vertical);
+    elm_scroller_movement_block_set(scroller, static_cast<Elm_Scroller_Movement_Block>(
+                                                  ELM_SCROLLER_MOVEMENT_BLOCK_VERTICAL |
+                                                  ELM_SCROLLER_MOVEMENT_BLOCK_HORIZONTAL));
+    elm_scroller_wheel_disabled_set(scroller, EINA_TRUE);
+    evas_object_size_hint_weight_set(scroller, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(scroller, EVAS_HINT_FILL, EVAS_HINT_FILL);
+}
+
 }  // namespace orvane

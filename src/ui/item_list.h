@@ -17,6 +17,11 @@ struct list_item {
     Evas_Object *_widget;
 };
 
+// Lays out a scroller that only the focus moves: no bounce, no dragging,
+// the knob's wheel events do not scroll it by themselves; vertical is its
+// vertical bar's policy. It fills the room it is given.
+void orvane_scroller_knob_only(Evas_Object *scroller, Elm_Scroller_Policy vertical);
+
 Evas_Object *orvane_item_list_add(Evas_Object *parent);
 Evas_Object *orvane_item_list_prepend(Evas_Object *list, Evas_Object *icon, const char *label,
                                       list_item *item, Evas_Smart_Cb func, const void *data);

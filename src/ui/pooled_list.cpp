@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/markup.h"
+#include "ui/item_list.h"
 #include "ui/row_marquee.h"
 #include "ui/ui_input.h"
 
@@ -347,15 +348,8 @@ Evas_Object *pooled_list_add(Evas_Object *parent, const pooled_list_source &sour
     evas_object_event_callback_add(scroller, EVAS_CALLBACK_RESIZE, _cb_resize, p);
     evas_object_event_callback_add(scroller, EVAS_CALLBACK_MOVE, _cb_move, p);
 
-    elm_scroller_bounce_set(scroller, EINA_FALSE, EINA_FALSE);
-    elm_scroller_policy_set(scroller, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_OFF);
     // The rows never leave the list's height: nothing scrolls it.
-    elm_scroller_movement_block_set(scroller, static_cast<Elm_Scroller_Movement_Block>(
-                                                  ELM_SCROLLER_MOVEMENT_BLOCK_VERTICAL |
-                                                  ELM_SCROLLER_MOVEMENT_BLOCK_HORIZONTAL));
-    elm_scroller_wheel_disabled_set(scroller, EINA_TRUE);
-    evas_object_size_hint_weight_set(scroller, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(scroller, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_scroller_knob_only(scroller, ELM_SCROLLER_POLICY_OFF);
 
     p->box = elm_box_add(scroller);
     evas_object_size_hint_weight_set(p->box, EVAS_HINT_EXPAND, 0);
