@@ -140,6 +140,11 @@ Evas_Object *storage_choice_add(screen_context *state)
     c->state = state;
     c->page = orvane_tripple_button_menu(state->navi, &but_print_local, offer, &but_return, made);
     c->medium = made[1];
+    if (!c->page || !c->medium) {
+        if (c->page) evas_object_del(c->page);
+        delete c;
+        return nullptr;
+    }
     c->offered = offer;
     // The file browser passes over this page when the last medium goes.
     evas_object_data_set(c->page, "storage_choice", c);
