@@ -677,6 +677,12 @@ TEST_F(RoadFixture, PrintAgainStartsTheSameFile)
     fake_printer_emit_finished(fp, "PRINT");
     run_for(0.6);
     EXPECT_EQ(states().size(), 3u);
+    // "Print" acts only once the knob has been turned on this page, even
+    // when the toolkit hands it the focus by itself.
+    click(print);
+    run_for(0.3);
+    EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
+    EXPECT_EQ(elm_object_focused_object_get(w->win), no);
 
     feed_wheel(w->win, -1);   // to "Print"
     run_for(0.2);
@@ -727,7 +733,9 @@ TEST_F(RoadFixture, PrintAgainFileRemovedWhileThePageIsUp)
     run_for(0.6);
     std::string path = folder.path + "/a_cube.gcode";
     ASSERT_EQ(unlink(path.c_str()), 0);
-    click(find_by_text(top_content(), "Print"));
+    feed_wheel(w->win, -1);   // to "Print"
+    run_for(0.2);
+    feed_key(w->win, "Return");
     run_for(0.2);
     EXPECT_NE(find_by_text(top_content(), "File not found:"), nullptr);
     EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);

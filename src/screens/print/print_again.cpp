@@ -12,6 +12,7 @@
 #include "screens/files/file_browser.h"
 #include "screens/print/print_flow.h"
 #include "ui/layouts.h"
+#include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 
 namespace orvane {
@@ -30,7 +31,18 @@ struct again_page {
     Evas_Object *no;
     Evas_Object *buttons;
     std::string path;
+    // The knob turned since the page came: only then may "Print" act. A
+    // click that comes before (a second click of "Print removed") starts
+    // nothing, wherever the toolkit put the focus meanwhile.
+    bool turned = false;
+    Ecore_Event_Handler *knob[2] = {};
 };
+
+Eina_Bool _cb_knob_turned(void *data, int, void *)
+{
+    static_cast<again_page *>(data)->turned = true;
+    return ECORE_CALLBACK_PASS_ON;
+}
 
 bool file_there(const std::string &path)
 {
@@ -59,6 +71,11 @@ void _cb_print(void *data, Evas_Object *, void *)
 {
     auto *page = static_cast<again_page *>(data);
     if (!on_top(page)) return;
+    if (!page->turned) {
+        INF("Print again: the knob has not been turned, \"No\" keeps the focus");
+        elm_object_focus_set(page->no, EINA_TRUE);
+        return;
+    }
     printf("Button print again pressed\n");
     if (!file_there(page->path)) {
         WRN("Print again: the file is gone");
@@ -93,6 +110,8 @@ void _cb_page_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *page = static_cast<again_page *>(data);
     evas_object_smart_callback_del_full(page->state->navi, "transition,finished", _cb_shown, page);
+    for (Ecore_Event_Handler *h : page->knob)
+        if (h) ecore_event_handler_del(h);
     delete page;
 }
 
@@ -210,6 +229,8 @@ again_page *page_build(screen_context *state, const char *path, const char *name
     page->content = content;
     evas_object_event_callback_add(content, EVAS_CALLBACK_DEL, _cb_page_del, page);
     evas_object_smart_callback_add(navi, "transition,finished", _cb_shown, page);
+    page->knob[0] = ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, _cb_knob_turned, page);
+    page->knob[1] = ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, _cb_knob_turned, page);
     if (file_there(page->path))
         elm_object_focus_set(page->no, EINA_TRUE);
     else
