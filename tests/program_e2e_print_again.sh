@@ -28,8 +28,8 @@ wait_log "finshed Key 'PRINT'" || fail "the printer did not go idle"
 wait_log "Print again shown" || fail "print again was not shown"
 shot 02-print-again
 expect_display_size "the print again page"
-# "No" holds the focus; one step back is "Print".
-knob_prev 1
+# "No" holds the focus; one step on is "Print".
+knob_next 1
 press 1
 wait_log_n "Print has been successfully started" 2 || fail "print again started nothing"
 expect_eq "the second print" "file://$E2E_STORAGE/e2e_cube.gcode" "$(url 2)"
@@ -69,7 +69,7 @@ press 1
 wait_log_n "finshed Key 'PRINT'" 3 || fail "the printer did not go idle the third time"
 wait_log_n "Print again shown" 3 || fail "print again was not shown the third time"
 shot 06-file-gone
-knob_prev 1                             # "Print" is disabled: nothing to choose there
+knob_next 1                             # "Print" is gone: nothing to choose there
 press 1
 sleep 0.5
 expect_eq "starts" 3 "$(sim_count startProcedure)"

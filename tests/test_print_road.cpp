@@ -684,7 +684,7 @@ TEST_F(RoadFixture, PrintAgainStartsTheSameFile)
     EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
     EXPECT_EQ(elm_object_focused_object_get(w->win), no);
 
-    feed_wheel(w->win, -1);   // to "Print"
+    feed_wheel(w->win, 1);   // to "Print"
     run_for(0.2);
     ASSERT_EQ(elm_object_focused_object_get(w->win), print);
     feed_key(w->win, "Return");
@@ -733,7 +733,7 @@ TEST_F(RoadFixture, PrintAgainFileRemovedWhileThePageIsUp)
     run_for(0.6);
     std::string path = folder.path + "/a_cube.gcode";
     ASSERT_EQ(unlink(path.c_str()), 0);
-    feed_wheel(w->win, -1);   // to "Print"
+    feed_wheel(w->win, 1);   // to "Print"
     run_for(0.2);
     feed_key(w->win, "Return");
     run_for(0.2);

@@ -216,8 +216,10 @@ again_page *page_build(screen_context *state, const char *path, const char *name
     page->buttons = buttons;
     page->print = button_add(buttons, gettext("Print"), _cb_print, page);
     page->no = button_add(buttons, gettext("No"), _cb_no, page);
-    elm_box_pack_end(buttons, page->print);
+    // "No" first: whatever button the toolkit gives the focus to by itself
+    // is the one that starts nothing; one knob step on is "Print".
     elm_box_pack_end(buttons, page->no);
+    elm_box_pack_end(buttons, page->print);
 
     Evas_Object *content = orvane_split_screen(navi, top, buttons);
     if (!content) {
