@@ -48,12 +48,25 @@ void settings_read()
         WRN("No data folder (XDG_DATA_HOME, HOME): file pages sorted by name");
         return;
     }
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO or a device planted at the path cannot
+    // hold the main loop; only a regular file is read.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT)
             INF("No settings file %s yet: file pages sorted by name", path.c_str());
         else
             WRN("Settings file %s unreadable (%s): file pages sorted by name", path.c_str(), strerror(errno));
+        return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        WRN("Settings file %s is not a regular file: file pages sorted by name", path.c_str());
+        close(fd);
+        return;
+    }
+    if (st.st_size > static_cast<off_t>(MAX_SIZE)) {
+        WRN("Settings file %s is too long to be ours: file pages sorted by name", path.c_str());
+        close(fd);
         return;
     }
     char buf[MAX_SIZE + 1];
