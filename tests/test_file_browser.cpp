@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,6 +249,76 @@ TEST_F(BrowserFixture, LinksListedAsWhatTheyPointAt)
     EXPECT_EQ(file_browser_stat_count(), 2u);
 }
 
+// A page shows only what lies inside its root (the medium, or the internal
+// storage): links that resolve outside it, absolute or relative, to a
+// folder or a file, are not listed, on the top page or below it; a link
+// that stays inside is listed, and the printer is sent the file it leads
+// to. A link turned outward after it was listed sends nothing and says so.
+TEST_F(BrowserFixture, LinksOutOfTheRootNotListedNorSent)
+{
+    Folder outside;
+    ASSERT_FALSE(outside.path.empty());
+    std::string secret = outside.file("secret.gcode");
+    std::string p = folder.path + "/";
+    ASSERT_EQ(symlink("/", (p + "escape").c_str()), 0);
+    ASSERT_EQ(symlink(secret.c_str(), (p + "shadow.gcode").c_str()), 0);
+    ASSERT_EQ(symlink(outside.path.c_str(), (p + "elsewhere").c_str()), 0);
+    ASSERT_EQ(symlink("../", (p + "up").c_str()), 0);
+    std::string sub = folder.dir("sub");
+    ASSERT_EQ(symlink("../../", (sub + "/upup").c_str()), 0);
+    ASSERT_EQ(symlink(("../" + folder.path.substr(folder.path.rfind('/') + 1) + "/../").c_str(),
+                      (sub + "/round.gcode").c_str()),
+              0);
+    folder.file("sub/real.gcode");
+    ASSERT_EQ(symlink("sub/real.gcode", (p + "inside.gcode").c_str()), 0);
+    ASSERT_EQ(symlink(sub.c_str(), (p + "to_sub").c_str()), 0);
+    open_internal();
+    EXPECT_EQ(row_labels(), (strings{"Return", "sub", "to_sub", "inside.gcode", "Sort: A-Z"}));
+
+    // Below the top page the same root holds.
+    wheel(1);
+    ASSERT_EQ(focused_label(), "sub");
+    press();
+    EXPECT_EQ(row_labels(), (strings{"Return", "real.gcode", "Sort: A-Z"}));
+    ui_stack_pop(state.navi);
+    run_for(0.6);
+
+    // The link inside: the file it leads to is sent.
+    while (focused_label() != "inside.gcode" && focused_index() >= 0 && focused_index() < 4) wheel(1);
+    ASSERT_EQ(focused_label(), "inside.gcode");
+    press();
+    ASSERT_TRUE(run_until([&] { return !calls("startProcedure").empty(); }));
+    EXPECT_NE(calls("startProcedure")[0].args.find("\"url\":v:s:\"file://" + sub + "/real.gcode\""), std::string::npos)
+        << calls("startProcedure")[0].args;
+}
+
+// A link listed while it led inside, turned outward before it is chosen:
+// nothing is sent, the page says why and OK goes back to the list.
+TEST_F(BrowserFixture, LinkTurnedOutwardAfterListingNotSent)
+{
+    Folder outside;
+    ASSERT_FALSE(outside.path.empty());
+    std::string secret = outside.file("secret.gcode");
+    std::string inner = folder.file("inner.gcode");
+    std::string link = folder.path + "/turn.gcode";
+    ASSERT_EQ(symlink(inner.c_str(), link.c_str()), 0);
+    open_internal();
+    ASSERT_EQ(row_labels(), (strings{"Return", "inner.gcode", "turn.gcode", "Sort: A-Z"}));
+    ASSERT_EQ(unlink(link.c_str()), 0);
+    ASSERT_EQ(symlink(secret.c_str(), link.c_str()), 0);
+    LogCapture log;
+    wheel(1);
+    wheel(1);
+    ASSERT_EQ(focused_label(), "turn.gcode");
+    press();
+    EXPECT_TRUE(log.contains("Not sending " + link + ": it is gone or leads out of " + folder.path)) << log.dump();
+    ASSERT_EQ(depth(), 3u);
+    run_for(0.2);
+    EXPECT_TRUE(calls("startProcedure").empty());
+    press();
+    EXPECT_EQ(depth(), 2u);
+}
+
 // Names are outside text: escaped before they become row labels, made
 // valid UTF-8 for the label, kept byte for byte in the row's path.
 TEST_F(BrowserFixture, LabelsEscapedPathsKept)
@@ -265,6 +336,28 @@ TEST_F(BrowserFixture, LabelsEscapedPathsKept)
     const _filelist_entry_data *row = file_browser_row_at(list(), 2);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(std::string(row->filepath), folder.path + "/" + raw);
+}
+
+// Two names that differ only by a control character never look the same:
+// the character shows as "?", the path keeps it.
+TEST_F(BrowserFixture, ControlCharactersInNamesShown)
+{
+    folder.file("newline.gcode");
+    folder.file("new\nline.gcode");
+    folder.file("tab\tbed.gcode");
+    open_internal();
+    strings l = row_labels();
+    ASSERT_EQ(l.size(), 5u);
+    EXPECT_EQ(std::count(l.begin(), l.end(), "new?line.gcode"), 1) << l[1] << " " << l[2];
+    EXPECT_EQ(std::count(l.begin(), l.end(), "newline.gcode"), 1);
+    EXPECT_EQ(std::count(l.begin(), l.end(), "tab?bed.gcode"), 1);
+    for (size_t i = 1; i < 4; i++) {
+        const _filelist_entry_data *row = file_browser_row_at(list(), i);
+        ASSERT_NE(row, nullptr);
+        if (std::string(row->label) == "new?line.gcode") {
+            EXPECT_EQ(std::string(row->filepath), folder.path + "/new\nline.gcode");
+        }
+    }
 }
 
 // A name that is not valid UTF-8 is listed but has no address for the
@@ -333,8 +426,9 @@ TEST_F(BrowserFixture, OnlyRegularFilesOffered)
     EXPECT_TRUE(r[1].is_dir);
     EXPECT_FALSE(r[2].is_dir);
     EXPECT_FALSE(r[3].is_dir);
-    // The pipe's own entry says what it is; only the six links are tested.
-    EXPECT_EQ(file_browser_stat_count(), 6u);
+    // The pipe's own entry says what it is; the six links are resolved, and
+    // only the two that lead somewhere are tested with a stat.
+    EXPECT_EQ(file_browser_stat_count(), 2u);
 
     // Sorted by time, the stat of every entry decides the same way.
     ui_stack_pop(state.navi);
@@ -841,7 +935,8 @@ TEST(UserSettings, FileOrderFromTheFile)
     ecore_file_mkpath(dir.c_str());
     struct file_case {
         const char *name;
-        const char *text;   // null: no file; "<dir>": a folder in its place
+        const char *text;   // null: no file; "<dir>", "<fifo>", "<huge>": a folder, a FIFO with
+                            // no writer, a file far larger than ours in its place
         file_order order;
         int level;
         const char *line;
@@ -854,13 +949,25 @@ TEST(UserSettings, FileOrderFromTheFile)
         {"garbled_value", "file_order=sideways\n", FILE_ORDER_NAME, EINA_LOG_LEVEL_WARN, "holds no file order we know"},
         {"garbage", "\x01\x02\xff binary", FILE_ORDER_NAME, EINA_LOG_LEVEL_WARN, "holds no file order we know"},
         {"empty", "", FILE_ORDER_NAME, EINA_LOG_LEVEL_WARN, "holds no file order we know"},
-        {"unreadable", "<dir>", FILE_ORDER_NAME, EINA_LOG_LEVEL_WARN, "unreadable"},
+        // Opening a FIFO that no one writes would block the main loop.
+        {"fifo", "<fifo>", FILE_ORDER_NAME, EINA_LOG_LEVEL_WARN, "is not a regular file"},
+        {"huge", "<huge>", FILE_ORDER_NAME, EINA_LOG_LEVEL_WARN, "is too long to be ours"},
+        {"folder", "<dir>", FILE_ORDER_NAME, EINA_LOG_LEVEL_WARN, "is not a regular file"},   // last: written over below
     };
     for (const file_case &c : cases) {
         SCOPED_TRACE(c.name);
         ecore_file_recursive_rm(path.c_str());
-        if (c.text && std::string(c.text) == "<dir>") {
+        std::string kind = c.text ? c.text : "";
+        if (kind == "<dir>") {
             ecore_file_mkdir(path.c_str());
+        } else if (kind == "<fifo>") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else if (kind == "<huge>") {
+            FILE *f = fopen(path.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            fputs("file_order=newest\n", f);
+            ASSERT_EQ(ftruncate(fileno(f), 64 << 20), 0);   // sparse: 64 MiB of NULs after the line
+            fclose(f);
         } else if (c.text) {
             FILE *f = fopen(path.c_str(), "w");
             ASSERT_NE(f, nullptr);
@@ -869,7 +976,13 @@ TEST(UserSettings, FileOrderFromTheFile)
         }
         LogCapture log;
         user_settings_reset();
+        // A read that blocks ends the test binary (the main loop's own
+        // handler would keep it waiting) instead of hanging it.
+        void (*before)(int) = signal(SIGALRM, SIG_DFL);
+        alarm(10);
         EXPECT_EQ(user_settings_file_order(), c.order);
+        alarm(0);
+        signal(SIGALRM, before);
         EXPECT_EQ(user_settings_file_order(), c.order);   // read once
         auto ours = log.ours();
         if (c.line) {

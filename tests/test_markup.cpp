@@ -56,3 +56,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, Escape, ::testing::ValuesIn(cases),
                          });
 
 }  // namespace
+
+namespace {
+
+// Names draw their control characters as "?", so that two files never look
+// the same; everything else is escaped as any outside text.
+const escape_case name_cases[] = {
+    {"plain", "cube.gcode", "cube.gcode"},
+    {"line feed", "new\nline.gcode", "new?line.gcode"},
+    {"tab and carriage return", "a\tb\rc", "a?b?c"},
+    {"escape and delete", "\x1b[2Jx\x7f", "?[2Jx?"},
+    {"C1 controls", "a\u0085b\u009bc\u0080", "a?b?c?"},
+    {"neighbours of C1 kept", "\u00a0\u00e9\u007e", "\u00a0\u00e9~"},
+    {"markup still escaped", "<b>\n", "&lt;b&gt;?"},
+    {"invalid UTF-8 still replaced", "caf\xe9\x01", "caf\xef\xbf\xbd?"},
+    {"bidi still dropped", "a\u202E\tb", "a?b"},
+};
+
+class EscapeName : public ::testing::TestWithParam<escape_case> {};
+
+TEST_P(EscapeName, Text)
+{
+    const escape_case &c = GetParam();
+    EXPECT_EQ(markup_escape_name(c.in), c.out) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EscapeName, ::testing::ValuesIn(name_cases),
+                         [](const ::testing::TestParamInfo<escape_case> &info) {
+                             std::string name;
+                             for (const char *p = info.param.name; *p; p++)
+                                 name += (isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+                             return name;
+                         });
+
+}  // namespace

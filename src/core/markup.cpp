@@ -47,6 +47,25 @@ std::string markup_escape(std::string_view text)
     return out;
 }
 
+std::string markup_escape_name(std::string_view name)
+{
+    std::string shown;
+    shown.reserve(name.size());
+    for (size_t i = 0; i < name.size(); i++) {
+        auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f) {
+            shown += '?';
+        } else if (c == 0xc2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(name[i + 1]) <= 0x9f) {
+            shown += '?';   // a C1 control, two bytes in UTF-8
+            i++;
+        } else {
+            shown += name[i];
+        }
+    }
+    return markup_escape(shown);
+}
+
 std::string utf8_truncate(std::string_view text, size_t max_bytes)
 {
     if (text.size() <= max_bytes) return std::string(text);

@@ -12,6 +12,11 @@ namespace orvane {
 // U+2066..U+2069, U+200E, U+200F, U+061C), which would reorder it on screen.
 std::string markup_escape(std::string_view text);
 
+// A name (a file's, a job's) escaped as markup_escape does, with every
+// control character (U+0000..U+001F, U+007F..U+009F) drawn as "?": a label
+// ignores them, and "new<LF>line" would look like "newline", another file.
+std::string markup_escape_name(std::string_view name);
+
 // Characters of escaped text as shown: an entity ("&amp;") or a UTF-8
 // sequence is one character.
 size_t markup_shown_length(std::string_view markup);

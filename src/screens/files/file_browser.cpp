@@ -20,6 +20,7 @@
 #include "orvane_config.h"
 #include "screens/files/file_sort.h"
 #include "screens/menu_list.h"
+#include "screens/message_page.h"
 #include "printer/print_data.h"
 #include "screens/print/print_flow.h"
 #include "storage/disk.h"
@@ -41,6 +42,9 @@ struct _filelist_data {
     // What the page owns.
     std::string path;
     std::string medium;   // mount point of the medium the files are on; "" internal
+    // The medium's (or the internal storage's) folder with every link
+    // resolved: nothing outside it is listed or sent.
+    std::string root;
     dir_entry_def dir_record{};
     // The rows, in one block, and the texts they point at, in another: the
     // paths and labels of every listed entry, each ended by a NUL. A label
@@ -94,7 +98,7 @@ void entry_add(_filelist_data *ctx, const char *name, const char *path, bool is_
     size_t name_at = text.size();
     text.insert(text.end(), name, name + name_len + 1);
     size_t label_at = name_at;
-    std::string label = markup_escape(name);
+    std::string label = markup_escape_name(name);
     if (label.size() != name_len || memcmp(label.data(), name, name_len) != 0) {
         label_at = text.size();
         text.insert(text.end(), label.c_str(), label.c_str() + label.size() + 1);
@@ -142,6 +146,33 @@ entry_kind kind_by_stat(const char *path, int64_t *mtime_ns = nullptr)
     return entry_kind::SKIP;
 }
 
+// The real path of path, links resolved; "" when it cannot be resolved.
+std::string real_path(const char *path)
+{
+    char *real = realpath(path, nullptr);
+    std::string out = real ? real : "";
+    free(real);
+    return out;
+}
+
+// Whether real (a resolved path) is root or lies inside it.
+bool inside(const std::string &root, const std::string &real)
+{
+    if (root.empty() || real.empty()) return false;
+    if (root == "/") return real[0] == '/';
+    return real.compare(0, root.size(), root) == 0 && (real.size() == root.size() || real[root.size()] == '/');
+}
+
+// A link (or an entry of unknown kind, which may be one) is listed only
+// when it leads to somewhere inside the page's root: a stick holding
+// "escape -> /" must not open the board's own folders.
+bool stays_inside(const _filelist_data *ctx, const char *path)
+{
+    if (inside(ctx->root, real_path(path))) return true;
+    DBG("Not listing %s: it leads out of %s", utf8_sanitize(path).c_str(), utf8_sanitize(ctx->root).c_str());
+    return false;
+}
+
 // Why a folder could not be listed, for its page and the log. The listing
 // refuses a folder whose path leaves no room for an entry's name within the
 // path-length limit, even one that opens.
@@ -184,6 +215,8 @@ void directory_list(_filelist_data *ctx)
     {
         const char *name = info->path + info->name_start;
         if (hidden(name)) continue;
+        if ((info->type == EINA_FILE_LNK || info->type == EINA_FILE_UNKNOWN) && !stays_inside(ctx, info->path))
+            continue;
         entry_kind kind = entry_kind::SKIP;
         int64_t mtime_ns = 0;
         if (times)
@@ -326,7 +359,7 @@ void sort_switch(_filelist_data *ctx)
 // sort row), a rule and a footer that names the focused row. title is
 // markup.
 Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const char *title, const char *path,
-                           const std::string &medium = "")
+                           const std::string &medium = "", const std::string &root = "")
 {
     auto *ctx = new (std::nothrow) _filelist_data{};
     if (!ctx) {
@@ -337,6 +370,8 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
     ctx->orvane = state;
     ctx->path = path;
     ctx->medium = medium;
+    // A top page is its own root; a sub-folder's page keeps its parent's.
+    ctx->root = root.empty() ? real_path(path) : root;
     ctx->dir_record.path = ctx->path.c_str();
     ctx->dir = &ctx->dir_record;
     ctx->return_row = {ctx, nullptr, false, return_label, 0};
@@ -552,16 +587,28 @@ void _cb_select_file(void *data, Evas_Object *, void *)
     if (!row || !row->filepath || !row->filelist) return;
     screen_context *state = row->filelist->orvane;
     if (row->is_dir) {
-        std::string title = markup_escape(ecore_file_file_get(row->filepath));
-        page_push(state, filelist_page(state, state->navi, title.c_str(), row->filepath, row->filelist->medium),
+        std::string title = markup_escape_name(ecore_file_file_get(row->filepath));
+        page_push(state,
+                  filelist_page(state, state->navi, title.c_str(), row->filepath, row->filelist->medium,
+                                row->filelist->root),
                   PAGE_NORMAL);
         return;
     }
-    if (!utf8_valid(row->filepath)) {
-        unsendable_name_page(state, row->filepath);
+    // The printer is given the file itself, inside its root: a link is
+    // resolved again now, since it may have changed since it was listed.
+    std::string real = real_path(row->filepath);
+    if (!inside(row->filelist->root, real)) {
+        WRN("Not sending %s: it is gone or leads out of %s", utf8_sanitize(row->filepath).c_str(),
+            utf8_sanitize(row->filelist->root).c_str());
+        message_page_push(state->navi, gettext("Could not start the print"),
+                          gettext("The file is gone or lies outside its storage."), MESSAGE_OK_BACK);
         return;
     }
-    print_flow_start(state, row->filepath);
+    if (!utf8_valid(real)) {
+        unsendable_name_page(state, real.c_str());
+        return;
+    }
+    print_flow_start(state, real.c_str());
 }
 
 }  // namespace orvane

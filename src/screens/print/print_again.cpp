@@ -204,7 +204,7 @@ again_page *page_build(screen_context *state, const char *path, const char *name
     evas_object_show(top);
     page->title = label_add(top, gettext("Print again?"));
     // Outside text: the job's name and where its file lies.
-    label_add(top, markup_escape(utf8_truncate(name ? name : "", 64)));
+    label_add(top, markup_escape_name(utf8_truncate(name ? name : "", 64)));
     label_add(top, markup_escape(print_again_source(path)));
 
     Evas_Object *buttons = elm_box_add(navi);

@@ -80,7 +80,7 @@ Evas_Object *_label_add(Evas_Object *box, const char *text)
 void _jobname_show(progress_page *page, const char *jobname)
 {
     page->last_jobname = jobname ? jobname : "";
-    elm_object_text_set(page->name, markup_escape(page->last_jobname).c_str());
+    elm_object_text_set(page->name, markup_escape_name(page->last_jobname).c_str());
 }
 
 Eina_Bool _timer_progress_data_update_cb(void *data);
@@ -175,7 +175,7 @@ Evas_Object *orvane_print_progress(Evas_Object *parent, screen_context *ctx, pri
     elm_label_slide_mode_set(page->name, ELM_LABEL_SLIDE_MODE_AUTO);
     evas_object_size_hint_align_set(page->name, EVAS_HINT_FILL, EVAS_HINT_FILL);
     page->last_jobname = print && print->jobname ? print->jobname : "";
-    elm_object_text_set(page->name, markup_escape(page->last_jobname).c_str());
+    elm_object_text_set(page->name, markup_escape_name(page->last_jobname).c_str());
     elm_label_slide_go(page->name);
     elm_box_pack_end(box, page->name);
     evas_object_show(page->name);

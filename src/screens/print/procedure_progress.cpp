@@ -25,7 +25,7 @@ struct _progress_screen_data {
 void jobname_set(Evas_Object *label, const char *jobname)
 {
     // Blank rather than empty: see the status line below.
-    elm_object_text_set(label, jobname && *jobname ? markup_escape(jobname).c_str() : " ");
+    elm_object_text_set(label, jobname && *jobname ? markup_escape_name(jobname).c_str() : " ");
 }
 
 Eina_Bool _widget_progress_update(void *data, int, void *)
