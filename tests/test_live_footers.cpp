@@ -1,7 +1,8 @@
 // Live footers of TUNE and MAINTENANCE against the fake printer and network
 // services: the footer of a focused row follows the printer's metadata (or
-// the network list) once a value is known, keeps the table's text until
-// then, and asks the printer for nothing while no such row is shown.
+// the network list) once a value is known, shows "--" until then and once
+// the printer stops answering, and asks the printer for nothing while no
+// such row is shown.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -89,7 +90,7 @@ protected:
 struct LiveCase {
     Evas_Smart_Cb open;
     const char *row;
-    const char *specified;   // the table's text
+    const char *unknown;     // before the printer has answered
     const char *live;        // with the fake's values
 };
 
@@ -98,25 +99,26 @@ struct LiveCase {
 TEST_F(LiveFooters, FocusedRowShowsTheLiveValueOnceKnown)
 {
     const LiveCase cases[] = {
-        {_but_print_tune_cb, "Networking", "IP: ", "IP: 192.168.1.10"},
-        {_but_print_tune_cb, "Speed", "100 %", "115 %"},
-        {_but_print_tune_cb, "Hotend 1 temperature", "210 °C", "187 °C"},
-        {_but_print_tune_cb, "Hotend 2 temperature", "210 °C", "23 °C"},
-        {_but_print_tune_cb, "Buildplate temperature", "60 °C", "60 °C"},
-        {_but_print_tune_cb, "Fan speed", "100 %", "0 %"},
-        {_but_print_tune_cb, "Material flow", "100 %", "96 %"},
-        {_but_system_maintenance_cb, "Speed", "100 %", "115 %"},
-        {_but_system_maintenance_cb, "Switch active hotend", "Hotend 1 active", "Hotend 2 active"},
+        {_but_print_tune_cb, "Networking", nullptr, "IP: 192.168.1.10"},
+        {_but_print_tune_cb, "Speed", "-- %", "115 %"},
+        {_but_print_tune_cb, "Hotend 1 temperature", "-- °C", "187 °C"},
+        {_but_print_tune_cb, "Hotend 2 temperature", "-- °C", "23 °C"},
+        {_but_print_tune_cb, "Buildplate temperature", "-- °C", "60 °C"},
+        {_but_print_tune_cb, "Fan speed", "-- %", "0 %"},
+        {_but_print_tune_cb, "Material flow", "-- %", "96 %"},
+        {_but_system_maintenance_cb, "Speed", "-- %", "115 %"},
+        {_but_system_maintenance_cb, "Switch active hotend", "--", "Hotend 2 active"},
     };
     for (const LiveCase &c : cases) {
         SCOPED_TRACE(c.row);
-        // No value known yet on this page: the table's text first.
+        // No value known yet on this page: unknown, never the table's
+        // figure, which would look live.
         fp->svc.overrides["getProcedureMetaData"] = error_reply("org.freedesktop.DBus.Error.Failed", "not yet");
         c.open(&state, nullptr, nullptr);
         run_for(0.6);
         focus_row(c.row);
-        if (std::string(c.row) != "Networking") {
-            EXPECT_EQ(footer(), c.specified);
+        if (c.unknown) {
+            EXPECT_EQ(footer(), c.unknown);
         }
         fp->svc.overrides.clear();
         EXPECT_TRUE(run_until([&] { return footer() == c.live; }, 3.0)) << footer();
@@ -126,8 +128,8 @@ TEST_F(LiveFooters, FocusedRowShowsTheLiveValueOnceKnown)
 }
 
 // The value follows the printer while the row stays focused; the network
-// address follows the network list; a procedure that never answers keeps
-// the table's text.
+// address follows the network list; a procedure that never answers shows
+// "--", and so does a value the printer stops confirming.
 TEST_F(LiveFooters, FollowsChangesAndKeepsTheTextWithoutAnswer)
 {
     _but_print_tune_cb(&state, nullptr, nullptr);
@@ -147,7 +149,16 @@ TEST_F(LiveFooters, FollowsChangesAndKeepsTheTextWithoutAnswer)
         error_reply("org.freedesktop.DBus.Error.UnknownMethod", "no metadata here");
     focus_row("Hotend 2 temperature");
     run_for(1.5);
-    EXPECT_EQ(footer(), "210 °C");
+    EXPECT_EQ(footer(), "-- °C");
+
+    // Known, then no longer answered: unknown after a few refreshes.
+    fp->svc.overrides.clear();
+    focus_row("Buildplate temperature");
+    ASSERT_TRUE(run_until([&] { return footer() == "60 °C"; }, 3.0)) << footer();
+    fp->svc.overrides["getProcedureMetaData"] = error_reply("org.freedesktop.DBus.Error.NoReply", "gone quiet");
+    double quiet = ecore_time_get();
+    EXPECT_TRUE(run_until([&] { return footer() == "-- °C"; }, 4.0)) << footer();
+    EXPECT_GE(ecore_time_get() - quiet, 1.0) << "one missed answer is no reason yet";
 }
 
 // Requests: none without a page, none with a page whose focused row shows no
@@ -191,16 +202,22 @@ TEST_F(LiveFooters, AsksOnlyWhileALiveRowIsShown)
 }
 
 // The texts alone, from what is known.
-TEST(LiveFooterText, UnknownGivesNothing)
+TEST(LiveFooterText, UnknownShowsDashes)
 {
     settings_dial_data saved = dials[PROC_FAN_SPEED];
     live_footer_def fan{"Fan speed", LIVE_DIAL, PROC_FAN_SPEED};
     dials[PROC_FAN_SPEED].value_end = 42;
-    EXPECT_EQ(live_footer_text(fan, false), "");
+    EXPECT_EQ(live_footer_text(fan, false), "-- %");
     EXPECT_EQ(live_footer_text(fan, true), "42 %");
     dials[PROC_FAN_SPEED].value_end = -1;
-    EXPECT_EQ(live_footer_text(fan, true), "");
+    EXPECT_EQ(live_footer_text(fan, true), "-- %");
     dials[PROC_FAN_SPEED] = saved;
     live_footer_def ip{"Networking", LIVE_IP, PROC_NONE};
-    EXPECT_EQ(live_footer_text(ip, true), "");   // no network list
+    EXPECT_EQ(live_footer_text(ip, true), "IP: --");   // no network list
+    settings_dial_data saved_active = dials[PROC_HOTEND_ACTIVE_SET];
+    live_footer_def active{"Switch active hotend", LIVE_HOTEND_ACTIVE, PROC_HOTEND_ACTIVE_SET};
+    dials[PROC_HOTEND_ACTIVE_SET].value_end = 0;
+    EXPECT_EQ(live_footer_text(active, true), "Hotend 1 active");
+    EXPECT_EQ(live_footer_text(active, false), "--");
+    dials[PROC_HOTEND_ACTIVE_SET] = saved_active;
 }

@@ -2,6 +2,7 @@
 // the new instance again for what it asked at start-up, follows a print the
 // new instance is running, and meanwhile every page stays usable.
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "screens/print/print_screens.h"
 #include "network/network.h"
+#include "screens/menus/live_footers.h"
 #include "printer/requests.h"
 #include "fake_disks.h"
 #include "robust_world.h"
@@ -169,13 +171,16 @@ TEST_F(Restarts, NetworkRestartIsAskedAgain)
     start_up();
     ASSERT_TRUE(run_until([&] { return network_switch("WiFi").state == EINA_TRUE; }));
     ASSERT_NE(network_current(), nullptr);
-    const network_data *old_list = network_current();
 
     LogCapture log;
     fake_network_stop(fn);
     fn = nullptr;
     ASSERT_TRUE(wait_log(log, NETWORK_GONE));
     EXPECT_TRUE(log.has(L_WRN, NETWORK_GONE));
+    // While it is away its list, and so the address, is not shown.
+    EXPECT_EQ(network_current(), nullptr);
+    live_footer_def ip{"Networking", LIVE_IP, PROC_NONE};
+    EXPECT_EQ(live_footer_text(ip, true), "IP: --");
     fn = fake_network_start();
     fn->wifi_powered = false;
     fn->hotspot_enabled = true;
@@ -187,8 +192,8 @@ TEST_F(Restarts, NetworkRestartIsAskedAgain)
     ASSERT_TRUE(run_until([&] { return fn->svc.calls.size() >= 4; })) << log.dump();
     EXPECT_EQ(members(fn->svc), (std::vector<std::string>{"isEthernetPowered", "isWifiPowered",
                                                            "isHotspotEnabled", "getNetworkServicesInfo b:true"}));
-    ASSERT_TRUE(run_until([&] { return network_current() != old_list; }));
-    EXPECT_STREQ(network_current()[0].ssid, "after restart");
+    // The new list may well take the old one's memory: told by its content.
+    ASSERT_TRUE(run_until([&] { return network_current() && strcmp(network_current()[0].ssid, "after restart") == 0; }));
     EXPECT_EQ(network_current()[1].obj_path, nullptr);
     EXPECT_TRUE(run_until([&] { return network_switch("WiFi").state == EINA_FALSE; }));
     EXPECT_EQ(network_switch("Hotspot").state, EINA_TRUE);

@@ -83,7 +83,10 @@ void _on_owner_changed(void *data, const char *bus, const char *old_id, const ch
     // A new owner starts with every try of its own, and is asked at once.
     retry_cancel(*w);
     w->tries = 0;
-    if (owner_arrived(bus, old_id, new_id)) w->request(_watch.state);
+    if (owner_arrived(bus, old_id, new_id))
+        w->request(_watch.state);
+    else if (w->idx == SERVICE_NETWORK)
+        network_service_left();   // no address is shown for a service that is gone
 }
 
 Eina_Bool _timer_retry_cb(void *data)

@@ -184,6 +184,11 @@ Eldbus_Pending *network_power_set(const char *member, bool on)
     return eldbus_proxy_call(_proxy, member, on_method_generic_ret, nullptr, -1, "b", on ? EINA_TRUE : EINA_FALSE);
 }
 
+void network_service_left()
+{
+    _current.reset();
+}
+
 void network_shutdown()
 {
     _current.reset();

@@ -38,6 +38,10 @@ void network_list_request();
 const network_data *network_current();
 // Switches Ethernet, Wi-Fi or the hotspot (member: the setter's name).
 Eldbus_Pending *network_power_set(const char *member, bool on);
+// The service left the bus: its list is no longer true, so it is dropped
+// (pages holding a reference keep their array); the next owner's list
+// replaces it.
+void network_service_left();
 // Releases every network list at exit. The application state's networks
 // pointer must not be read afterwards (its owner clears it).
 void network_shutdown();

@@ -19,6 +19,9 @@ namespace {
 // The dial pages' rate: one metadata request every half second at most,
 // for every live row together.
 constexpr double LIVE_REFRESH = 0.5;
+// A value not confirmed by a reply for this long is no longer shown: the
+// printer has stopped answering (or left the bus).
+constexpr double LIVE_STALE = 3 * LIVE_REFRESH;
 double _last_request = -1.0;
 
 // One row with a live footer, on one page; it goes with the row widget.
@@ -27,8 +30,13 @@ struct live_row {
     Evas_Object *widget;
     Ecore_Timer *timer = nullptr;
     Ecore_Event_Handler *replied = nullptr;
-    bool known = false;
+    double heard = -1.0;   // when the last reply came while the row was focused; < 0: none yet
 };
+
+bool row_known(const live_row *row)
+{
+    return row->heard >= 0 && ecore_time_get() - row->heard <= LIVE_STALE;
+}
 
 procedure_data *procedure_of(const live_footer_def &def)
 {
@@ -39,8 +47,7 @@ void footer_show(live_row *row)
 {
     auto *footer = static_cast<Evas_Object *>(evas_object_data_get(row->widget, "footer"));
     if (!footer) return;
-    std::string text = live_footer_text(row->def, row->known);
-    if (!text.empty()) elm_object_text_set(footer, text.c_str());
+    elm_object_text_set(footer, live_footer_text(row->def, row_known(row)).c_str());
 }
 
 void request(live_row *row)
@@ -68,7 +75,7 @@ Eina_Bool _live_tick(void *data)
 Eina_Bool _live_replied(void *data, int, void *)
 {
     auto *row = static_cast<live_row *>(data);
-    row->known = true;
+    row->heard = ecore_time_get();
     footer_show(row);
     return ECORE_CALLBACK_PASS_ON;
 }
@@ -87,7 +94,7 @@ void _live_focused(void *data, Evas_Object *, void *)
 {
     auto *row = static_cast<live_row *>(data);
     live_stop(row);
-    row->known = false;
+    row->heard = -1.0;
     footer_show(row);
     procedure_data *procedure = procedure_of(row->def);
     if (!procedure) {
@@ -112,10 +119,12 @@ void _live_row_del(void *data, Evas *, Evas_Object *, void *)
     delete row;
 }
 
-// A value with its unit as a footer shows it: "209 °C", "100 %".
-std::string value_with_unit(const settings_dial_data &dial, double value)
+constexpr const char *UNKNOWN = "--";
+
+// A value with its unit as a footer shows it: "209 °C", "100 %"; one not
+// known shows as "-- °C".
+std::string with_unit(const settings_dial_data &dial, std::string text)
 {
-    std::string text = dial_value_text(&dial, value);
     const char *unit = dial.unit ? dial.unit : "";
     if (*unit && *unit != ' ') text += ' ';
     return text + unit;
@@ -132,15 +141,15 @@ std::string live_footer_text(const live_footer_def &def, bool known)
             std::string ip = markup_escape(std::string_view(n->ipv4, strnlen(n->ipv4, sizeof n->ipv4)));
             return gettext("IP: ") + ip;
         }
-        return "";
+        return gettext("IP: ") + std::string(UNKNOWN);
     case LIVE_DIAL: {
         const settings_dial_data &dial = dials[def.key];
-        if (!known || dial.value_end < 0 || !dial.format) return "";
-        return value_with_unit(dial, dial.value_end);
+        if (!known || dial.value_end < 0 || !dial.format) return with_unit(dial, UNKNOWN);
+        return with_unit(dial, dial_value_text(&dial, dial.value_end));
     }
     case LIVE_HOTEND_ACTIVE: {
         const settings_dial_data &dial = dials[def.key];
-        if (!known || dial.value_end < 0 || dial.value_end > 8) return "";
+        if (!known || dial.value_end < 0 || dial.value_end > 8) return UNKNOWN;
         char text[64];
         snprintf(text, sizeof text, gettext("Hotend %d active"), static_cast<int>(dial.value_end) + 1);
         return text;

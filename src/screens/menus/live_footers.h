@@ -1,7 +1,8 @@
 // Footers that show a live value: the TUNE and MAINTENANCE rows of a dial
 // show the printer's current value of their setting, "Networking" the
-// printer's address, "Switch active hotend" which hot end is active. The
-// table's own text stays until the value is known.
+// printer's address, "Switch active hotend" which hot end is active. A value
+// not heard yet, or not confirmed by the printer for a while (it stopped
+// answering or left the bus), shows as unknown: "--".
 #pragma once
 
 #include <span>
@@ -33,9 +34,9 @@ struct live_footer_def {
 // page asks); no row focused, nothing is asked.
 void live_footers_attach(menu_def *menu, std::span<const live_footer_def> defs);
 
-// The footer text of def from what is known now; "" when nothing is (the
-// table's text stays then). known: a metadata reply for def's procedure
-// came while its row was shown.
+// The footer text of def from what is known now, "--" for a value that is
+// not ("-- °C", "IP: --"). known: a metadata reply for def's procedure came
+// lately while its row was shown.
 std::string live_footer_text(const live_footer_def &def, bool known);
 
 }  // namespace orvane
