@@ -9,8 +9,10 @@
 # privileges (and no writable executable memory where the kernel can
 # refuse it), in the buffer engine against the simulator, showing the
 # installed Dutch catalogue's captions; while it runs it is that user with
-# no other group and no way back to root. Last, removal keeps the
-# configuration and the account, and purge the account only.
+# no other group and no way back to root. The sort choice made at the knob
+# in a real window is kept in the service's state folder across a stop and
+# start. Last, removal keeps the configuration and the account, and purge
+# the account only.
 set -euo pipefail
 build=${ORVANE_BUILD_DIR:?ORVANE_BUILD_DIR is not set}
 src=${ORVANE_SOURCE_DIR:?ORVANE_SOURCE_DIR is not set}
@@ -140,13 +142,15 @@ e2e_start_sim "$build" "$work" || fail "orvane-sim did not get ready"
 # The environment systemd gives it: the unit's Environment=, then the
 # environment file, less UnsetEnvironment=; %t and %C are the runtime and
 # cache folders, made for the service's user as RuntimeDirectory= and
-# CacheDirectory= make them.
-mkdir -p "$work/run/orvane" "$work/cache/orvane"
-chown "$uid:$gid" "$work/run/orvane" "$work/cache/orvane"
+# CacheDirectory= make them; %S the state folder (StateDirectory=).
+expect_eq "StateDirectory=" orvane "$(setting StateDirectory)"
+mkdir -p "$work/run/orvane" "$work/cache/orvane" "$work/state/orvane"
+chown "$uid:$gid" "$work/run/orvane" "$work/cache/orvane" "$work/state/orvane"
 declare -A envs=()
 for assignment in $(setting Environment); do
   assignment=${assignment//%t/$work/run}
   assignment=${assignment//%C/$work/cache}
+  assignment=${assignment//%S/$work/state}
   envs[${assignment%%=*}]=${assignment#*=}
 done
 while IFS= read -r line; do
@@ -238,6 +242,58 @@ fi
 
 kill "$app"
 wait "$app" 2>/dev/null || true
+
+# --- the user's choice outlives a restart of the service ----------------------
+# The installed program as the service starts it, now in a real window: the
+# sort row of the internal storage switches to newest first; the service is
+# stopped (its runtime folder goes, as systemd removes it) and started
+# again, and the file page opens newest first.
+store=$(mktemp -d /tmp/orvane-package-store.XXXXXX)
+chmod 755 "$store"
+printf 'G28\n' >"$store/a_cube.gcode"
+printf 'G28\n' >"$store/b_gear.gcode"
+chmod 644 "$store"/*.gcode
+e2e_start_x
+window_args=()
+for a in "${env_args[@]}"; do
+  case $a in ELM_ENGINE=* | DISPLAY=* | ORVANE_INTERNAL_STORAGE=*) ;; *) window_args+=("$a") ;; esac
+done
+window_args+=("DISPLAY=$DISPLAY" "ORVANE_INTERNAL_STORAGE=$store")
+service_run() {
+  : >"$texts"
+  "${installed[@]}" env -i "${window_args[@]}" "${as_service[@]}" "${mdwe[@]}" "$exec_start" -v \
+    >"$work/orvane-window.out" 2>"$work/orvane-window.err" &
+  app=$!
+  E2E_PIDS+=($app)
+  E2E_WIN=$(e2e_wait_window) || fail "the installed program opened no window"
+  timeout 10 xdotool windowactivate --sync "$E2E_WIN" >/dev/null 2>&1 || true
+  wait_text "$(dutch Continue)" || fail "the installed program did not show its first page in the window"
+}
+service_stop() {
+  kill "$app"
+  wait "$app" 2>/dev/null || true
+  rm -rf "$work/run/orvane"   # RuntimeDirectory= goes with the service
+  mkdir -p "$work/run/orvane"
+  chown "$uid:$gid" "$work/run/orvane"
+}
+wait_text() { local i; for i in $(seq 100); do grep -qxF -- "-	$1" "$texts" && return 0; sleep 0.1; done; return 1; }
+open_storage() {
+  press                                  # the start-up wizard
+  press                                  # PRINT: with no medium, the internal storage
+  wait_text "$(dutch "$1")" || { cat "$texts" >&2; fail "the file page did not show '$(dutch "$1")' ($1)"; }
+}
+settings_file=$work/state/orvane/orvane/settings
+service_run
+open_storage "Sort: A-Z"
+knob_next 5                              # past Return and both files: the sort row, the last
+press
+wait_text "$(dutch "Sort: newest first")" || fail "the sort row did not switch"
+expect_eq "the settings file in the state folder" "file_order=newest" "$(cat "$settings_file" 2>/dev/null)"
+service_stop
+service_run
+open_storage "Sort: newest first"
+service_stop
+rm -rf "$store"
 
 # --- removed, then purged ---------------------------------------------------
 dpkg_root --remove orvane >"$work/dpkg-remove.log" 2>&1 || { cat "$work/dpkg-remove.log" >&2; fail "dpkg could not remove the package"; }
