@@ -47,17 +47,14 @@ TEST_P(Escape, Text)
     EXPECT_EQ(markup_escape(c.in), c.out) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Escape, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<escape_case> &info) {
-                             std::string name;
-                             for (const char *p = info.param.name; *p; p++)
-                                 name += (isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-                             return name;
-                         });
+std::string case_name(const ::testing::TestParamInfo<escape_case> &info)
+{
+    std::string name;
+    for (const char *p = info.param.name; *p; p++) name += (isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+    return name;
+}
 
-}  // namespace
-
-namespace {
+INSTANTIATE_TEST_SUITE_P(Cases, Escape, ::testing::ValuesIn(cases), case_name);
 
 // Names draw their control characters as "?", so that two files never look
 // the same; everything else is escaped as any outside text.
@@ -81,12 +78,6 @@ TEST_P(EscapeName, Text)
     EXPECT_EQ(markup_escape_name(c.in), c.out) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EscapeName, ::testing::ValuesIn(name_cases),
-                         [](const ::testing::TestParamInfo<escape_case> &info) {
-                             std::string name;
-                             for (const char *p = info.param.name; *p; p++)
-                                 name += (isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, EscapeName, ::testing::ValuesIn(name_cases), case_name);
 
 }  // namespace
