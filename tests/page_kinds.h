@@ -26,6 +26,7 @@
 #include "screens/print/job_prompts.h"
 #include "screens/print/print_screens.h"
 #include "screens/print/procedure_progress.h"
+#include "storage/gcode_reader.h"
 #include "screens_fixture.h"
 #include "ui/dial.h"
 #include "ui/item_list.h"
@@ -75,6 +76,20 @@ inline const char *page_kinds_files()
 }
 
 inline void _page_kinds_nothing_cb(void *, Evas_Object *, void *) {}
+
+// The pre-print page of a sample file with a thumbnail, its facts read
+// first (as the file page's footer leaves them kept).
+inline Evas_Object *page_kinds_pre_print_preview(Screens &s)
+{
+    const char *dir = getenv("ORVANE_SAMPLES_DIR");
+    std::string path = std::string(dir ? dir : "/nonexistent") + "/benchy.gcode";
+    orvane_print_data_set(&s.state.print, path.c_str());
+    bool read = false;
+    gcode_reading *r = gcode_facts_read(
+        path.c_str(), [](void *data, const gcode_facts_ptr &) { *static_cast<bool *>(data) = true; }, &read);
+    if (r) run_until([&] { return read; });
+    return orvane_pre_print(s.navi, &s.state);
+}
 
 inline const std::vector<page_kind> &page_kinds()
 {
@@ -197,6 +212,7 @@ inline const std::vector<page_kind> &page_kinds()
          },
          false},
         {"pre-print", [](Screens &s) { return orvane_pre_print(s.navi, &s.state); }},
+        {"pre-print with a preview", page_kinds_pre_print_preview},
         {"printing",
          [](Screens &s) {
              static print_data rec{};

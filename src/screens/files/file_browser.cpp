@@ -18,6 +18,7 @@
 #include "core/dbus_util.h"
 #include "core/log.h"
 #include "orvane_config.h"
+#include "screens/files/facts_footer.h"
 #include "screens/files/file_sort.h"
 #include "screens/menu_list.h"
 #include "screens/message_page.h"
@@ -287,13 +288,14 @@ void _list_chosen(void *data, size_t index)
     _cb_select_file(row, ctx->list, nullptr);
 }
 
-// The footer names the focused row, unless it says why the folder could
-// not be listed.
+// The footer names the focused row (a file's estimate and filament once
+// known), unless it says why the folder could not be listed.
 void _list_focused(void *data, size_t index)
 {
     auto *ctx = static_cast<_filelist_data *>(data);
     const _filelist_entry_data *row = entry_at(ctx, index);
-    if (ctx->footer && row && !ctx->notice) elm_object_text_set(ctx->footer, row->label);
+    if (ctx->footer && row && !ctx->notice)
+        facts_footer_show(ctx->footer, row->filepath && !row->is_dir ? row->filepath : nullptr, row->label);
 }
 
 // The page is on screen once the naviframe's push has ended: the knob

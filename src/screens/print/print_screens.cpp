@@ -7,6 +7,7 @@
 #include "screens/buttons.h"
 #include "core/log.h"
 #include "printer/metadata.h"
+#include "screens/print/print_facts.h"
 #include "ui/layouts.h"
 #include "core/markup.h"
 
@@ -31,6 +32,7 @@ struct progress_page {
     int last_printer_status;     // -1: no status has this value
     double last_value;
     std::string last_jobname;
+    print_estimate *estimate;    // the slicer's, while the printer tells no time
 };
 
 // The newest progress page. Only one page refreshes: a page built while
@@ -62,6 +64,7 @@ void _progress_page_del(void *data, Evas *, Evas_Object *, void *)
     // Whichever way the page goes (its pop callback, a pop passing over it
     // as invalid, the naviframe's end), its timer goes too.
     _refresh_stop(page);
+    print_estimate_free(page->estimate);
     if (_page == page) _page = nullptr;
     delete page;
 }
@@ -131,6 +134,7 @@ Evas_Object *orvane_pre_print(Evas_Object *parent, screen_context *state)
     elm_box_homogeneous_set(box, EINA_FALSE);
     evas_object_show(box);
     _label_add(box, gettext("Preparing printer ..."));
+    print_preview_attach(box, state->print.path, state->print.jobname);
 
     Evas_Object *button = elm_button_add(parent);
     evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
@@ -158,6 +162,7 @@ Evas_Object *orvane_print_progress(Evas_Object *parent, screen_context *ctx, pri
     page->record = print;
     page->last_printer_status = -1;
     page->last_value = print ? print->value : 0.0;
+    page->estimate = print_estimate_new(ctx->print.path);
 
     Evas_Object *box = elm_box_add(parent);
     page->box = box;
@@ -272,6 +277,9 @@ Eina_Bool _timer_progress_data_update_cb(void *data)
     }
 
     std::optional<std::string> text = print_time_left_text(record->time);
+    // Until the printer tells a time, the slicer's estimate of the file.
+    int32_t estimate = print_estimate_seconds(page->estimate);
+    if (record->time <= 0 && record->total_time <= 0 && estimate >= 0) text = print_estimate_text(estimate);
     // Set only when it changes: a label given its own text again is laid
     // out and drawn again all the same.
     if (text) {
