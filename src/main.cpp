@@ -168,6 +168,13 @@ extern "C" int elm_main(int argc, char **argv)
     bind_textdomain_codeset("orvane", "UTF-8");
     textdomain("orvane");
 
+    // The toolkit takes ORVANE_DATA_DIR as it stands; a relative one would
+    // name a theme that is looked for from wherever the toolkit looks.
+    std::string data_dir_error;
+    if (!data_paths_resolve_env("ORVANE_DATA_DIR", &data_dir_error)) {
+        CRI("%s", data_dir_error.c_str());
+        return 1;
+    }
     elm_app_info_set(nullptr, "orvane", nullptr);
 
     {
