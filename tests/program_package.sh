@@ -30,6 +30,11 @@ mkdir -p "$work"
 deb=$(bash "$src/scripts/package" "$build/package-build" 2>"$work/package.log") ||
   { tail -n 30 "$work/package.log" >&2; fail "scripts/package failed"; }
 [ -f "$deb" ] || fail "scripts/package printed '$deb', which is no file"
+# It built what the package holds and nothing else (no simulator, benchmark
+# or test).
+built=$(sed -n 's/.*Built target \([^ ]*\).*/\1/p' "$work/package.log" | sort -u | paste -sd' ')
+expect_eq "targets scripts/package built" \
+  "orvane orvane_core orvane_docs orvane_package_contents orvane_theme orvane_translations" "$built"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 project_version=$(sed -n 's/^project(orvane VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
