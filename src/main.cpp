@@ -240,6 +240,8 @@ int main(int argc, char **argv)
     using namespace orvane;
     _elm_startup_time = ecore_time_unix_get();
     toolkit_environment();
+    // The command line first, with only the log of the toolkit up: the
+    // options that print and leave start nothing else.
     eina_init();
     log_init();
     _options = options_parse(argc, argv);
@@ -252,5 +254,6 @@ int main(int argc, char **argv)
     elm_init(argc, argv);
     int ret = elm_main(argc, argv);
     elm_shutdown();
+    eina_shutdown();
     return ret;
 }
