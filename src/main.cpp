@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <libintl.h>
 #include <unistd.h>
 
@@ -49,22 +50,81 @@ void _cb_orvane_exit(void *, Evas_Object *, void *)
     elm_exit();
 }
 
+// The command line, read once by main() before the toolkit starts: -h, -V,
+// -C and -L print their text and end the process there, so that nothing
+// of the toolkit (its helper daemon, its bus modules) is started for them.
+struct parsed_options {
+    int result = 0;               // ecore_getopt_parse's; negative: refused
+    Eina_Bool verbose = EINA_FALSE;
+    Eina_Bool quit_option = EINA_FALSE;
+};
+parsed_options _options;
+
+parsed_options options_parse(int argc, char **argv)
+{
+    parsed_options o;
+    Ecore_Getopt_Value values[] = {
+        ECORE_GETOPT_VALUE_BOOL(o.verbose),
+        ECORE_GETOPT_VALUE_BOOL(o.quit_option),
+        ECORE_GETOPT_VALUE_BOOL(o.quit_option),
+        ECORE_GETOPT_VALUE_BOOL(o.quit_option),
+        ECORE_GETOPT_VALUE_BOOL(o.quit_option),
+        ECORE_GETOPT_VALUE_NONE,
+    };
+    o.result = ecore_getopt_parse(&optdesc, values, argc, argv);
+    return o;
+}
+
+// What the toolkit would otherwise do at its start that this program has
+// no use for, unless the user's environment asks for it: a backtrace under
+// every error line (EINA_LOG_BACKTRACE), and the system modules that follow
+// power, host name, locale and time zone services over the system bus
+// (ECORE_NO_SYSTEM_MODULES; nothing here listens to their events, and
+// without a bus or those services each start logs a page of errors).
+// The window, or null after one line that says where it could not open.
+// When no display or framebuffer can be opened, the toolkit logs a dozen
+// lines of its own on the way out of a half-made window; they are held
+// back while the window is made.
+Evas_Object *window_open()
+{
+    static const char *const domains[] = {"ecore_evas", "eo", "ecore", "evas_main"};
+    int levels[std::size(domains)];
+    for (size_t i = 0; i < std::size(domains); i++) {
+        levels[i] = eina_log_domain_level_get(domains[i]);
+        eina_log_domain_level_set(domains[i], EINA_LOG_LEVEL_CRITICAL);
+    }
+    Evas_Object *window = elm_win_add(nullptr, "orvane", ELM_WIN_BASIC);
+    for (size_t i = 0; i < std::size(domains); i++) eina_log_domain_level_set(domains[i], levels[i]);
+    if (window) return window;
+    const char *engine = getenv("ELM_DISPLAY");
+    const char *display = getenv("DISPLAY");
+    const char *fb = getenv("FRAMEBUFFER");
+    if (engine && !strcmp(engine, "fb"))
+        CRI("Could not open the window on the framebuffer %s (ELM_DISPLAY=fb)", fb && *fb ? fb : "/dev/fb0");
+    else if (engine && *engine)
+        CRI("Could not open the window on the display ELM_DISPLAY=%s", engine);
+    else if (display && *display)
+        CRI("Could not open the window on the X display %s", display);
+    else
+        CRI("Could not open the window: no display (set DISPLAY, or ELM_DISPLAY=fb for a framebuffer)");
+    return nullptr;
+}
+
+void toolkit_environment()
+{
+    setenv("EINA_LOG_BACKTRACE", "-1", 0);
+    setenv("ECORE_NO_SYSTEM_MODULES", "1", 0);
+}
+
 }  // namespace
 
 extern "C" int elm_main(int argc, char **argv)
 {
     using namespace orvane;
 
-    Eina_Bool quit_option = EINA_FALSE;
-    Eina_Bool verbose = EINA_FALSE;
-    Ecore_Getopt_Value values[] = {
-        ECORE_GETOPT_VALUE_BOOL(verbose),
-        ECORE_GETOPT_VALUE_BOOL(quit_option),
-        ECORE_GETOPT_VALUE_BOOL(quit_option),
-        ECORE_GETOPT_VALUE_BOOL(quit_option),
-        ECORE_GETOPT_VALUE_BOOL(quit_option),
-        ECORE_GETOPT_VALUE_NONE,
-    };
+    // The command line as main() read it.
+    const Eina_Bool quit_option = _options.quit_option;
+    const Eina_Bool verbose = _options.verbose;
     // Debug lines go to a log collector on the printer: one line at a time.
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -73,7 +133,7 @@ extern "C" int elm_main(int argc, char **argv)
 
     log_init();
 
-    if (ecore_getopt_parse(&optdesc, values, argc, argv) < 0) {
+    if (_options.result < 0) {
         CRI("Could not parse arguments.");
         return 1;
     }
@@ -108,6 +168,13 @@ extern "C" int elm_main(int argc, char **argv)
     bind_textdomain_codeset("orvane", "UTF-8");
     textdomain("orvane");
 
+    // The toolkit takes ORVANE_DATA_DIR as it stands; a relative one would
+    // name a theme that is looked for from wherever the toolkit looks.
+    std::string data_dir_error;
+    if (!data_paths_resolve_env("ORVANE_DATA_DIR", &data_dir_error)) {
+        CRI("%s", data_dir_error.c_str());
+        return 1;
+    }
     elm_app_info_set(nullptr, "orvane", nullptr);
 
     {
@@ -129,7 +196,7 @@ extern "C" int elm_main(int argc, char **argv)
 
     ui_init();
 
-    Evas_Object *window = elm_win_add(nullptr, "orvane", ELM_WIN_BASIC);
+    Evas_Object *window = window_open();
     if (!window) return 1;
     evas_object_resize(window, 128, 64);
     elm_win_title_set(window, "orvane");
@@ -170,9 +237,23 @@ extern "C" int elm_main(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    using namespace orvane;
     _elm_startup_time = ecore_time_unix_get();
+    toolkit_environment();
+    // The command line first, with only the log of the toolkit up: the
+    // options that print and leave start nothing else.
+    eina_init();
+    log_init();
+    _options = options_parse(argc, argv);
+    if (_options.result < 0 || _options.quit_option) {
+        if (_options.result < 0) CRI("Could not parse arguments.");
+        log_shutdown();
+        eina_shutdown();
+        return _options.result < 0 ? 1 : 0;
+    }
     elm_init(argc, argv);
     int ret = elm_main(argc, argv);
     elm_shutdown();
+    eina_shutdown();
     return ret;
 }

@@ -6,16 +6,28 @@ orvane=$1
 source "$(dirname "$0")/e2e/xlib.sh"
 unset ELM_ENGINE
 
-# Output goes to a file: the toolkit's helper daemon inherits the program's
-# output, and a command substitution would wait for it to end as well.
+# The informational options, with neither a display nor a system bus: each
+# prints its text, at most two lines besides on standard error, and leaves
+# no process behind (the toolkit's helper daemon leaves its session, so
+# what is left is found by a mark in its environment).
 out_file=$(mktemp)
+err_file=$(mktemp)
+mark=orvane-cli-$$-$RANDOM
+left_behind() { grep -lsz "^ORVANE_CLI_MARK=$mark\$" /proc/[0-9]*/environ | cut -d/ -f3 || true; }
 for opt in -h --help -V --version -C --copyright -L --license; do
-  DISPLAY= "$orvane" "$opt" >"$out_file" 2>&1 || fail "$opt exited with $?"
+  env DISPLAY= DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/orvane-test-bus ORVANE_CLI_MARK=$mark \
+    "$orvane" "$opt" >"$out_file" 2>"$err_file" || fail "$opt exited with $?"
   [ -s "$out_file" ] || fail "$opt printed nothing"
+  [ "$(wc -l <"$err_file")" -le 2 ] || { cat "$err_file"; fail "$opt wrote $(wc -l <"$err_file") lines to standard error"; }
+  left=$(left_behind)
+  [ -z "$left" ] || fail "$opt left processes running: $(ps -o pid=,comm= -p "$(tr '\n' , <<<"$left" | sed 's/,$//')")"
 done
-rm -f "$out_file"
+rm -f "$out_file" "$err_file"
 "$orvane" -h | grep -q -- "--verbose" || fail "help does not list --verbose"
-"$orvane" -V | grep -q "Version: " || fail "no version text"
+version=$("$orvane" -V)
+# The version the Debian package of this build carries.
+package_version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$(dirname "$orvane")/CPackConfig.cmake")
+expect_eq "-V" "Version: $package_version" "$version"
 
 # -v turns on the program's debug lines; without it they stay off.
 for v in "" -v; do

@@ -32,6 +32,11 @@ mkdir -p "$work"
 deb=$(bash "$src/scripts/package" "$build/package-build" 2>"$work/package.log") ||
   { tail -n 30 "$work/package.log" >&2; fail "scripts/package failed"; }
 [ -f "$deb" ] || fail "scripts/package printed '$deb', which is no file"
+# It built what the package holds and nothing else (no simulator, benchmark
+# or test).
+built=$(sed -n 's/.*Built target \([^ ]*\).*/\1/p' "$work/package.log" | sort -u | paste -sd' ')
+expect_eq "targets scripts/package built" \
+  "orvane orvane_core orvane_docs orvane_package_contents orvane_theme orvane_translations" "$built"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 project_version=$(sed -n 's/^project(orvane VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
@@ -53,7 +58,8 @@ expect_eq "conffiles" "/etc/default/orvane" "$(cat "$work/control/conffiles")"
 mapfile -t langs < <(grep -v '^#' "$src/po/LINGUAS" | sed 's/[[:space:]]//g' | grep .)
 want=(./etc/default/orvane ./lib/systemd/system/orvane.service ./usr/bin/orvane
   ./usr/lib/sysusers.d/orvane.conf ./usr/share/doc/orvane/changelog.gz ./usr/share/doc/orvane/copyright
-  ./usr/share/man/man1/orvane.1.gz ./usr/share/orvane/themes/default.edj)
+  ./usr/share/doc/orvane/examples/orvane-fb.conf ./usr/share/man/man1/orvane.1.gz
+  ./usr/share/orvane/themes/default.edj)
 for l in "${langs[@]}"; do want+=("./usr/share/locale/$l/LC_MESSAGES/orvane.mo"); done
 dpkg-deb --contents "$deb" >"$work/contents"
 expect_eq "files of the package" "$(printf '%s\n' "${want[@]}" | sort)" \
@@ -115,18 +121,58 @@ expect_eq "ExecStart=" /usr/bin/orvane "$exec_start"
 
 # In a mount namespace of its own, the installed /usr lies over this
 # machine's: the program, theme and catalogue are where the program was
-# built to find them.
+# built to find them. Mounts there must not reach this machine's own
+# namespace, which needs private propagation on /; a root whose / is not a
+# mount point (a plain chroot) cannot give it.
+if ! unshare_err=$(unshare --mount --propagation private -- true 2>&1); then
+  echo "program_package: skipped: the installed tree needs a mount namespace with private propagation," \
+    "and unshare cannot make one here ($unshare_err); in a chroot, make its / a mount point first" \
+    "(mount --bind DIR DIR)"
+  exit 77
+fi
 installed=(unshare --mount --propagation private -- /bin/sh -c
   'mount -t overlay overlay -o "lowerdir=$0/usr:/usr" /usr && exec "$@"' "$root")
 installed() { "${installed[@]}" "$@"; }
 installed test -x /usr/bin/orvane || fail "no /usr/bin/orvane in the installed tree"
-installed systemd-analyze verify "$unit" >"$work/verify.log" 2>&1 ||
+# The unit names its manual page, which the package holds (above); verify
+# does not look for it, so that it passes where man is not installed.
+grep -qx 'Documentation=man:orvane(1)' "$unit" || fail "the unit does not name its manual page: $(setting Documentation)"
+installed systemd-analyze verify --man=no "$unit" >"$work/verify.log" 2>&1 ||
   { cat "$work/verify.log" >&2; fail "systemd-analyze verify fails on the unit"; }
 [ ! -s "$work/verify.log" ] || { cat "$work/verify.log" >&2; fail "systemd-analyze verify warns about the unit"; }
-systemd-analyze security --offline=yes "$unit" >"$work/security.log" 2>&1 || true
-exposure=$(sed -n 's/.*Overall exposure level for orvane.service: \([0-9.]*\).*/\1/p' "$work/security.log")
+exposure_of() {
+  systemd-analyze security --offline=yes "$1" >"$2" 2>&1 || true
+  sed -n 's/.*Overall exposure level for orvane.service: \([0-9.]*\).*/\1/p' "$2"
+}
+exposure=$(exposure_of "$unit" "$work/security.log")
 [ -n "$exposure" ] || { cat "$work/security.log" >&2; fail "systemd-analyze security gave no exposure figure"; }
 awk -v e="$exposure" 'BEGIN { exit !(e <= 1.0) }' || { grep '✗' "$work/security.log" >&2; fail "exposure $exposure is over 1.0"; }
+
+# The framebuffer drop-in, beside the unit as a board puts it under
+# /etc/systemd/system: verify reads it and finds nothing to say, it opens
+# the framebuffer and the input devices and nothing else, and the unit stays
+# as confined.
+fb=$work/fb-unit
+mkdir -p "$fb/orvane.service.d"
+cp "$unit" "$fb/orvane.service"
+cp "$root/usr/share/doc/orvane/examples/orvane-fb.conf" "$fb/orvane.service.d/"
+installed systemd-analyze verify --man=no "$fb/orvane.service" >"$work/verify-fb.log" 2>&1 ||
+  { cat "$work/verify-fb.log" >&2; fail "systemd-analyze verify fails on the unit with the framebuffer drop-in"; }
+[ ! -s "$work/verify-fb.log" ] || { cat "$work/verify-fb.log" >&2; fail "systemd-analyze verify warns about the framebuffer drop-in"; }
+dropin=$fb/orvane.service.d/orvane-fb.conf
+expect_eq "the drop-in's environment" "ELM_DISPLAY=fb EVAS_FB_DEV=/dev/fb0" "$(sed -n 's/^Environment=//p' "$dropin")"
+expect_eq "the drop-in's devices" "/dev/fb0 rw,char-input r" "$(sed -n 's/^DeviceAllow=//p' "$dropin" | paste -sd,)"
+expect_eq "the drop-in's groups" "video input" "$(sed -n 's/^SupplementaryGroups=//p' "$dropin")"
+grep -Eq '^(PrivateDevices|DevicePolicy|PrivateUsers|NoNewPrivileges|CapabilityBoundingSet)=' "$dropin" &&
+  fail "the framebuffer drop-in loosens the unit's sandbox: $(grep -E '^(PrivateDevices|DevicePolicy|PrivateUsers|NoNewPrivileges|CapabilityBoundingSet)=' "$dropin")"
+exposure_fb=$(exposure_of "$fb/orvane.service" "$work/security-fb.log")
+[ -n "$exposure_fb" ] || { cat "$work/security-fb.log" >&2; fail "systemd-analyze security gave no exposure figure with the drop-in"; }
+grep -q 'char-input:r /dev/fb0:rw' "$work/security-fb.log" ||
+  { cat "$work/security-fb.log" >&2; fail "systemd-analyze security did not read the drop-in's DeviceAllow="; }
+awk -v e="$exposure_fb" 'BEGIN { exit !(e <= 1.0) }' || { grep '✗' "$work/security-fb.log" >&2; fail "exposure with the drop-in $exposure_fb is over 1.0"; }
+
+# The installed program gives the package's version.
+expect_eq "orvane -V" "Version: $(field Version)" "$(installed env -i /usr/bin/orvane -V)"
 
 # --- the installed program, started as the unit starts it --------------------
 # A private bus that the service's user may join, as the system bus lets
@@ -143,14 +189,19 @@ e2e_start_sim "$build" "$work" || fail "orvane-sim did not get ready"
 # environment file, less UnsetEnvironment=; %t and %C are the runtime and
 # cache folders, made for the service's user as RuntimeDirectory= and
 # CacheDirectory= make them; %S the state folder (StateDirectory=).
+# What the service's user reads or writes lies in a folder it can reach,
+# whatever the folders above the build allow (a clone under /root is 0700).
+reach=$(mktemp -d /tmp/orvane-package-XXXXXX)
+chmod 0755 "$reach"
+trap 'e2e_cleanup; rm -rf "$reach"' EXIT
 expect_eq "StateDirectory=" orvane "$(setting StateDirectory)"
-mkdir -p "$work/run/orvane" "$work/cache/orvane" "$work/state/orvane"
-chown "$uid:$gid" "$work/run/orvane" "$work/cache/orvane" "$work/state/orvane"
+mkdir -p "$reach/run/orvane" "$reach/cache/orvane" "$reach/state/orvane"
+chown "$uid:$gid" "$reach/run/orvane" "$reach/cache/orvane" "$reach/state/orvane"
 declare -A envs=()
 for assignment in $(setting Environment); do
-  assignment=${assignment//%t/$work/run}
-  assignment=${assignment//%C/$work/cache}
-  assignment=${assignment//%S/$work/state}
+  assignment=${assignment//%t/$reach/run}
+  assignment=${assignment//%C/$reach/cache}
+  assignment=${assignment//%S/$reach/state}
   envs[${assignment%%=*}]=${assignment#*=}
 done
 while IFS= read -r line; do
@@ -164,19 +215,20 @@ env_args=(PATH=/usr/bin:/bin)
 for k in "${!envs[@]}"; do env_args+=("$k=${envs[$k]}"); done
 # What the test adds: the engine without a screen, the bus, the language,
 # and the shim that writes down the texts set on widgets.
-texts=$work/texts
+texts=$reach/texts
+cp "$build/tests/liborvane_text_shim.so" "$reach/"
 : >"$texts"
 chown "$uid:$gid" "$texts"
 env_args+=(ELM_ENGINE=buffer LANGUAGE=nl LC_ALL=C.UTF-8 "DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS"
   ECORE_NO_SYSTEM_MODULES=1 EINA_LOG_BACKTRACE=-1 "ORVANE_TEXT_LOG=$texts"
-  "LD_PRELOAD=$build/tests/liborvane_text_shim.so")
+  "LD_PRELOAD=$reach/liborvane_text_shim.so")
 
 # The unit's User=, Group=, groups, NoNewPrivileges=yes and empty
 # capability sets; MemoryDenyWriteExecute=yes where the kernel has a switch
 # for it (PR_SET_MDWE, Linux 6.3).
 as_service=(setpriv --reuid="$uid" --regid="$gid" --groups="$supplementary" --no-new-privs
   --bounding-set=-all --inh-caps=-all --ambient-caps=-all)
-cat >"$work/mdwe.py" <<'EOF'
+cat >"$reach/mdwe.py" <<'EOF'
 import ctypes, os, sys
 if ctypes.CDLL(None, use_errno=True).prctl(65, 1, 0, 0, 0) != 0:
     sys.exit("no PR_SET_MDWE: " + os.strerror(ctypes.get_errno()))
@@ -184,8 +236,8 @@ os.execv(sys.argv[1], sys.argv[1:])
 EOF
 mdwe=()
 if [ "$(setting MemoryDenyWriteExecute)" = yes ]; then
-  if /usr/bin/python3 "$work/mdwe.py" /bin/true 2>/dev/null; then
-    mdwe=(/usr/bin/python3 "$work/mdwe.py")
+  if /usr/bin/python3 "$reach/mdwe.py" /bin/true 2>/dev/null; then
+    mdwe=(/usr/bin/python3 "$reach/mdwe.py")
   else
     echo "note: this kernel cannot refuse writable executable memory to one process; run without it"
   fi
@@ -230,12 +282,12 @@ expect_eq "NoNewPrivs" 1 "$(value NoNewPrivs)"
 # the service's user, and asking for uid 0 is refused.
 # (Without those settings the same program gives root, unless the build
 # folder is mounted nosuid.)
-cp /usr/bin/id "$work/id-suid"
-chmod 4755 "$work/id-suid"
-if [ "$(setpriv --reuid="$uid" --regid="$gid" --clear-groups "$work/id-suid" -u)" = 0 ]; then
-  expect_eq "uid through a set-user-ID root program" "$uid" "$("${as_service[@]}" "$work/id-suid" -u)"
+cp /usr/bin/id "$reach/id-suid"
+chmod 4755 "$reach/id-suid"
+if [ "$(setpriv --reuid="$uid" --regid="$gid" --clear-groups "$reach/id-suid" -u)" = 0 ]; then
+  expect_eq "uid through a set-user-ID root program" "$uid" "$("${as_service[@]}" "$reach/id-suid" -u)"
 else
-  echo "note: set-user-ID programs do not work under $work; that check is left out"
+  echo "note: set-user-ID programs do not work under $reach; that check is left out"
 fi
 "${as_service[@]}" /usr/bin/python3 -c 'import os; os.setuid(0)' 2>/dev/null &&
   fail "a process with the service's settings became root"
@@ -248,8 +300,8 @@ wait "$app" 2>/dev/null || true
 # sort row of the internal storage switches to newest first; the service is
 # stopped (its runtime folder goes, as systemd removes it) and started
 # again, and the file page opens newest first.
-store=$(mktemp -d /tmp/orvane-package-store.XXXXXX)
-chmod 755 "$store"
+store=$reach/store
+mkdir -m 755 "$store"
 printf 'G28\n' >"$store/a_cube.gcode"
 printf 'G28\n' >"$store/b_gear.gcode"
 chmod 644 "$store"/*.gcode
@@ -272,9 +324,9 @@ service_run() {
 service_stop() {
   kill "$app"
   wait "$app" 2>/dev/null || true
-  rm -rf "$work/run/orvane"   # RuntimeDirectory= goes with the service
-  mkdir -p "$work/run/orvane"
-  chown "$uid:$gid" "$work/run/orvane"
+  rm -rf "$reach/run/orvane"   # RuntimeDirectory= goes with the service
+  mkdir -p "$reach/run/orvane"
+  chown "$uid:$gid" "$reach/run/orvane"
 }
 wait_text() { local i; for i in $(seq 100); do grep -qxF -- "-	$1" "$texts" && return 0; sleep 0.1; done; return 1; }
 open_storage() {
@@ -282,7 +334,7 @@ open_storage() {
   press                                  # PRINT: with no medium, the internal storage
   wait_text "$(dutch "$1")" || { cat "$texts" >&2; fail "the file page did not show '$(dutch "$1")' ($1)"; }
 }
-settings_file=$work/state/orvane/orvane/settings
+settings_file=$reach/state/orvane/orvane/settings
 service_run
 open_storage "Sort: A-Z"
 knob_next 5                              # past Return and both files: the sort row, the last
@@ -293,7 +345,6 @@ service_stop
 service_run
 open_storage "Sort: newest first"
 service_stop
-rm -rf "$store"
 
 # --- removed, then purged ---------------------------------------------------
 dpkg_root --remove orvane >"$work/dpkg-remove.log" 2>&1 || { cat "$work/dpkg-remove.log" >&2; fail "dpkg could not remove the package"; }

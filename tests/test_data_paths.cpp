@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include <Ecore_File.h>
 
@@ -109,4 +110,40 @@ TEST(DataPaths, TheBuildTreeLaysOutThemeAndCatalogues)
     data_paths p = data_paths_find(build, DATA, LOCALE);
     EXPECT_EQ(p.data_dir, std::string(build) + "/share/orvane");
     EXPECT_TRUE(ecore_file_exists((p.locale_dir + "/nl/LC_MESSAGES/orvane.mo").c_str()));
+}
+
+// ORVANE_DATA_DIR as the toolkit gets it: a relative folder made absolute,
+// one that does not exist refused, the rest left alone.
+TEST(DataPaths, DataDirFromTheEnvironmentIsMadeAbsolute)
+{
+    ExeDir dir;
+    dir.put("share/orvane", true);
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    struct Case {
+        const char *value;   // null: unset
+        bool accepted;
+        std::string after;   // the variable afterwards ("-": unset)
+    };
+    const Case cases[] = {
+        {"share/orvane", true, dir.path + "/share/orvane"},
+        {"./share/../share/orvane/", true, dir.path + "/share/orvane"},
+        {"/somewhere/else", true, "/somewhere/else"},
+        {"", true, ""},
+        {nullptr, true, "-"},
+        {"no/such/folder", false, "no/such/folder"},
+    };
+    for (const Case &c : cases) {
+        if (c.value) setenv("ORVANE_TEST_DIR", c.value, 1);
+        else unsetenv("ORVANE_TEST_DIR");
+        std::string error;
+        EXPECT_EQ(data_paths_resolve_env("ORVANE_TEST_DIR", &error), c.accepted) << (c.value ? c.value : "unset");
+        const char *after = getenv("ORVANE_TEST_DIR");
+        EXPECT_EQ(after ? after : "-", c.after) << (c.value ? c.value : "unset");
+        if (!c.accepted) EXPECT_NE(error.find("ORVANE_TEST_DIR=no/such/folder: no such folder"), std::string::npos) << error;
+        else EXPECT_EQ(error, "");
+    }
+    unsetenv("ORVANE_TEST_DIR");
+    ASSERT_EQ(chdir(cwd), 0);
 }

@@ -1,9 +1,12 @@
 // Start-up without a system bus. The shared system connection is made once
 // per process, so this has a binary of its own.
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/bus_watch.h"
 #include "app/setup.h"
 #include "harness.h"
 
@@ -29,4 +32,26 @@ TEST(SetupNoBus, LogsAndComesUpAllTheSame)
     EXPECT_EQ(procedure_meta_type_get(&procedures[PROC_PRINT]), PROC_META_PROGRESS);
     run_for(0.1);
     orvane_shutdown(&state);
+}
+
+TEST(SetupNoBus, TriesAgainQuietlyWithAGrowingDelay)
+{
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/orvane-no-bus", 1);
+    orvane_data state{};
+    LogCapture log;
+    orvane_setup(&state);
+    EXPECT_DOUBLE_EQ(bus_watch_retry_delay(), BUS_RETRY_FIRST);
+    EXPECT_DOUBLE_EQ(BUS_RETRY_FIRST, 1.0);
+    // The first try after 1 s, the next 2 s later, then 4 s.
+    run_for(1.3);
+    EXPECT_DOUBLE_EQ(bus_watch_retry_delay(), 2.0);
+    run_for(2.2);
+    EXPECT_DOUBLE_EQ(bus_watch_retry_delay(), 4.0);
+    // Nothing but start-up's two lines: the tries are quiet.
+    std::vector<std::string> errors;
+    for (const auto &line : log.lines())
+        if (line.level <= EINA_LOG_LEVEL_WARN) errors.push_back(line.domain + ": " + line.text);
+    EXPECT_EQ(errors.size(), 2u) << log.dump();
+    orvane_shutdown(&state);
+    EXPECT_EQ(bus_watch_retry_delay(), 0);
 }

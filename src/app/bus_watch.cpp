@@ -16,18 +16,31 @@ struct watch {
     Ecore_Job *release = nullptr;
     Ecore_Timer *retry = nullptr;
     double delay = 0;
+    // Whether the services' side is still set up (start-up ran without a
+    // bus); a lost connection releases it at once.
+    bool set_up_without_bus = false;
 };
 watch _watch;
 
+// The bus library logs every refused connection as an error, and its
+// safety checks once more; the program logs the failure itself, once.
+Eldbus_Connection *quiet_connect(Eldbus_Connection *(*connect)(Eldbus_Connection_Type))
+{
+    int bus_level = eina_log_domain_level_get("eldbus");
+    int safety_level = eina_log_domain_level_get("eina_safety");
+    eina_log_domain_level_set("eldbus", EINA_LOG_LEVEL_CRITICAL);
+    eina_log_domain_level_set("eina_safety", EINA_LOG_LEVEL_CRITICAL);
+    Eldbus_Connection *conn = connect(ELDBUS_CONNECTION_TYPE_SYSTEM);
+    eina_log_domain_level_set("eldbus", bus_level);
+    eina_log_domain_level_set("eina_safety", safety_level);
+    return conn;
+}
+
 // Whether the bus answers: a private connection of its own, made and let
-// go. The bus library logs every refused connection as an error; each try
-// is quiet here, the loss itself was logged.
+// go.
 bool bus_answers()
 {
-    int level = eina_log_domain_level_get("eldbus");
-    eina_log_domain_level_set("eldbus", EINA_LOG_LEVEL_CRITICAL);
-    Eldbus_Connection *probe = eldbus_private_connection_get(ELDBUS_CONNECTION_TYPE_SYSTEM);
-    eina_log_domain_level_set("eldbus", level);
+    Eldbus_Connection *probe = quiet_connect(eldbus_private_connection_get);
     if (!probe) return false;
     eldbus_connection_unref(probe);
     return true;
@@ -45,7 +58,14 @@ Eina_Bool _timer_bus_retry_cb(void *)
         return ECORE_CALLBACK_CANCEL;
     }
     _watch.delay = 0;
-    INF("System bus is back; connecting the services again");
+    if (_watch.set_up_without_bus) {
+        INF("System bus reached; connecting the services");
+        // What start-up set up without a bus goes before it is set up again.
+        _watch.set_up_without_bus = false;
+        orvane_bus_release(state);
+    } else {
+        INF("System bus is back; connecting the services again");
+    }
     // Start-up's connection phase; it watches the new connection.
     orvane_setup(state);
     return ECORE_CALLBACK_CANCEL;
@@ -73,6 +93,11 @@ void _on_bus_disconnected(void *, Eldbus_Connection *conn, void *)
 
 }  // namespace
 
+Eldbus_Connection *bus_watch_connect()
+{
+    return quiet_connect(eldbus_connection_get);
+}
+
 void bus_watch_start(orvane_data *state)
 {
     if (_watch.conn)
@@ -80,9 +105,17 @@ void bus_watch_start(orvane_data *state)
                                              _on_bus_disconnected, nullptr);
     _watch.state = state;
     _watch.conn = state ? state->dbus.conn : nullptr;
-    if (_watch.conn)
+    if (_watch.conn) {
         eldbus_connection_event_callback_add(_watch.conn, ELDBUS_CONNECTION_EVENT_DISCONNECTED,
                                              _on_bus_disconnected, nullptr);
+        return;
+    }
+    if (!state || _watch.retry) return;
+    // No bus at start-up (or not yet again): the screens run without the
+    // services until it answers.
+    _watch.set_up_without_bus = true;
+    _watch.delay = BUS_RETRY_FIRST;
+    _watch.retry = ecore_timer_add(_watch.delay, _timer_bus_retry_cb, nullptr);
 }
 
 void bus_watch_stop()

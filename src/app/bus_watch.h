@@ -1,4 +1,6 @@
-// Follows the system bus connection itself. When it is lost (the bus
+// Follows the system bus connection itself. A bus that does not answer at
+// start-up is tried again quietly with a growing delay, and start-up's
+// connection phase runs once it answers. When it is lost (the bus
 // daemon stopped or restarted), that is logged once; the services' side of
 // the program is released at once, so that nothing keeps calling into a
 // dead connection, and the bus is tried again quietly with a growing delay.
@@ -6,11 +8,19 @@
 // subscriptions and start-up questions to every service.
 #pragma once
 
+#include <Eldbus.h>
+
 #include "app/orvane_data.h"
 
 namespace orvane {
 
-// Watches the connection start-up made (state->dbus.conn).
+// The shared system bus connection, or null. The bus library's own error
+// lines for a bus that cannot be reached are held back: the caller logs
+// the failure once.
+Eldbus_Connection *bus_watch_connect();
+
+// Watches the connection start-up made (state->dbus.conn); with none, tries
+// to reach the bus again after BUS_RETRY_FIRST seconds.
 void bus_watch_start(orvane_data *state);
 // Stops watching and retrying (before the connection goes at exit).
 void bus_watch_stop();
@@ -19,7 +29,7 @@ void bus_watch_stop();
 double bus_watch_retry_delay();
 
 // Delays between attempts: the first, and the most it grows to.
-constexpr double BUS_RETRY_FIRST = 0.5;
+constexpr double BUS_RETRY_FIRST = 1.0;
 constexpr double BUS_RETRY_MAX = 30.0;
 
 }  // namespace orvane

@@ -1,6 +1,7 @@
 #include "app/data_paths.h"
 
 #include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,21 @@ data_paths data_paths_find(const char *exe_dir, const char *data_dir, const char
         if (_is_file(share + "/orvane/themes/default.edj")) return {share + "/orvane", share + "/locale"};
     }
     return {data_dir ? data_dir : "", locale_dir ? locale_dir : ""};
+}
+
+bool data_paths_resolve_env(const char *name, std::string *error)
+{
+    const char *value = getenv(name);
+    if (!value || !*value || value[0] == '/') return true;
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (!realpath(value, resolved) || stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *error = std::string(name) + "=" + value + ": no such folder (from " +
+                 (getcwd(resolved, sizeof resolved) ? resolved : "the current folder") + ")";
+        return false;
+    }
+    setenv(name, resolved, 1);
+    return true;
 }
 
 std::string data_paths_exe_dir()

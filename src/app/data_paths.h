@@ -18,6 +18,13 @@ struct data_paths {
 // installation's data_dir and locale_dir.
 data_paths data_paths_find(const char *exe_dir, const char *data_dir, const char *locale_dir);
 
+// A folder named by the environment variable NAME (ORVANE_DATA_DIR), as the
+// toolkit reads it, made absolute: a relative one is resolved against the
+// current folder and set again. False, with *error saying why, when a
+// relative folder does not exist; an unset, empty or absolute one is left
+// as it is.
+bool data_paths_resolve_env(const char *name, std::string *error);
+
 // The folder of the running executable (from /proc/self/exe), "" when it
 // cannot be read.
 std::string data_paths_exe_dir();

@@ -99,7 +99,7 @@ void wiring(orvane_data *state)
 
 bool orvane_dbus_init(orvane_data *state)
 {
-    Eldbus_Connection *conn = eldbus_connection_get(ELDBUS_CONNECTION_TYPE_SYSTEM);
+    Eldbus_Connection *conn = bus_watch_connect();
     state->dbus.conn = conn;
     if (!conn) {
         CRI("Could not get system dbus.");
