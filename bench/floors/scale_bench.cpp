@@ -143,6 +143,23 @@ void _disk_free(Eeze_Disk *d)
 }
 const disk_ops usb_disks = {_disk_new, _disk_scan, _disk_type, _disk_devpath, _disk_mount_point, _disk_free};
 
+// The units removed in batches, as they came; false when the list did not
+// empty. A function of its own so that a profiler can count it alone
+// (callgrind --toggle-collect).
+__attribute__((noinline)) bool mounts_remove_all(const std::vector<std::pair<std::string, std::string>> &units,
+                                                 size_t before)
+{
+    constexpr size_t BATCH = 50;
+    bool removed = true;
+    for (size_t i = 0; i < units.size() && removed; i += BATCH) {
+        size_t end = std::min(units.size(), i + BATCH);
+        for (size_t k = i; k < end; k++)
+            sim::fake_systemd_emit_unit_removed(app.systemd, units[k].first, units[k].second);
+        removed = run_until([&] { return eina_list_count(app.state.mounts) == before + units.size() - end; });
+    }
+    return removed;
+}
+
 int bench_mounts(long n)
 {
     disk_ops_set(&usb_disks);
@@ -168,12 +185,7 @@ int bench_mounts(long n)
     }
     double admitted = cpu_us() - start;
     start = cpu_us();
-    for (size_t i = 0; i < units.size() && removed; i += BATCH) {
-        size_t end = std::min(units.size(), i + BATCH);
-        for (size_t k = i; k < end; k++)
-            sim::fake_systemd_emit_unit_removed(app.systemd, units[k].first, units[k].second);
-        removed = run_until([&] { return eina_list_count(app.state.mounts) == before + units.size() - end; });
-    }
+    removed = mounts_remove_all(units, before);
     double removal = cpu_us() - start;
     printf("units=%ld\n", listed ? n : 0);
     printf("removed=%ld\n", removed ? n : 0);
