@@ -18,7 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <Elementary.h>
@@ -54,6 +56,17 @@ bool run_until(F done, double seconds = 60.0)
     return true;
 }
 
+// The resident size now, in KiB (from /proc/self/statm).
+long rss_kib()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = fopen("/proc/self/statm", "r")) {
+        if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 size_t page_count()
 {
     Eina_List *items = elm_naviframe_items_get(app.state.navi);
@@ -62,26 +75,102 @@ size_t page_count()
     return n;
 }
 
-// Each report is a signal; the next leaves when its page is on the stack.
+// Each report is a signal with a code of its own (as many distinct codes
+// as reports, up to 65,535); the next leaves when its page is on the
+// stack. The resident size is taken once the first page is drawn and
+// again after the last.
 int bench_errors(long n)
 {
     Evas *e = evas_object_evas_get(app.win);
     long handled = 0;
+    long first_rss = 0;
+    size_t first_heap = 0;
+    double pause = getenv("PAUSE") ? atof(getenv("PAUSE")) : 0;
     Elm_Object_Item *top = elm_naviframe_top_item_get(app.state.navi);
     double start = cpu_us();
     for (long i = 0; i < n; i++) {
-        sim::fake_printer_emit_error(app.printer, 1, static_cast<uint16_t>(100 + i % 500), "Nozzle too cold");
+        sim::fake_printer_emit_error(app.printer, 1, static_cast<uint16_t>(100 + i % (getenv("CODES") ? atol(getenv("CODES")) : 65000)), "Nozzle too cold");
         if (!run_until([&] { return elm_naviframe_top_item_get(app.state.navi) != top; })) break;
         top = elm_naviframe_top_item_get(app.state.navi);
         evas_smart_objects_calculate(e);
         evas_render(e);
+        if (pause > 0) run_for(pause);
         handled++;
+        if (i == 0) {
+            first_rss = rss_kib();
+            first_heap = mallinfo2().uordblks;
+        }
     }
     double used = cpu_us() - start;
+    // Pages dropped a moment ago are deleted on the next loop iterations.
+    run_for(getenv("IDLE") ? atof(getenv("IDLE")) : 0.3);
+    long last_rss = rss_kib();
+    printf("heap_over_first_page_kib=%ld\n", static_cast<long>(mallinfo2().uordblks - first_heap) / 1024);
     printf("units=%ld\n", handled);
     printf("pages=%zu\n", page_count());
     printf("cpu_us_per_unit=%.1f\n", used / (handled ? handled : 1));
+    printf("rss_first_page_kib=%ld\n", first_rss);
+    printf("rss_kib=%ld\n", last_rss);
+    printf("rss_over_first_page_kib=%ld\n", last_rss - first_rss);
     return handled == n ? 0 : 1;
+}
+
+// The floor of bench_errors: the same widgets as an error page (a box of a
+// scroller holding a wrapped label, and a button), made with bare calls,
+// pushed on the program's naviframe, the oldest of them deleted once eight
+// are on it, rendered each time; no bus. What it leaves behind after N
+// pages is what the toolkit itself keeps of pages made and deleted.
+int bench_errors_floor(long n)
+{
+    Evas *e = evas_object_evas_get(app.win);
+    Evas_Object *navi = app.state.navi;
+    std::vector<Elm_Object_Item *> shown;
+    long first_rss = 0;
+    size_t first_heap = 0;
+    double start = cpu_us();
+    for (long i = 0; i < n; i++) {
+        if (shown.size() >= 8) {
+            elm_object_item_del(shown.front());
+            shown.erase(shown.begin());
+        }
+        Evas_Object *box = elm_box_add(navi);
+        Evas_Object *scroller = elm_scroller_add(box);
+        elm_scroller_policy_set(scroller, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_OFF);
+        evas_object_size_hint_weight_set(scroller, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        evas_object_size_hint_align_set(scroller, EVAS_HINT_FILL, EVAS_HINT_FILL);
+        Evas_Object *label = elm_label_add(scroller);
+        elm_label_line_wrap_set(label, ELM_WRAP_MIXED);
+        std::string text = "Printer error " + std::to_string(100 + i) + ".<br>Nozzle too cold";
+        elm_object_text_set(label, text.c_str());
+        evas_object_show(label);
+        elm_object_content_set(scroller, label);
+        evas_object_show(scroller);
+        elm_box_pack_end(box, scroller);
+        Evas_Object *button = elm_button_add(box);
+        elm_object_text_set(button, "IGNORE");
+        evas_object_show(button);
+        elm_box_pack_end(box, button);
+        evas_object_show(box);
+        Elm_Object_Item *item = elm_naviframe_item_push(navi, nullptr, nullptr, nullptr, box, nullptr);
+        elm_naviframe_item_title_enabled_set(item, EINA_FALSE, EINA_FALSE);
+        shown.push_back(item);
+        ecore_main_loop_iterate();
+        evas_smart_objects_calculate(e);
+        evas_render(e);
+        if (i == 0) {
+            first_rss = rss_kib();
+            first_heap = mallinfo2().uordblks;
+        }
+    }
+    double used = cpu_us() - start;
+    run_for(0.3);
+    printf("units=%ld\n", n);
+    printf("cpu_us_per_unit=%.1f\n", used / n);
+    printf("rss_first_page_kib=%ld\n", first_rss);
+    printf("rss_kib=%ld\n", rss_kib());
+    printf("rss_over_first_page_kib=%ld\n", rss_kib() - first_rss);
+    printf("heap_over_first_page_kib=%ld\n", static_cast<long>(mallinfo2().uordblks - first_heap) / 1024);
+    return 0;
 }
 
 size_t networks_listed()
@@ -203,12 +292,13 @@ extern "C" int elm_main(int argc, char **argv)
     const char *what = argc > 2 ? argv[1] : "";
     long n = argc > 2 ? atol(argv[2]) : 0;
     long rounds = argc > 3 ? atol(argv[3]) : 10;
-    if (n < 1 || rounds < 1 || (strcmp(what, "errors") && strcmp(what, "networks") && strcmp(what, "mounts"))) {
-        fprintf(stderr, "usage: %s errors|networks|mounts N [ROUNDS]\n", argv[0]);
+    if (n < 1 || rounds < 1 || (strcmp(what, "errors") && strcmp(what, "errors-floor") && strcmp(what, "networks") &&
+                                      strcmp(what, "mounts"))) {
+        fprintf(stderr, "usage: %s errors|errors-floor|networks|mounts N [ROUNDS]\n", argv[0]);
         return 2;
     }
     if (!bench_app_start(&app)) return 1;
-    int rc = !strcmp(what, "errors") ? bench_errors(n) : !strcmp(what, "networks") ? bench_networks(n, rounds)
+    int rc = !strcmp(what, "errors") ? bench_errors(n) : !strcmp(what, "errors-floor") ? bench_errors_floor(n) : !strcmp(what, "networks") ? bench_networks(n, rounds)
                                                                                     : bench_mounts(n);
     fflush(stdout);
     _exit(rc);
