@@ -1,18 +1,26 @@
 // How the program's costs grow with the size of what it holds: CPU time per
 // unit at sizes a hundred times apart, the program and the simulated
-// services in one process (bench_app), real widgets under the buffer engine.
-//   errors N     N printer error reports ("onError"), each handled and its
-//                page pushed and rendered; CPU per report
-//   networks N   a network list of N entries (one Ethernet, N - 1 Wi-Fi)
-//                asked for again after each "networkServiceInfoChanged",
-//                ROUNDS times; CPU per entry read (the service builds each
-//                reply in the same process and counts too)
-//   mounts N     N mount units announced by "UnitNew", each read ("Result",
-//                "Where") and listed; then N "UnitRemoved"; CPU per unit
-//                for each phase
-//   scale_bench errors|networks|mounts N [ROUNDS]
+// services in one process (bench_app), real widgets (the buffer engine, or
+// the X window the environment names).
+//   errors N        N printer error reports ("onError"), each with a code of
+//                   its own, handled and its page pushed and rendered; CPU
+//                   per report, and the resident size and heap in use over
+//                   those once the first page was drawn
+//   errors-floor N  the same pages made and dropped with bare calls, no bus
+//   networks N      a network list of N entries (one Ethernet, N - 1 Wi-Fi)
+//                   asked for again after each "networkServiceInfoChanged",
+//                   ROUNDS times; CPU per entry read (the service builds
+//                   each reply in the same process and counts too)
+//   mounts N        N mount units announced by "UnitNew", each read
+//                   ("Result", "Where") and listed, the service's answers
+//                   counted too; then N "UnitRemoved", less the CPU the
+//                   service spends sending them; CPU per unit for each phase
+//   scale_bench errors|errors-floor|networks|mounts N [ROUNDS]
 // Prints key=value lines: cpu_us_per_unit (and for mounts
-// removal_cpu_us_per_unit) and the count checked.
+// removal_cpu_us_per_unit), the count checked, and for errors the memory.
+// Environment, for experiments: CODES (distinct codes, default 65,000),
+// PAUSE (seconds of main loop between reports), IDLE (seconds before the
+// last memory figure, default 0.3).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -233,17 +241,20 @@ void _disk_free(Eeze_Disk *d)
 const disk_ops usb_disks = {_disk_new, _disk_scan, _disk_type, _disk_devpath, _disk_mount_point, _disk_free};
 
 // The units removed in batches, as they came; false when the list did not
-// empty. A function of its own so that a profiler can count it alone
-// (callgrind --toggle-collect).
+// empty. The CPU the simulated systemd spends sending its signals is added
+// to service_us: it is not the program's. A function of its own so that a
+// profiler can count it alone (callgrind --toggle-collect).
 __attribute__((noinline)) bool mounts_remove_all(const std::vector<std::pair<std::string, std::string>> &units,
-                                                 size_t before)
+                                                 size_t before, double *service_us)
 {
     constexpr size_t BATCH = 50;
     bool removed = true;
     for (size_t i = 0; i < units.size() && removed; i += BATCH) {
         size_t end = std::min(units.size(), i + BATCH);
+        double sending = cpu_us();
         for (size_t k = i; k < end; k++)
             sim::fake_systemd_emit_unit_removed(app.systemd, units[k].first, units[k].second);
+        *service_us += cpu_us() - sending;
         removed = run_until([&] { return eina_list_count(app.state.mounts) == before + units.size() - end; });
     }
     return removed;
@@ -274,12 +285,14 @@ int bench_mounts(long n)
     }
     double admitted = cpu_us() - start;
     start = cpu_us();
-    removed = mounts_remove_all(units, before);
-    double removal = cpu_us() - start;
+    double service = 0;
+    removed = mounts_remove_all(units, before, &service);
+    double removal = cpu_us() - start - service;
     printf("units=%ld\n", listed ? n : 0);
     printf("removed=%ld\n", removed ? n : 0);
     printf("cpu_us_per_unit=%.1f\n", admitted / n);
     printf("removal_cpu_us_per_unit=%.1f\n", removal / n);
+    printf("removal_service_cpu_us_per_unit=%.1f\n", service / n);
     return listed && removed ? 0 : 1;
 }
 
