@@ -13,7 +13,9 @@ first-frame shim. Knob: knob_bench, the program's wiring against its
 one-hop floor, alternating, in the real window. File page: file_list_bench
 on a folder of 10,000 entries and on an empty one. Mount removal: CPU per
 unit at 50 and 5,000 units, the simulated systemd in another process.
-Idle: the program on its main menu beside the bare window.
+Error flood: the resident size after 100, 1,000 and 10,000 printer errors
+over the first error page, beside bare pages. Idle: the program on its main
+menu beside the bare window.
 Prints the table: figure, goal, figure taken."""
 import argparse
 import os
@@ -204,6 +206,32 @@ class Real(Bench):
         self.figure("mount admission per unit, %d -> %d (pinned)" % (a, b), "flat (<= 1.5x)",
                     ratio_text(admit[b], admit[a], "us"))
 
+    # -- error flood ---------------------------------------------------
+
+    def flood(self, sizes=(100, 1000, 10000)):
+        """N printer errors with distinct codes (scale_bench errors): the
+        resident size over the first error page once the last is drawn,
+        beside the same pages made and dropped with bare calls."""
+        exe = os.path.join(self.floors, "scale_bench")
+        rss = {(k, n): [] for k in ("errors", "errors-floor") for n in sizes}
+        for _ in range(max(1, self.runs // 3)):
+            for n in sizes:
+                for kind in ("errors-floor", "errors"):
+                    address, bus = self.private_bus()
+                    env = dict(self.env, DBUS_SYSTEM_BUS_ADDRESS=address, DBUS_SESSION_BUS_ADDRESS=address)
+                    try:
+                        _, _, text = self.measure([exe, kind, str(n)], env, timeout=900, tag="real-flood")
+                    finally:
+                        os.kill(bus, signal.SIGTERM)
+                    kv = parse_kv(text)
+                    if kv.get("units") != n:
+                        raise RuntimeError("scale_bench %s %d handled %s" % (kind, n, kv.get("units")))
+                    rss[(kind, n)].append(kv["rss_over_first_page_kib"] / 1024.0)
+        for n in sizes:
+            self.figure("%d printer errors, distinct codes: resident memory over the first error page" % n,
+                        "< 4 MiB, flat", "%s (bare pages: %s)" % (spread(rss[("errors", n)], "MiB"),
+                                                                  spread(rss[("errors-floor", n)], "MiB")))
+
     # -- idle on the main menu -----------------------------------------
 
     def idle(self, seconds=5.0, settle=2.0):
@@ -258,12 +286,12 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("build")
     ap.add_argument("--runs", type=int, default=9)
-    ap.add_argument("--only", help="comma-separated: startup,knob,files,mounts,idle")
+    ap.add_argument("--only", help="comma-separated: startup,knob,files,mounts,flood,idle")
     args = ap.parse_args()
     r = Real(args.build, args.runs)
     only = set(args.only.split(",")) if args.only else None
     steps = [("startup", r.startup), ("knob", r.knob), ("files", r.file_page), ("mounts", r.mounts),
-             ("idle", r.idle)]
+             ("flood", r.flood), ("idle", r.idle)]
     try:
         r.start_x()
         r.start_bus()
