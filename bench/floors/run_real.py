@@ -252,15 +252,24 @@ class Real(Bench):
                                              env=self.env, capture_output=True, text=True, timeout=10).stdout.split()
                         if not wid:
                             raise RuntimeError("no orvane window")
-                        subprocess.run(["xdotool", "key", "--window", wid[0], "Return"], env=self.env, timeout=10)
+                        # As the end-to-end tests do: activation may not
+                        # be confirmed by every window manager.
+                        for cmd in (["windowactivate", wid[0]], ["windowfocus", wid[0]],
+                                    ["key", "--window", wid[0], "Return"]):
+                            try:
+                                subprocess.run(["xdotool"] + cmd, env=self.env, timeout=5,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            except subprocess.TimeoutExpired:
+                                pass
                         time.sleep(settle)
                     s0, c0 = self.sample(pid)
                     time.sleep(seconds)
                     s1, c1 = self.sample(pid)
-                    rows[name].append(((s1 - s0) / seconds, (c1 - c0) / 1e6 / seconds))
+                    rows[name].append(((s1 - s0) / seconds, (c1 - c0) / 1e6 / seconds, c0 / 1e6))
                 finally:
                     self.end(pid)
-        for i, what, unit in ((0, "wakeups per second", "/s"), (1, "CPU per second", "ms/s")):
+        for i, what, unit in ((0, "wakeups per second", "/s"), (1, "CPU per second", "ms/s"),
+                              (2, "CPU before the idle span (start-up, settling)", "ms")):
             self.figure("idle on the main menu: %s" % what, "(none)",
                         "%s against %s" % (spread([r[i] for r in rows["orvane"]], unit),
                                            spread([r[i] for r in rows["floor"]], unit)))
