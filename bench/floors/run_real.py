@@ -31,11 +31,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_bench import Bench, parse_kv  # noqa: E402
 
 
-def unit_environment(build):
+def unit_environment(path):
     """The variables the unit's environment file sets (DISPLAY aside,
     which is the bench's own X server's)."""
     env = {}
-    path = os.path.join(build, "packaging", "orvane.env")
     for line in open(path):
         line = line.strip()
         if not line or line.startswith("#") or "=" not in line:
@@ -49,7 +48,13 @@ def unit_environment(build):
 class Real(Bench):
     def __init__(self, build, runs):
         super().__init__(build, runs, 5.0)
-        self.unit = unit_environment(self.build)
+        # The program as the package lays it out, installed into a folder
+        # of its own: it finds its data (theme, translations) by itself.
+        self.prefix = os.path.join(self.tmp, "installed")
+        subprocess.run(["cmake", "--install", self.build, "--prefix", self.prefix],
+                       check=True, stdout=subprocess.DEVNULL)
+        self.program = os.path.join(self.prefix, "bin", "orvane")
+        self.unit = unit_environment(os.path.join(self.prefix, "etc", "default", "orvane"))
         self.figures = []   # (figure, goal, text)
 
     def start_x(self):
@@ -73,6 +78,22 @@ class Real(Bench):
         self.env.pop("ECORE_NO_SYSTEM_MODULES", None)
         self.env.update(self.unit)
         self.env["DISPLAY"] = self.display
+        # The unit's Environment=: HOME and XDG_RUNTIME_DIR in the runtime
+        # folder, XDG_CACHE_HOME in the cache folder.
+        for var, sub in (("HOME", "run"), ("XDG_RUNTIME_DIR", "run"), ("XDG_CACHE_HOME", "cache")):
+            path = os.path.join(self.tmp, sub)
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            self.env[var] = path
+        # The in-process benchmarks read the installed theme; the program
+        # finds it by itself.
+        self.env["ORVANE_DATA_DIR"] = os.path.join(self.prefix, "share", "orvane")
+
+    def program_env(self):
+        """The bench's environment (its bus included) without the data
+        folder: the installed program finds its own."""
+        env = dict(self.env)
+        env.pop("ORVANE_DATA_DIR", None)
+        return env
 
     def stop_x(self):
         for p in (self.wm, self.xvfb):
@@ -86,9 +107,9 @@ class Real(Bench):
 
     def startup(self):
         shim = os.path.join(self.floors, "liborvane_first_frame_shim.so")
-        program = os.path.join(self.build, "orvane")
+        program = self.program
         window = os.path.join(self.floors, "floor_window")
-        env = dict(self.env, LD_PRELOAD=shim, FIRST_FRAME_SHIM_WAIT="transition")
+        env = dict(self.program_env(), LD_PRELOAD=shim, FIRST_FRAME_SHIM_WAIT="transition")
         accel = dict(env)
         accel.pop("ELM_ACCEL", None)
         # The program's frame: how many widgets the floor must hold.
@@ -235,13 +256,13 @@ class Real(Bench):
     # -- idle on the main menu -----------------------------------------
 
     def idle(self, seconds=5.0, settle=2.0):
-        program = os.path.join(self.build, "orvane")
+        program = self.program
         window = os.path.join(self.floors, "floor_window")
         rows = {"floor": [], "orvane": []}
         for _ in range(self.runs):
             for name in ("floor", "orvane"):
                 argv = [window, "naviframe", "--idle", str(settle + seconds + 5)] if name == "floor" else [program]
-                pid, _, _ = self.spawn(argv, self.env, tag="real-idle")
+                pid, _, _ = self.spawn(argv, self.program_env(), tag="real-idle")
                 self.children.append(pid)
                 try:
                     time.sleep(settle)
@@ -321,8 +342,8 @@ def main():
     for name, goal, text in r.figures:
         print("| %s | %s | %s |" % (name, goal, text))
     print()
-    print("Environment: %s, X under Xvfb + openbox, %d runs, alternating with the floors."
-          % (" ".join("%s=%s" % kv for kv in sorted(r.unit.items())), args.runs))
+    print("The installed-layout binary; environment: %s, X under Xvfb + openbox, %d runs, alternating with "
+          "the floors." % (" ".join("%s=%s" % kv for kv in sorted(r.unit.items())), args.runs))
     for n in r.notes:
         print("note: " + n)
     return 0
