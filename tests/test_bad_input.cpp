@@ -39,7 +39,7 @@ using namespace orvane::test;
 namespace {
 
 constexpr int L_CRI = EINA_LOG_LEVEL_CRITICAL, L_ERR = EINA_LOG_LEVEL_ERR, L_WRN = EINA_LOG_LEVEL_WARN,
-              L_INF = EINA_LOG_LEVEL_INFO;
+              L_INF = EINA_LOG_LEVEL_INFO, L_DBG = EINA_LOG_LEVEL_DBG;
 constexpr const char *REFUSED = "org.example.Error.Refused";
 constexpr const char *REFUSED_TEXT = "refused for the test";
 
@@ -764,9 +764,9 @@ TEST_F(BadInput, SystemdHandlers)
                                     fixed("Message content does not match expected \"so\" signature."))};
         removed.cases.push_back({"good", good, "Medium remove request (media-usb1.mount)", L_ERR, mounted(1)});
         removed.cases.push_back({"unknown medium", basic("so", "media-none.mount", usb1),
-                                 "Mount media-none.mount is NULL, this should not happen!", L_CRI});
+                                 "Mount unit media-none.mount removed: not a medium", L_DBG});
         removed.cases.push_back({"markup name", basic("so", keep(std::string(MARKUP) + ".mount"), usb1),
-                                 "Mount " + std::string(MARKUP) + ".mount is NULL, this should not happen!", L_CRI});
+                                 "Mount unit " + std::string(MARKUP) + ".mount removed: not a medium", L_DBG});
         removed.cases.push_back({"the other one", basic("so", "media-usb0.mount", usb0),
                                  "Medium remove request (media-usb0.mount)", L_ERR, mounted(0)});
         rows.push_back(removed);

@@ -123,13 +123,14 @@ TEST_F(FooterFixture, FocusedFileShowsItsEstimateAndFilament)
         ASSERT_EQ(pooled_list_focus_get(list()), c.index);
         const _filelist_entry_data *row = file_browser_row_at(list(), c.index);
         ASSERT_NE(row, nullptr);
-        bool file = row->filepath && !row->is_dir;
-        bool kept = file && gcode_facts_cached(row->filepath) != nullptr;
+        bool file = row->name && !row->is_dir;
+        std::string path = file_browser_row_path(row);
+        bool kept = file && gcode_facts_cached(path.c_str()) != nullptr;
         if (!kept) {
             EXPECT_EQ(footer(), c.name);
         }
         if (file) {
-            ASSERT_TRUE(run_until([&] { return gcode_facts_cached(row->filepath) != nullptr; }));
+            ASSERT_TRUE(run_until([&] { return gcode_facts_cached(path.c_str()) != nullptr; }));
             for (int i = 0; i < 3; i++) ecore_main_loop_iterate();
             EXPECT_EQ(gcode_facts_files_read(), reads + (kept ? 0 : 1));
         } else {

@@ -140,7 +140,7 @@ struct BrowserFixture : PrintFixture {
         for (size_t i = 0; i < pooled_list_count(l); i++) {
             const _filelist_entry_data *r = file_browser_row_at(l, i);
             if (!r) continue;
-            out.push_back({r->label, r->is_dir, r->filepath != nullptr});
+            out.push_back({r->label, r->is_dir, r->name != nullptr});
         }
         return out;
     }
@@ -224,7 +224,7 @@ TEST_F(BrowserFixture, ListsDirectoriesThenAcceptedFiles)
         Evas_Object *icon = elm_object_part_content_get(pooled_list_row_get(list(), i), "icon");
         EXPECT_EQ(icon == nullptr, row->label == std::string("Sort: A-Z")) << row->label;
         if (!icon) continue;
-        const char *expected = !row->filepath ? "user-home" : row->is_dir ? "folder" : "file";
+        const char *expected = !row->name ? "user-home" : row->is_dir ? "folder" : "file";
         const char *name = elm_icon_standard_get(icon);
         EXPECT_STREQ(name ? name : "", expected) << row->label;
         checked++;
@@ -335,7 +335,8 @@ TEST_F(BrowserFixture, LabelsEscapedPathsKept)
     EXPECT_EQ(l[2], "caf\xEF\xBF\xBD.gcode");
     const _filelist_entry_data *row = file_browser_row_at(list(), 2);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(std::string(row->filepath), folder.path + "/" + raw);
+    EXPECT_EQ(std::string(row->name), raw);
+    EXPECT_EQ(file_browser_row_path(row), folder.path + "/" + raw);
 }
 
 // Two names that differ only by a control character never look the same:
@@ -355,7 +356,7 @@ TEST_F(BrowserFixture, ControlCharactersInNamesShown)
         const _filelist_entry_data *row = file_browser_row_at(list(), i);
         ASSERT_NE(row, nullptr);
         if (std::string(row->label) == "new?line.gcode") {
-            EXPECT_EQ(std::string(row->filepath), folder.path + "/new\nline.gcode");
+            EXPECT_EQ(file_browser_row_path(row), folder.path + "/new\nline.gcode");
         }
     }
 }
@@ -740,7 +741,7 @@ TEST_F(BrowserFixture, InternalStorageFromEnvironmentListed)
 
 TEST(FileOrder, DirectoriesFirstThenCollation)
 {
-    char a[] = "/d/a.gcode", b[] = "/d/b.gcode", z[] = "/d/zdir", y[] = "/d/ydir";
+    char a[] = "a.gcode", b[] = "b.gcode", z[] = "zdir", y[] = "ydir";
     _filelist_entry_data fa{nullptr, a, false, a}, fb{nullptr, b, false, b}, dz{nullptr, z, true, z},
         dy{nullptr, y, true, y}, none{nullptr, nullptr, false, nullptr};
     struct row {
@@ -753,8 +754,8 @@ TEST(FileOrder, DirectoriesFirstThenCollation)
     for (const auto &r : rows) {
         int c = _cb_dirfile_sort(r.a, r.b);
         int sign = c < 0 ? -1 : c > 0 ? 1 : 0;
-        EXPECT_EQ(sign, r.sign) << (r.a->filepath ? r.a->filepath : "none") << " vs "
-                                << (r.b->filepath ? r.b->filepath : "none");
+        EXPECT_EQ(sign, r.sign) << (r.a->name ? r.a->name : "none") << " vs "
+                                << (r.b->name ? r.b->name : "none");
     }
 }
 

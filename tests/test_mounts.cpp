@@ -300,7 +300,8 @@ TEST_F(MountFixture, FailingRecordOfStartupReplySkipsOnlyItself)
 
 // A unit reported again while it is listed (a repeated "UnitNew", the list
 // of a restarted systemd) keeps its one record and is not checked again;
-// one removal takes it, a second finds nothing and says so.
+// one removal takes it, a second (systemd unloading the unit again) finds
+// nothing and passes quietly.
 TEST_F(MountFixture, UnitReportedTwiceIsListedOnce)
 {
     fake_unit *u = fake_systemd_unit_add(fs, "media-usb.mount", "/media/usb", "success", false);
@@ -319,19 +320,72 @@ TEST_F(MountFixture, UnitReportedTwiceIsListedOnce)
     EXPECT_TRUE(listed().empty());
     EXPECT_EQ(fake_disks::live(), 0);
     EXPECT_FALSE(logs.contains("should not happen"));
+    logs.clear();
     fake_systemd_emit_unit_removed(fs, u->name, u->path);
-    ASSERT_TRUE(settle(EINA_LOG_LEVEL_CRITICAL, "Mount media-usb.mount is NULL, this should not happen!"));
+    ASSERT_TRUE(settle(EINA_LOG_LEVEL_DBG, "Mount unit media-usb.mount removed: not a medium"));
+    EXPECT_FALSE(logs.contains("should not happen")) << logs.dump();
+    EXPECT_FALSE(logs.contains("Medium remove request")) << logs.dump();
 }
 
-// Removal of a mount unit that was never listed changes nothing.
-TEST_F(MountFixture, UnknownRemovalLogsCriticalAndKeepsList)
+// The removal of a mount unit that never became a medium (never reported,
+// a system mount, a medium the checks rejected) changes nothing and logs
+// no error: on a real system every mount unit comes and goes this way.
+TEST_F(MountFixture, RemovalOfUnitsThatWereNoMediaIsQuiet)
 {
     fake_systemd_unit_add(fs, "media-usb.mount", "/media/usb");
     ASSERT_TRUE(settle(EINA_LOG_LEVEL_ERR, "Medium inserted (media-usb.mount)"));
-    ASSERT_EQ(listed().size(), 1u);
-    fake_systemd_emit_unit_removed(fs, "boot.mount", fake_systemd_unit_path("boot.mount"));
-    ASSERT_TRUE(settle(EINA_LOG_LEVEL_CRITICAL, "Mount boot.mount is NULL, this should not happen!"));
-    EXPECT_EQ(listed(), (strings{"media-usb.mount"}));
+    ASSERT_TRUE(run_until([&] { return listed().size() == 1; }));
+    struct row {
+        const char *name;
+        const char *where;   // null: never reported
+        const char *result;
+    } rows[] = {
+        {"boot.mount", nullptr, nullptr},
+        {"tmp.mount", "/tmp", "success"},                     // no disk behind it
+        {"run-user-1000.mount", "/run/user/1000", "success"},  // a system path
+        {"media-hdd.mount", "/media/hdd", "success"},          // an internal disk
+        {"media-card0.mount", "/media/card0", "success"},      // the board's card
+        {"media-fail.mount", "/media/usb2", "exit-code"},      // a failed mount
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.where) {
+            fake_systemd_unit_add(fs, r.name, r.where, r.result);
+            ASSERT_TRUE(settle(EINA_LOG_LEVEL_ERR, std::string("Medium inserted (") + r.name + ")"));
+        }
+        logs.clear();
+        if (r.where)
+            fake_systemd_unit_remove(fs, r.name);
+        else
+            fake_systemd_emit_unit_removed(fs, r.name, fake_systemd_unit_path(r.name));
+        ASSERT_TRUE(settle(EINA_LOG_LEVEL_DBG, std::string("Mount unit ") + r.name + " removed: not a medium"));
+        for (const auto &l : logs.ours()) EXPECT_GT(l.level, EINA_LOG_LEVEL_WARN) << l.text;
+        EXPECT_EQ(listed(), (strings{"media-usb.mount"}));
+    }
+    EXPECT_EQ(fake_disks::live(), 1);
+}
+
+// The removal search takes the first listed record whose unit name begins
+// with the removed name, as a walk of the list from its start would, and
+// only that one; a record still being checked is found the same way.
+TEST_F(MountFixture, RemovalTakesTheFirstListedRecordTheNameBegins)
+{
+    fake_systemd_unit_add(fs, "usb.mount-b.mount", "/media/usb");
+    ASSERT_TRUE(run_until([&] { return listed().size() == 1; }));
+    fake_systemd_unit_add(fs, "usb.mount", "/media/usb2");
+    ASSERT_TRUE(run_until([&] { return listed().size() == 2; }));
+    fake_systemd_unit_add(fs, "usa.mount", "/media/card1");
+    ASSERT_TRUE(run_until([&] { return listed().size() == 3; }));
+    ASSERT_EQ(listed(), (strings{"usb.mount-b.mount", "usb.mount", "usa.mount"}));
+
+    fake_systemd_emit_unit_removed(fs, "usb.mount", fake_systemd_unit_path("usb.mount"));
+    ASSERT_TRUE(run_until([&] { return listed().size() == 2; }));
+    EXPECT_EQ(listed(), (strings{"usb.mount", "usa.mount"}));
+    fake_systemd_emit_unit_removed(fs, "usb.mount", fake_systemd_unit_path("usb.mount"));
+    ASSERT_TRUE(run_until([&] { return listed().size() == 1; }));
+    EXPECT_EQ(listed(), (strings{"usa.mount"}));
+    EXPECT_FALSE(logs.contains("should not happen"));
+    EXPECT_EQ(fake_disks::live(), 1);
 }
 
 // Signals of other unit kinds are ignored without a word or a read.
@@ -347,10 +401,10 @@ TEST_F(MountFixture, SignalsOfOtherUnitsIgnored)
     }
     // A marker signal after them: once it is handled, so are they.
     fake_systemd_emit_unit_removed(fs, "marker.mount", fake_systemd_unit_path("marker.mount"));
-    ASSERT_TRUE(settle(EINA_LOG_LEVEL_ERR, "Medium remove request (marker.mount)"));
+    ASSERT_TRUE(settle(EINA_LOG_LEVEL_DBG, "Mount unit marker.mount removed: not a medium"));
     EXPECT_EQ(fs->property_reads.size(), 0u);
     EXPECT_EQ(listed(), (strings{"media-usb.mount"}));
-    EXPECT_EQ(logs.ours().size(), 2u) << logs.dump();  // the marker's request and its critical line
+    EXPECT_EQ(logs.ours().size(), 1u) << logs.dump();  // the marker's line
 }
 
 // Wrong bodies are logged with the system's message and change nothing.

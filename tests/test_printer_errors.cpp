@@ -141,7 +141,8 @@ TEST_F(PrinterErrors, TwoReportsStackAndIgnoreReturnsToTheFirst)
 
 // A printer that keeps reporting errors: the stack keeps the newest
 // ERROR_PAGES_MAX error pages, each drop is logged with the dropped code,
-// and the pages below the errors stay.
+// each page made after a drop says how many older ones went, and the pages
+// below the errors stay.
 TEST_F(PrinterErrors, StackKeepsTheNewestErrorPages)
 {
     Evas_Object *below = elm_label_add(state.navi);
@@ -167,15 +168,33 @@ TEST_F(PrinterErrors, StackKeepsTheNewestErrorPages)
     EXPECT_EQ(elm_object_item_content_get(static_cast<Elm_Object_Item *>(eina_list_nth(items, 1))), below);
     eina_list_free(items);
     std::vector<std::string> wanted;
-    for (unsigned code = reports - ERROR_PAGES_MAX + 1; code <= reports; code++)
-        wanted.push_back("Printer error " + std::to_string(code) + ".<br>x");
+    for (unsigned code = reports - ERROR_PAGES_MAX + 1; code <= reports; code++) {
+        std::string text = "Printer error " + std::to_string(code) + ".<br>x";
+        unsigned dropped = code > ERROR_PAGES_MAX ? code - ERROR_PAGES_MAX : 0;
+        if (dropped == 1) text += "<br>1 older error not shown.";
+        if (dropped > 1) text += "<br>" + std::to_string(dropped) + " older errors not shown.";
+        wanted.push_back(text);
+    }
     EXPECT_EQ(shown, wanted);
     for (unsigned code = 1; code <= reports - ERROR_PAGES_MAX; code++)
         EXPECT_TRUE(log.has(EINA_LOG_LEVEL_WARN, std::to_string(ERROR_PAGES_MAX) +
                                                      " error pages open: dropping the oldest (printer error " +
                                                      std::to_string(code) + ")"))
             << log.dump();
-    EXPECT_EQ(top_text(), "Printer error " + std::to_string(reports) + ".\nx");
+    EXPECT_EQ(top_text(), "Printer error " + std::to_string(reports) + ".\nx\n3 older errors not shown.");
+
+    // Every error page ignored: the next error starts the count again.
+    while (ui_stack_page_state_get(top()) == PAGE_ERROR) {
+        Elm_Object_Item *was = top();
+        auto buttons = find_widgets(elm_object_item_content_get(was), "Elm_Button");
+        ASSERT_EQ(buttons.size(), 1u);
+        evas_object_smart_callback_call(buttons[0], "clicked", nullptr);
+        ASSERT_TRUE(run_until([&] { return top() != was; }));
+    }
+    ASSERT_EQ(elm_object_item_content_get(top()), below);
+    fake_printer_emit_error(fp, 1, 500, "y");
+    ASSERT_TRUE(run_until([&] { return ui_stack_page_state_get(top()) == PAGE_ERROR; }));
+    EXPECT_EQ(top_text(), "Printer error 500.\ny");
 }
 
 TEST_F(PrinterErrors, BadReportsAreOnlyLogged)

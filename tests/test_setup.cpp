@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/free_queue.h"
 #include "screens/buttons.h"
 #include "app/setup.h"
 #include "fake_led.h"
@@ -96,7 +97,14 @@ TEST_F(Setup, EveryStartUpCallInOrder)
     network_switch("WiFi").state = EINA_FALSE;
     network_switch("Hotspot").state = EINA_FALSE;
     LogCapture log;
+    // The toolkit's default free queue holds up to 32 MiB of deleted
+    // objects; start-up bounds it.
+    Eina_FreeQ *queue = eina_freeq_main_get();
+    eina_freeq_count_max_set(queue, 256 * 1024);
+    eina_freeq_mem_max_set(queue, 32u << 20);
     orvane_setup(&state);
+    EXPECT_EQ(eina_freeq_count_max_get(queue), FREE_QUEUE_ITEMS_MAX);
+    EXPECT_EQ(eina_freeq_mem_max_get(queue), FREE_QUEUE_BYTES_MAX);
     ASSERT_TRUE(run_until([&] { return fp->svc.calls.size() >= 4 + 21 && fn->svc.calls.size() >= 4 &&
                                        !fs->svc.calls.empty(); }));
     run_for(0.1);

@@ -241,5 +241,7 @@ TEST_F(Storms, ErrorReportsKeepTheirPagesBounded)
     settle(fp->svc, "getError");
     run_for(0.6);
     EXPECT_LE(error_pages(), 8u);
-    EXPECT_NE(find_by_text(top_content(), "Printer error 199.<br>other"), nullptr);
+    // 101 pages (code 42's and a hundred new ones) for eight places: the
+    // newest counts the 93 that went.
+    EXPECT_NE(find_by_text(top_content(), "Printer error 199.<br>other<br>93 older errors not shown."), nullptr);
 }

@@ -1,5 +1,8 @@
 #include "bench_app.h"
 
+#include <cstdlib>
+#include <string>
+
 #include <cstdio>
 #include <ctime>
 
@@ -54,6 +57,14 @@ void run_for(double seconds)
 Evas_Object *bench_program_window(orvane_data *state)
 {
     input_init();
+    // The program's theme over the toolkit's and its toolkit settings, as
+    // start-up sets them (the data folder from ORVANE_DATA_DIR, as there).
+    if (const char *data = getenv("ORVANE_DATA_DIR"))
+        elm_theme_overlay_add(nullptr, (std::string(data) + "/themes/default.edj").c_str());
+    elm_config_accel_preference_set("accel");
+    elm_config_focus_highlight_enabled_set(EINA_FALSE);
+    elm_config_focus_highlight_animate_set(EINA_FALSE);
+    elm_config_softcursor_mode_set(ELM_SOFTCURSOR_MODE_OFF);
     ui_init();
     Evas_Object *win = elm_win_add(nullptr, "orvane", ELM_WIN_BASIC);
     evas_object_resize(win, 128, 64);

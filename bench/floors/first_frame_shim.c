@@ -11,7 +11,9 @@
  * (for a window without a naviframe, its first frame). The floors run under
  * the shim the same way, so that both are timed to the same event.
  *
- * At that frame the shim prints "first_frame" on standard error, and with
+ * At that frame the shim prints "first_frame" on standard error, after a
+ * line "first_frame_shim: widgets=N visible=M" (the Elementary widgets on
+ * the canvas, and those of them shown), and with
  * FIRST_FRAME_SHIM_DUMP=1 also the type, geometry and text of every visible
  * widget with a text, so that a run can show what the frame held. */
 #define _GNU_SOURCE
@@ -78,6 +80,13 @@ static void print_widget(Evas_Object *obj, int depth)
             elm_object_widget_type_get(obj), w, h, x, y, text);
 }
 
+static int widgets_counted;
+static void count_widget(Evas_Object *obj, int depth)
+{
+    (void)depth;
+    if (elm_object_widget_check(obj)) widgets_counted++;
+}
+
 static void find_naviframe(Evas_Object *obj, int depth)
 {
     (void)depth;
@@ -108,6 +117,12 @@ static void render_post_cb(void *data, Evas *e, void *info)
     if (naviframe_count && !pages_in_place()) return;
     fflush(stdout);
     if (env_is("FIRST_FRAME_SHIM_DUMP", "1")) walk_canvas(e, print_widget, 1);
+    widgets_counted = 0;
+    walk_canvas(e, count_widget, 0);
+    int all = widgets_counted;
+    widgets_counted = 0;
+    walk_canvas(e, count_widget, 1);
+    fprintf(stderr, "first_frame_shim: widgets=%d visible=%d\n", all, widgets_counted);
     fprintf(stderr, "first_frame\n");
     _exit(0);
 }

@@ -732,9 +732,9 @@ class Bench:
             return
         kinds = [("errors", "error report (page pushed, rendered)", [(10, 1), (100, 1), (1000, 1)],
                   ["cpu_us_per_unit"]),
-                 ("networks", "network list entry (signal, request, reply)", [(15, 40), (150, 20), (1500, 2)],
+                 ("networks", "network list entry (signal, request, reply)", [(50, 20), (500, 4), (5000, 1)],
                   ["cpu_us_per_unit"]),
-                 ("mounts", "mount unit", [(10, 1), (100, 1), (1000, 1)],
+                 ("mounts", "mount unit", [(50, 1), (500, 1), (5000, 1)],
                   ["cpu_us_per_unit", "removal_cpu_us_per_unit"])]
         for pin_name, pin in self.PINNINGS:
             taskset = [shutil.which("taskset"), "-c", "0"] if pin else []

@@ -1,24 +1,34 @@
 // How the program's costs grow with the size of what it holds: CPU time per
 // unit at sizes a hundred times apart, the program and the simulated
-// services in one process (bench_app), real widgets under the buffer engine.
-//   errors N     N printer error reports ("onError"), each handled and its
-//                page pushed and rendered; CPU per report
-//   networks N   a network list of N entries (one Ethernet, N - 1 Wi-Fi)
-//                asked for again after each "networkServiceInfoChanged",
-//                ROUNDS times; CPU per entry read (the service builds each
-//                reply in the same process and counts too)
-//   mounts N     N mount units announced by "UnitNew", each read ("Result",
-//                "Where") and listed; then N "UnitRemoved"; CPU per unit
-//                for each phase
-//   scale_bench errors|networks|mounts N [ROUNDS]
+// services in one process (bench_app), real widgets (the buffer engine, or
+// the X window the environment names).
+//   errors N        N printer error reports ("onError"), each with a code of
+//                   its own, handled and its page pushed and rendered; CPU
+//                   per report, and the resident size and heap in use over
+//                   those once the first page was drawn
+//   errors-floor N  the same pages made and dropped with bare calls, no bus
+//   networks N      a network list of N entries (one Ethernet, N - 1 Wi-Fi)
+//                   asked for again after each "networkServiceInfoChanged",
+//                   ROUNDS times; CPU per entry read (the service builds
+//                   each reply in the same process and counts too)
+//   mounts N        N mount units announced by "UnitNew", each read
+//                   ("Result", "Where") and listed, the service's answers
+//                   counted too; then N "UnitRemoved", less the CPU the
+//                   service spends sending them; CPU per unit for each phase
+//   scale_bench errors|errors-floor|networks|mounts N [ROUNDS]
 // Prints key=value lines: cpu_us_per_unit (and for mounts
-// removal_cpu_us_per_unit) and the count checked.
+// removal_cpu_us_per_unit), the count checked, and for errors the memory.
+// Environment, for experiments: CODES (distinct codes, default 65,000),
+// PAUSE (seconds of main loop between reports), IDLE (seconds before the
+// last memory figure, default 0.3).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <Elementary.h>
@@ -54,6 +64,17 @@ bool run_until(F done, double seconds = 60.0)
     return true;
 }
 
+// The resident size now, in KiB (from /proc/self/statm).
+long rss_kib()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = fopen("/proc/self/statm", "r")) {
+        if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 size_t page_count()
 {
     Eina_List *items = elm_naviframe_items_get(app.state.navi);
@@ -62,26 +83,102 @@ size_t page_count()
     return n;
 }
 
-// Each report is a signal; the next leaves when its page is on the stack.
+// Each report is a signal with a code of its own (as many distinct codes
+// as reports, up to 65,535); the next leaves when its page is on the
+// stack. The resident size is taken once the first page is drawn and
+// again after the last.
 int bench_errors(long n)
 {
     Evas *e = evas_object_evas_get(app.win);
     long handled = 0;
+    long first_rss = 0;
+    size_t first_heap = 0;
+    double pause = getenv("PAUSE") ? atof(getenv("PAUSE")) : 0;
     Elm_Object_Item *top = elm_naviframe_top_item_get(app.state.navi);
     double start = cpu_us();
     for (long i = 0; i < n; i++) {
-        sim::fake_printer_emit_error(app.printer, 1, static_cast<uint16_t>(100 + i % 500), "Nozzle too cold");
+        sim::fake_printer_emit_error(app.printer, 1, static_cast<uint16_t>(100 + i % (getenv("CODES") ? atol(getenv("CODES")) : 65000)), "Nozzle too cold");
         if (!run_until([&] { return elm_naviframe_top_item_get(app.state.navi) != top; })) break;
         top = elm_naviframe_top_item_get(app.state.navi);
         evas_smart_objects_calculate(e);
         evas_render(e);
+        if (pause > 0) run_for(pause);
         handled++;
+        if (i == 0) {
+            first_rss = rss_kib();
+            first_heap = mallinfo2().uordblks;
+        }
     }
     double used = cpu_us() - start;
+    // Pages dropped a moment ago are deleted on the next loop iterations.
+    run_for(getenv("IDLE") ? atof(getenv("IDLE")) : 0.3);
+    long last_rss = rss_kib();
+    printf("heap_over_first_page_kib=%ld\n", static_cast<long>(mallinfo2().uordblks - first_heap) / 1024);
     printf("units=%ld\n", handled);
     printf("pages=%zu\n", page_count());
     printf("cpu_us_per_unit=%.1f\n", used / (handled ? handled : 1));
+    printf("rss_first_page_kib=%ld\n", first_rss);
+    printf("rss_kib=%ld\n", last_rss);
+    printf("rss_over_first_page_kib=%ld\n", last_rss - first_rss);
     return handled == n ? 0 : 1;
+}
+
+// The floor of bench_errors: the same widgets as an error page (a box of a
+// scroller holding a wrapped label, and a button), made with bare calls,
+// pushed on the program's naviframe, the oldest of them deleted once eight
+// are on it, rendered each time; no bus. What it leaves behind after N
+// pages is what the toolkit itself keeps of pages made and deleted.
+int bench_errors_floor(long n)
+{
+    Evas *e = evas_object_evas_get(app.win);
+    Evas_Object *navi = app.state.navi;
+    std::vector<Elm_Object_Item *> shown;
+    long first_rss = 0;
+    size_t first_heap = 0;
+    double start = cpu_us();
+    for (long i = 0; i < n; i++) {
+        if (shown.size() >= 8) {
+            elm_object_item_del(shown.front());
+            shown.erase(shown.begin());
+        }
+        Evas_Object *box = elm_box_add(navi);
+        Evas_Object *scroller = elm_scroller_add(box);
+        elm_scroller_policy_set(scroller, ELM_SCROLLER_POLICY_OFF, ELM_SCROLLER_POLICY_OFF);
+        evas_object_size_hint_weight_set(scroller, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        evas_object_size_hint_align_set(scroller, EVAS_HINT_FILL, EVAS_HINT_FILL);
+        Evas_Object *label = elm_label_add(scroller);
+        elm_label_line_wrap_set(label, ELM_WRAP_MIXED);
+        std::string text = "Printer error " + std::to_string(100 + i) + ".<br>Nozzle too cold";
+        elm_object_text_set(label, text.c_str());
+        evas_object_show(label);
+        elm_object_content_set(scroller, label);
+        evas_object_show(scroller);
+        elm_box_pack_end(box, scroller);
+        Evas_Object *button = elm_button_add(box);
+        elm_object_text_set(button, "IGNORE");
+        evas_object_show(button);
+        elm_box_pack_end(box, button);
+        evas_object_show(box);
+        Elm_Object_Item *item = elm_naviframe_item_push(navi, nullptr, nullptr, nullptr, box, nullptr);
+        elm_naviframe_item_title_enabled_set(item, EINA_FALSE, EINA_FALSE);
+        shown.push_back(item);
+        ecore_main_loop_iterate();
+        evas_smart_objects_calculate(e);
+        evas_render(e);
+        if (i == 0) {
+            first_rss = rss_kib();
+            first_heap = mallinfo2().uordblks;
+        }
+    }
+    double used = cpu_us() - start;
+    run_for(0.3);
+    printf("units=%ld\n", n);
+    printf("cpu_us_per_unit=%.1f\n", used / n);
+    printf("rss_first_page_kib=%ld\n", first_rss);
+    printf("rss_kib=%ld\n", rss_kib());
+    printf("rss_over_first_page_kib=%ld\n", rss_kib() - first_rss);
+    printf("heap_over_first_page_kib=%ld\n", static_cast<long>(mallinfo2().uordblks - first_heap) / 1024);
+    return 0;
 }
 
 size_t networks_listed()
@@ -143,6 +240,26 @@ void _disk_free(Eeze_Disk *d)
 }
 const disk_ops usb_disks = {_disk_new, _disk_scan, _disk_type, _disk_devpath, _disk_mount_point, _disk_free};
 
+// The units removed in batches, as they came; false when the list did not
+// empty. The CPU the simulated systemd spends sending its signals is added
+// to service_us: it is not the program's. A function of its own so that a
+// profiler can count it alone (callgrind --toggle-collect).
+__attribute__((noinline)) bool mounts_remove_all(const std::vector<std::pair<std::string, std::string>> &units,
+                                                 size_t before, double *service_us)
+{
+    constexpr size_t BATCH = 50;
+    bool removed = true;
+    for (size_t i = 0; i < units.size() && removed; i += BATCH) {
+        size_t end = std::min(units.size(), i + BATCH);
+        double sending = cpu_us();
+        for (size_t k = i; k < end; k++)
+            sim::fake_systemd_emit_unit_removed(app.systemd, units[k].first, units[k].second);
+        *service_us += cpu_us() - sending;
+        removed = run_until([&] { return eina_list_count(app.state.mounts) == before + units.size() - end; });
+    }
+    return removed;
+}
+
 int bench_mounts(long n)
 {
     disk_ops_set(&usb_disks);
@@ -168,17 +285,14 @@ int bench_mounts(long n)
     }
     double admitted = cpu_us() - start;
     start = cpu_us();
-    for (size_t i = 0; i < units.size() && removed; i += BATCH) {
-        size_t end = std::min(units.size(), i + BATCH);
-        for (size_t k = i; k < end; k++)
-            sim::fake_systemd_emit_unit_removed(app.systemd, units[k].first, units[k].second);
-        removed = run_until([&] { return eina_list_count(app.state.mounts) == before + units.size() - end; });
-    }
-    double removal = cpu_us() - start;
+    double service = 0;
+    removed = mounts_remove_all(units, before, &service);
+    double removal = cpu_us() - start - service;
     printf("units=%ld\n", listed ? n : 0);
     printf("removed=%ld\n", removed ? n : 0);
     printf("cpu_us_per_unit=%.1f\n", admitted / n);
     printf("removal_cpu_us_per_unit=%.1f\n", removal / n);
+    printf("removal_service_cpu_us_per_unit=%.1f\n", service / n);
     return listed && removed ? 0 : 1;
 }
 
@@ -191,12 +305,13 @@ extern "C" int elm_main(int argc, char **argv)
     const char *what = argc > 2 ? argv[1] : "";
     long n = argc > 2 ? atol(argv[2]) : 0;
     long rounds = argc > 3 ? atol(argv[3]) : 10;
-    if (n < 1 || rounds < 1 || (strcmp(what, "errors") && strcmp(what, "networks") && strcmp(what, "mounts"))) {
-        fprintf(stderr, "usage: %s errors|networks|mounts N [ROUNDS]\n", argv[0]);
+    if (n < 1 || rounds < 1 || (strcmp(what, "errors") && strcmp(what, "errors-floor") && strcmp(what, "networks") &&
+                                      strcmp(what, "mounts"))) {
+        fprintf(stderr, "usage: %s errors|errors-floor|networks|mounts N [ROUNDS]\n", argv[0]);
         return 2;
     }
     if (!bench_app_start(&app)) return 1;
-    int rc = !strcmp(what, "errors") ? bench_errors(n) : !strcmp(what, "networks") ? bench_networks(n, rounds)
+    int rc = !strcmp(what, "errors") ? bench_errors(n) : !strcmp(what, "errors-floor") ? bench_errors_floor(n) : !strcmp(what, "networks") ? bench_networks(n, rounds)
                                                                                     : bench_mounts(n);
     fflush(stdout);
     _exit(rc);

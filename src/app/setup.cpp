@@ -8,6 +8,7 @@
 #include "screens/files/file_browser.h"
 #include "screens/files/storage_choice.h"
 #include "screens/print/print_flow.h"
+#include "core/free_queue.h"
 #include "core/log.h"
 #include "app/bus_watch.h"
 #include "app/service_watch.h"
@@ -140,6 +141,7 @@ int _dbus_members_map(Eldbus_Proxy *proxy, menu_entry_def *entry)
 
 void orvane_setup(orvane_data *state)
 {
+    free_queue_bound();
     // The screens follow what the clients report.
     printer_listener printer = print_flow_listener(state);
     printer_listener_set(&printer);

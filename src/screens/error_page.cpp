@@ -78,8 +78,23 @@ std::string markup_truncate(const std::string &markup, size_t max)
     return out;
 }
 
+// How many error pages were dropped since the stack last held none: kept
+// on the naviframe, so it goes with it.
+constexpr const char *DROPPED_KEY = "error_pages_dropped";
+
+unsigned dropped_get(Evas_Object *navi)
+{
+    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(evas_object_data_get(navi, DROPPED_KEY)));
+}
+
+void dropped_set(Evas_Object *navi, unsigned count)
+{
+    evas_object_data_set(navi, DROPPED_KEY, reinterpret_cast<void *>(static_cast<uintptr_t>(count)));
+}
+
 // Makes room for one more error page: when the stack already holds
-// ERROR_PAGES_MAX of them, the oldest goes, and the log says so.
+// ERROR_PAGES_MAX of them, the oldest goes, and the log says so. With none
+// on the stack, the count of dropped pages starts again.
 void error_pages_bound(Evas_Object *navi)
 {
     Eina_List *items = elm_naviframe_items_get(navi);
@@ -94,7 +109,9 @@ void error_pages_bound(Evas_Object *navi)
         count++;
     }
     eina_list_free(items);
+    if (count == 0) dropped_set(navi, 0);
     if (count < ERROR_PAGES_MAX || !oldest) return;
+    dropped_set(navi, dropped_get(navi) + 1);
     Evas_Object *page = elm_object_item_content_get(oldest);
     auto code = reinterpret_cast<uintptr_t>(page ? evas_object_data_get(page, "error_code") : nullptr);
     WRN("%u error pages open: dropping the oldest (printer error %u)", count,
@@ -134,6 +151,15 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
     }
 
     error_pages_bound(orvane->navi);
+    // The newest page says how many older ones had to go.
+    std::string shown = markup_truncate(text, ERROR_TEXT_MAX);
+    if (unsigned dropped = dropped_get(orvane->navi)) {
+        const char *note = ngettext("%u older error not shown.", "%u older errors not shown.", dropped);
+        int n = snprintf(nullptr, 0, note, dropped);
+        std::string line(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+        if (n > 0) snprintf(line.data(), line.size() + 1, note, dropped);
+        shown += "<br>" + line;
+    }
     Evas_Object *box = elm_box_add(orvane->navi);
     evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
@@ -141,7 +167,7 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
     evas_object_show(box);
     // The text wraps over the page's lines; what does not fit scrolls with
     // the knob, so no text widens or lengthens the window.
-    Evas_Object *body = ui_text_scroller(box, orvane->navi, markup_truncate(text, ERROR_TEXT_MAX).c_str());
+    Evas_Object *body = ui_text_scroller(box, orvane->navi, shown.c_str());
     if (body) elm_box_pack_end(box, body);
     Evas_Object *label = ui_text_scroller_label(body);
 

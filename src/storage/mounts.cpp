@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "core/dbus_util.h"
 #include "core/log.h"
@@ -22,8 +24,19 @@ constexpr const char *MOUNT_IFACE = "org.freedesktop.systemd1.Mount";
 // the application state can see, so they are kept here to be released at
 // exit; a reply for a record no longer here (cancelled at exit) is ignored.
 std::unordered_set<mount_data *> in_flight;
-// Their unit names, each with the number of records of that name in flight.
-std::unordered_map<std::string, unsigned> in_flight_names;
+// The same records by unit name, in name order: a removal finds a record
+// whose name begins with the removed one without walking them all.
+std::map<std::string, std::vector<mount_data *>, std::less<>> in_flight_names;
+
+// The range of keys of an index in name order that begin with name.
+template <typename Index>
+auto prefix_range(Index &index, std::string_view name)
+{
+    auto first = index.lower_bound(name);
+    auto last = first;
+    while (last != index.end() && std::string_view(last->first).substr(0, name.size()) == name) ++last;
+    return std::pair{first, last};
+}
 
 // What the tracking was given at start-up.
 struct tracking {
@@ -42,37 +55,43 @@ void media_changed()
 void in_flight_put(mount_data *mount)
 {
     if (!in_flight.insert(mount).second) return;
-    if (mount->id) in_flight_names[mount->id]++;
+    if (mount->id) in_flight_names[mount->id].push_back(mount);
 }
 
 bool in_flight_take(mount_data *mount)
 {
     if (!in_flight.erase(mount)) return false;
     if (!mount->id) return true;
-    auto it = in_flight_names.find(mount->id);
-    if (it != in_flight_names.end() && --it->second == 0) in_flight_names.erase(it);
+    auto it = in_flight_names.find(std::string_view(mount->id));
+    if (it == in_flight_names.end()) return true;
+    std::erase(it->second, mount);
+    if (it->second.empty()) in_flight_names.erase(it);
     return true;
 }
 
-// The listed records by unit name, each with its node in the application
-// state's list, oldest first: a removal finds and unlinks its record
-// without walking the list. A record leaves it when it is freed.
+// The listed records by unit name, in name order, each with its node in the
+// application state's list and its place in that list (a number that grows
+// with each record listed), oldest first: a removal finds and unlinks its
+// record, also one whose name only begins with the removed one, without
+// walking the list. A record leaves it when it is freed.
 struct listed_mount {
     mount_data *mount;
     Eina_List *node;
+    unsigned long order;
 };
-std::unordered_map<std::string, std::deque<listed_mount>> listed;
+std::map<std::string, std::deque<listed_mount>, std::less<>> listed;
+unsigned long listed_count = 0;
 
 void listed_add(mount_data *mount)
 {
     *mount->mounts = eina_list_append(*mount->mounts, mount);
-    listed[mount->id].push_back({mount, eina_list_last(*mount->mounts)});
+    listed[mount->id].push_back({mount, eina_list_last(*mount->mounts), listed_count++});
 }
 
 void listed_forget(const mount_data *mount)
 {
     if (!mount->id) return;
-    auto it = listed.find(mount->id);
+    auto it = listed.find(std::string_view(mount->id));
     if (it == listed.end()) return;
     auto &same = it->second;
     for (auto rec = same.begin(); rec != same.end(); ++rec)
@@ -83,17 +102,25 @@ void listed_forget(const mount_data *mount)
     if (same.empty()) listed.erase(it);
 }
 
-// The node of the oldest listed record of that unit in list; null when
-// there is none.
-Eina_List *listed_find(Eina_List *list, const char *name)
+// The listed record that a removal of name takes: the first in the list
+// whose unit name begins with name (the same as _mount_find_cb over the
+// list, from its start); null when there is none.
+const listed_mount *listed_find(const char *name)
 {
-    auto it = listed.find(name);
-    if (it != listed.end())
-        for (const listed_mount &rec : it->second)
-            if (rec.mount->mounts && *rec.mount->mounts == list) return rec.node;
-    // A record the index does not hold under this name: one whose name
-    // only begins with it.
-    return eina_list_search_unsorted_list(list, _mount_find_cb, name);
+    const listed_mount *first = nullptr;
+    auto [from, to] = prefix_range(listed, name);
+    for (auto it = from; it != to; ++it)
+        if (!it->second.empty() && (!first || it->second.front().order < first->order)) first = &it->second.front();
+    return first;
+}
+
+// A record still being checked whose unit name begins with name, or null.
+mount_data *in_flight_find(const char *name)
+{
+    auto [from, to] = prefix_range(in_flight_names, name);
+    for (auto it = from; it != to; ++it)
+        if (!it->second.empty()) return it->second.front();
+    return nullptr;
 }
 
 enum class admission_kind { DETECTED, INSERTED };
@@ -154,7 +181,7 @@ void read_done(mount_data *mount)
 // Whether a record of the unit is listed or still being checked.
 bool unit_known(const char *name)
 {
-    return in_flight_names.count(name) || listed.count(name);
+    return in_flight_names.count(std::string_view(name)) || listed.count(std::string_view(name));
 }
 
 bool unit_admit(const char *name, const char *path, admission_kind kind)
@@ -371,33 +398,42 @@ void _on_unit_removed_ret(void *, const Eldbus_Message *msg)
         return;
     }
     eldbus_object_unref(obj);
-    ERR("Medium remove request (%s)", name);
     if (!_tracking.mounts) return;
-    Eina_List *node = listed_find(*_tracking.mounts, name);
-    if (!node) {
-        // Still being checked: dropped now, its reply finds nothing.
-        for (auto it = in_flight.begin(); it != in_flight.end(); ++it) {
-            mount_data *checking = *it;
-            if (_mount_find_cb(checking, name) != 0) continue;
-            in_flight_take(checking);
-            ERR("Medium %s removed while being checked", name);
-            // Its read goes, on the bus (its slot then serves the next
-            // waiting read) or still waiting for its turn.
-            Eldbus_Pending *pending = checking->pending;
-            std::erase_if(waiting, [checking](const waiting_read &w) { return w.mount == checking; });
-            if (pending) {
-                checking->pending = nullptr;
-                eldbus_pending_cancel(pending);
-                read_done(checking);
-            }
-            orvane_disk_free(checking);
+    const listed_mount *rec = listed_find(name);
+    if (!rec) {
+        mount_data *checking = in_flight_find(name);
+        if (!checking) {
+            // A unit that never became a medium (a system mount, a rejected
+            // or an already removed medium): nothing of it is tracked.
+            DBG("Mount unit %s removed: not a medium", name);
             return;
         }
+        // Still being checked: dropped now, its reply finds nothing.
+        ERR("Medium remove request (%s)", name);
+        in_flight_take(checking);
+        ERR("Medium %s removed while being checked", name);
+        // Its read goes, on the bus (its slot then serves the next waiting
+        // read) or still waiting for its turn.
+        Eldbus_Pending *pending = checking->pending;
+        if (pending) {
+            checking->pending = nullptr;
+            eldbus_pending_cancel(pending);
+            read_done(checking);
+        } else {
+            std::erase_if(waiting, [checking](const waiting_read &w) { return w.mount == checking; });
+        }
+        orvane_disk_free(checking);
+        return;
+    }
+    ERR("Medium remove request (%s)", name);
+    mount_data *mount = rec->mount;
+    // The index and the list go together: a listed record whose node is
+    // not in the list means the tracking lost its way.
+    if (mount->mounts != _tracking.mounts || eina_list_data_get(rec->node) != mount) {
         CRI("Mount %s is NULL, this should not happen!", name);
         return;
     }
-    auto *mount = static_cast<mount_data *>(eina_list_data_get(node));
-    *_tracking.mounts = eina_list_remove_list(*_tracking.mounts, node);
+    *_tracking.mounts = eina_list_remove_list(*_tracking.mounts, rec->node);
     orvane_disk_free(mount);
     media_changed();
 }

@@ -48,8 +48,8 @@ struct _filelist_data {
     std::string root;
     dir_entry_def dir_record{};
     // The rows, in one block, and the texts they point at, in another: the
-    // paths and labels of every listed entry, each ended by a NUL. A label
-    // that needs no escaping is the name at the end of the path.
+    // names and labels of every listed entry, each ended by a NUL (the
+    // folder is path, once). A label that needs no escaping is the name.
     std::vector<_filelist_entry_data> rows;
     std::vector<char> text;
     bool rows_done = false;   // the rows point into text; no more are added
@@ -88,14 +88,11 @@ bool gcode_name(const char *name)
 // Adds the row for one entry whose kind is already known. Its texts go into
 // the page's text block; the row holds their offsets until the listing is
 // done (the block moves while it grows) and rows_finish makes them pointers.
-void entry_add(_filelist_data *ctx, const char *name, const char *path, bool is_dir, int64_t mtime_ns)
+void entry_add(_filelist_data *ctx, const char *name, bool is_dir, int64_t mtime_ns)
 {
     if (ctx->rows_done || (!is_dir && !gcode_name(name))) return;
     std::vector<char> &text = ctx->text;
-    size_t path_at = text.size();
-    size_t path_len = strlen(path), name_len = strlen(name);
-    text.insert(text.end(), path, path + path_len);
-    text.push_back('/');
+    size_t name_len = strlen(name);
     size_t name_at = text.size();
     text.insert(text.end(), name, name + name_len + 1);
     size_t label_at = name_at;
@@ -105,7 +102,7 @@ void entry_add(_filelist_data *ctx, const char *name, const char *path, bool is_
         text.insert(text.end(), label.c_str(), label.c_str() + label.size() + 1);
     }
     ctx->rows.push_back(
-        {ctx, reinterpret_cast<char *>(path_at), is_dir, reinterpret_cast<char *>(label_at), mtime_ns});
+        {ctx, reinterpret_cast<char *>(name_at), is_dir, reinterpret_cast<char *>(label_at), mtime_ns});
 }
 
 // The listing is done: the rows' offsets become pointers into the block.
@@ -117,7 +114,7 @@ void rows_finish(_filelist_data *ctx)
     ctx->rows.shrink_to_fit();
     char *base = ctx->text.data();
     for (_filelist_entry_data &row : ctx->rows) {
-        row.filepath = base + reinterpret_cast<size_t>(row.filepath);
+        row.name = base + reinterpret_cast<size_t>(row.name);
         row.label = base + reinterpret_cast<size_t>(row.label);
     }
 }
@@ -228,7 +225,7 @@ void directory_list(_filelist_data *ctx)
             kind = entry_kind::FILE;
         else if (info->type == EINA_FILE_LNK || info->type == EINA_FILE_UNKNOWN)
             kind = kind_by_stat(info->path);
-        if (kind != entry_kind::SKIP) entry_add(ctx, name, ctx->path.c_str(), kind == entry_kind::DIR, mtime_ns);
+        if (kind != entry_kind::SKIP) entry_add(ctx, name, kind == entry_kind::DIR, mtime_ns);
     }
     eina_iterator_free(it);
     rows_finish(ctx);
@@ -265,7 +262,7 @@ const char *_list_icon(void *data, size_t index)
     auto *ctx = static_cast<_filelist_data *>(data);
     const _filelist_entry_data *row = entry_at(ctx, index);
     if (!row || row == &ctx->sort_row) return nullptr;
-    return !row->filepath ? "user-home" : row->is_dir ? "folder" : "file";
+    return !row->name ? "user-home" : row->is_dir ? "folder" : "file";
 }
 
 void sort_switch(_filelist_data *ctx);
@@ -281,7 +278,7 @@ void _list_chosen(void *data, size_t index)
         sort_switch(ctx);
         return;
     }
-    if (!row->filepath) {
+    if (!row->name) {
         _cb_content_prev_set(ctx->orvane, ctx->list, nullptr);
         return;
     }
@@ -294,8 +291,9 @@ void _list_focused(void *data, size_t index)
 {
     auto *ctx = static_cast<_filelist_data *>(data);
     const _filelist_entry_data *row = entry_at(ctx, index);
-    if (ctx->footer && row && !ctx->notice)
-        facts_footer_show(ctx->footer, row->filepath && !row->is_dir ? row->filepath : nullptr, row->label);
+    if (!ctx->footer || !row || ctx->notice) return;
+    std::string path = row->name && !row->is_dir ? file_browser_row_path(row) : "";
+    facts_footer_show(ctx->footer, path.empty() ? nullptr : path.c_str(), row->label);
 }
 
 // The page is on screen once the naviframe's push has ended: the knob
@@ -333,7 +331,7 @@ void filelist_fill(_filelist_data *ctx)
     directory_list(ctx);
     file_order order = ctx->order;
     std::stable_sort(ctx->rows.begin(), ctx->rows.end(), [order](const auto &a, const auto &b) {
-        return file_sort_compare({a.filepath, a.is_dir, a.mtime_ns}, {b.filepath, b.is_dir, b.mtime_ns}, order) < 0;
+        return file_sort_compare({a.name, a.is_dir, a.mtime_ns}, {b.name, b.is_dir, b.mtime_ns}, order) < 0;
     });
     ctx->sort_label = file_sort_row_label(order);
     ctx->sort_row = {ctx, nullptr, false, ctx->sort_label.data(), 0};
@@ -480,13 +478,19 @@ const _filelist_entry_data *file_browser_row_at(const Evas_Object *list, size_t 
     return nullptr;
 }
 
+std::string file_browser_row_path(const _filelist_entry_data *row)
+{
+    if (!row || !row->name || !row->filelist) return "";
+    return row->filelist->path + "/" + row->name;
+}
+
 int _cb_dirfile_sort(const void *a, const void *b)
 {
     const auto *ra = static_cast<const _filelist_entry_data *>(a);
     const auto *rb = static_cast<const _filelist_entry_data *>(b);
-    if (!ra || !ra->filepath) return 1;
-    if (!rb || !rb->filepath) return -1;
-    if (ra->is_dir == rb->is_dir) return strcoll(ra->filepath, rb->filepath);
+    if (!ra || !ra->name) return 1;
+    if (!rb || !rb->name) return -1;
+    if (ra->is_dir == rb->is_dir) return strcoll(ra->name, rb->name);
     return ra->is_dir ? -1 : 1;
 }
 
@@ -586,21 +590,22 @@ void _but_print_usb_cb(void *data, Evas_Object *, void *)
 void _cb_select_file(void *data, Evas_Object *, void *)
 {
     auto *row = static_cast<_filelist_entry_data *>(data);
-    if (!row || !row->filepath || !row->filelist) return;
+    if (!row || !row->name || !row->filelist) return;
     screen_context *state = row->filelist->orvane;
+    std::string path = file_browser_row_path(row);
     if (row->is_dir) {
-        std::string title = markup_escape_name(ecore_file_file_get(row->filepath));
+        std::string title = markup_escape_name(row->name);
         page_push(state,
-                  filelist_page(state, state->navi, title.c_str(), row->filepath, row->filelist->medium,
+                  filelist_page(state, state->navi, title.c_str(), path.c_str(), row->filelist->medium,
                                 row->filelist->root),
                   PAGE_NORMAL);
         return;
     }
     // The printer is given the file itself, inside its root: a link is
     // resolved again now, since it may have changed since it was listed.
-    std::string real = real_path(row->filepath);
+    std::string real = real_path(path.c_str());
     if (!inside(row->filelist->root, real)) {
-        WRN("Not sending %s: it is gone or leads out of %s", utf8_sanitize(row->filepath).c_str(),
+        WRN("Not sending %s: it is gone or leads out of %s", utf8_sanitize(path).c_str(),
             utf8_sanitize(row->filelist->root).c_str());
         message_page_push(state->navi, gettext("Could not start the print"),
                           gettext("The file is gone or lies outside its storage."), MESSAGE_OK_BACK);

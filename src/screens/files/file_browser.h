@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include <Elementary.h>
 
@@ -33,18 +34,25 @@ const char *file_browser_internal_storage_get();
 // and plain files whose extension is not a beginning of "gcode" get no row.
 struct _filelist_data;
 
-// One listed row: the real path (what is printed or opened, byte for byte),
-// whether it is a directory (tested once, when listed) and its label.
+// One listed row: the entry's name in its folder (the folder is kept once,
+// by the page; file_browser_row_path() gives the real path that is printed
+// or opened, byte for byte), whether it is a directory (tested once, when
+// listed) and its label.
 struct _filelist_entry_data {
     _filelist_data *filelist;
-    char *filepath;
+    char *name;   // null: a row without a file ("Return", the sort row)
     bool is_dir;
     char *label;   // markup-safe, valid UTF-8
     int64_t mtime_ns;   // modification time, read when the page sorts by time
 };
 
-// Row order: directories first, then collation order of the full paths;
-// a row without a path goes last.
+// The real path of a listed row: its page's folder and its name; "" for a
+// row without a file.
+std::string file_browser_row_path(const _filelist_entry_data *row);
+
+// Row order: directories first, then collation order of the names (all in
+// one folder, so the same as of the full paths); a row without a name goes
+// last.
 int _cb_dirfile_sort(const void *a, const void *b);
 
 // How many entries the last listed page tested with a stat (their directory
