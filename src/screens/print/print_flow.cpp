@@ -43,8 +43,15 @@ bool _print_page_up(const Elm_Object_Item *item)
 struct print_road {
     bool post_print_seen;
     bool abort_sent;
+    // The job the start was sent for (0: none, or it is over), and whether
+    // the printer has reported it running since: its own signals outrank
+    // whatever the start's reply says later.
+    unsigned job;
+    bool printer_running;
 };
 print_road _road;
+// The last job number handed out; each start gets the next one.
+unsigned _jobs_started;
 
 // The print did not start: its pages go, and a message says so; OK leads
 // back past them to the file page the print was chosen from.
@@ -192,6 +199,7 @@ void print_flow_step(void *data, procedure_data *procedure)
 
     if (_is_print(ctx, procedure) && procedure->step_active->step == PROC_POST_PRINT)
         _road.post_print_seen = true;
+    if (_is_print(ctx, procedure) && _road.job) _road.printer_running = true;
 
     switch (procedure->step_active->step) {
     case STEP_PRINTING:
@@ -226,7 +234,9 @@ bool print_flow_start(screen_context *ctx, const char *path)
         return false;
     }
     _road = {};
-    if (!procedure_print_start(&ctx->print)) {
+    _road.job = ++_jobs_started;
+    if (!_road.job) _road.job = ++_jobs_started;   // 0 names no job
+    if (!procedure_print_start(&ctx->print, _road.job)) {
         ERR("Print start not sent: no printer service");
         _print_not_started(ctx, nullptr);
         return false;
@@ -242,13 +252,27 @@ bool print_flow_start(screen_context *ctx, const char *path)
     return true;
 }
 
-void print_flow_print_refused(void *data, const char *reason)
+void print_flow_print_refused(void *data, const print_refusal *refusal)
 {
     auto *ctx = static_cast<screen_context *>(data);
+    if (!ctx || !ctx->navi || !refusal) return;
+    const char *what = refusal->no_answer ? "not answered" : "refused";
+    // A reply belongs to the print it was sent for: one of an earlier
+    // print (left, ended, or followed by another) changes nothing.
+    if (refusal->job == 0 || refusal->job != _road.job) {
+        INF("Start of an earlier print %s: nothing changes", what);
+        return;
+    }
+    // The printer reports the print as running: that outranks the reply.
+    if (_road.printer_running) {
+        WRN("Print start %s, but the printer reports the print running: its pages stay", what);
+        return;
+    }
     // Only the print whose pre-print page is up is answered here; a late
     // answer to a print the user already left changes nothing.
-    if (!ctx || !ctx->navi || !_print_page_up(_preprint_item)) return;
-    _print_not_started(ctx, reason);
+    if (!_print_page_up(_preprint_item)) return;
+    _road.job = 0;
+    _print_not_started(ctx, refusal->no_answer ? gettext("No answer from the printer") : refusal->reason);
 }
 
 void print_flow_message_refused(void *data, procedure_data *procedure, const procedure_msg *msg,
@@ -273,6 +297,9 @@ void print_flow_finished(void *data, procedure_data *procedure)
     if (!ctx || !ctx->navi || !procedure) return;
     if (_is_print(ctx, procedure)) {
         _print_ended(ctx);
+        // The print is over: a reply to its start, however late, changes
+        // nothing now.
+        _road = {};
         // The plate was cleared and the printer is idle: the job just taken
         // off may be printed again.
         print_again_printer_idle(ctx);

@@ -1,0 +1,198 @@
+// What the screen says about a print stays true when things do not happen
+// one at a time: a start answered late or not at all, an answer of an
+// earlier print, errors and confirmations left over when the print ends,
+// the medium pulled while the print runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "road_fixture.h"
+#include "screens/message_page.h"
+#include "screens/print/print_screens.h"
+
+using namespace orvane;
+using namespace orvane::test;
+using namespace orvane::sim;
+
+namespace {
+
+// The error libdbus hands the caller when the bus gave up waiting.
+constexpr const char *NO_REPLY = "org.freedesktop.DBus.Error.NoReply";
+constexpr const char *NO_REPLY_TEXT =
+    "Did not receive a reply. Possible causes include: the remote application did not send a reply";
+
+// Holds the printer's answer to a call until answer() sends one.
+struct HeldCall {
+    Eldbus_Message *call = nullptr;
+    ~HeldCall()
+    {
+        if (call) eldbus_message_unref(call);
+    }
+    reply_builder hold()
+    {
+        return [this](const Eldbus_Message *c) -> Eldbus_Message * {
+            if (call) eldbus_message_unref(call);
+            call = eldbus_message_ref(const_cast<Eldbus_Message *>(c));
+            return nullptr;
+        };
+    }
+    void answer(fake_service &svc, const reply_builder &reply)
+    {
+        ASSERT_NE(call, nullptr) << "no call was held";
+        eldbus_connection_send(svc.conn, reply(call), nullptr, nullptr, -1);
+        eldbus_message_unref(call);
+        call = nullptr;
+    }
+};
+
+struct TruthFixture : RoadFixture {
+    // The content of the i-th page from the bottom.
+    Evas_Object *page_at(unsigned i) const
+    {
+        Eina_List *items = elm_naviframe_items_get(navi);
+        auto *item = static_cast<Elm_Object_Item *>(eina_list_nth(items, i));
+        eina_list_free(items);
+        return item ? elm_object_item_content_get(item) : nullptr;
+    }
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> out;
+        for (const recorded_call &m : fake_calls_of(fp->svc, "messageProcedure")) out.push_back(m.args);
+        return out;
+    }
+    // The progress page's refresh has stopped: no more metadata asked for.
+    void expect_no_refresh()
+    {
+        EXPECT_FALSE(print_progress_view_get().refreshing);
+        int asked = print_metadata_requests();
+        run_for(1.1);
+        EXPECT_EQ(print_metadata_requests(), asked) << "the print's metadata is still polled";
+    }
+    // ABORT, then "Yes" on the confirmation, by knob and click.
+    void abort_print()
+    {
+        click(find_by_text(top_content(), "ABORT"));
+        ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Yes") != nullptr; }));
+        run_for(0.6);
+        click(find_by_text(top_content(), "Yes"));
+        ASSERT_TRUE(run_until([&] { return !messages().empty() && messages().back() == "s:\"PRINT\" s:\"ABORT\""; }));
+        run_for(0.6);
+    }
+    // The printer ends the print without a clean-up; "Print aborted", and
+    // its OK back to the main menu.
+    void printer_ends_print()
+    {
+        size_t before = states().size();
+        fake_printer_emit_finished(fp, "PRINT");
+        ASSERT_TRUE(run_until([&] { return states().size() == before + 1; }));
+        run_for(0.6);
+        EXPECT_EQ(text_of(message_page_view_get(top_content()).label), "Print aborted");
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
+        run_for(0.6);
+        state.procedures[PROC_PRINT].step_active = nullptr;
+    }
+};
+
+}  // namespace
+
+// A start answered late: the printer's own signals say whether the print
+// runs, and a reply of an earlier print changes nothing.
+TEST_F(TruthFixture, StartReplyBelongsToItsPrint)
+{
+    struct reply_case {
+        const char *name;
+        std::vector<const char *> steps;   // the printer's signals before the reply
+        reply_builder reply;
+        const char *shown;                 // null: the print's pages stay
+        bool next_print = false;           // the reply comes during the next print
+    } cases[] = {
+        {"timed out while printing", {"RUN_PRE_PRINT_SETUP", "PRINTING"}, start_error(NO_REPLY, NO_REPLY_TEXT),
+         nullptr},
+        {"refused while printing", {"RUN_PRE_PRINT_SETUP", "PRINTING"}, start_bool(false), nullptr},
+        {"error while preparing", {"RUN_PRE_PRINT_SETUP"},
+         start_error("org.freedesktop.DBus.Error.Failed", "Busy"), nullptr},
+        {"timed out, nothing signalled", {}, start_error(NO_REPLY, NO_REPLY_TEXT),
+         "Could not start the print<br>No answer from the printer"},
+        {"an earlier print's late refusal", {"RUN_PRE_PRINT_SETUP", "PRINTING"}, start_bool(false), nullptr,
+         true},
+    };
+    for (const reply_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.calls.clear();
+        HeldCall held;
+        fp->svc.overrides["startProcedure"] = held.hold();
+        ASSERT_NO_FATAL_FAILURE(choose_a_cube());
+        Evas_Object *files = page_at(1);
+        if (c.next_print) {
+            // The first print runs, the user aborts it, the printer ends
+            // it; its start is still unanswered when the next one starts.
+            fake_printer_emit_start(fp, "PRINT", "PRINTING");
+            ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+            run_for(0.6);
+            ASSERT_NO_FATAL_FAILURE(abort_print());
+            ASSERT_NO_FATAL_FAILURE(printer_ends_print());
+            fp->svc.overrides.clear();
+            ASSERT_NO_FATAL_FAILURE(choose_a_cube());
+        }
+        bool printing = false;
+        for (size_t i = 0; i < c.steps.size(); i++) {
+            if (i == 0) fake_printer_emit_start(fp, "PRINT", c.steps[i]);
+            else fake_printer_emit_next_step(fp, "PRINT", c.steps[i]);
+            if (std::string(c.steps[i]) == "PRINTING") {
+                ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+                printing = true;
+            }
+            run_for(0.2);
+        }
+        run_for(0.6);
+        Evas_Object *page = top_content();
+
+        LogCapture log;
+        held.answer(fp->svc, c.reply);
+        ASSERT_TRUE(run_until([&] { return log.contains("Start of an earlier print") ||
+                                           log.contains("printer reports the print running") ||
+                                           log.contains("Unable to start print") ||
+                                           states().size() != (printing ? 4u : 3u); }));
+        run_for(0.6);
+        std::vector<std::string> aborted;
+        if (c.next_print) aborted.push_back("s:\"PRINT\" s:\"ABORT\"");
+        EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), c.next_print ? 2u : 1u);
+
+        if (!c.shown) {
+            // The print goes on with its pages and its ABORT.
+            std::vector<navi_page_state> expected{PAGE_BOTTOM, PAGE_NORMAL, PAGE_PRINTING};
+            if (printing) expected.push_back(PAGE_PRINTING);
+            EXPECT_EQ(states(), expected);
+            EXPECT_EQ(top_content(), page);
+            EXPECT_EQ(print_progress_view_get().refreshing, printing);
+            EXPECT_EQ(find_by_text(top_content(), "Could not start the print"), nullptr);
+            EXPECT_EQ(messages(), aborted);
+            ASSERT_NO_FATAL_FAILURE(abort_print());
+            aborted.push_back("s:\"PRINT\" s:\"ABORT\"");
+            EXPECT_EQ(messages(), aborted);
+            ASSERT_NO_FATAL_FAILURE(printer_ends_print());
+        } else {
+            // Nothing runs: the user is told in our words, and OK leads
+            // back to the file page.
+            EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_INVALID,
+                                                              PAGE_NORMAL}));
+            message_page_view view = message_page_view_get(top_content());
+            ASSERT_NE(view.ok, nullptr);
+            EXPECT_EQ(text_of(view.label), c.shown);
+            EXPECT_EQ(messages(), aborted);
+            feed_key(w->win, "Return");
+            ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
+            run_for(0.6);
+            EXPECT_EQ(top_content(), files);
+            ui_stack_pop(navi);   // the file page's own way out
+            ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
+            run_for(0.6);
+        }
+        EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
+        ASSERT_NO_FATAL_FAILURE(expect_no_refresh());
+        EXPECT_EQ(state.print.jobname, nullptr);
+        fp->svc.overrides.clear();
+    }
+}
