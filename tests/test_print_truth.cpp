@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <Ecore_File.h>
+
+#include "fake_disks.h"
 #include "road_fixture.h"
+#include "storage/mounts.h"
 #include "screens/message_page.h"
 #include "screens/print/print_screens.h"
 
@@ -46,7 +50,54 @@ struct HeldCall {
     }
 };
 
+// A folder standing in for a medium, holding one print file.
+struct MediumFolder {
+    std::string path;
+    explicit MediumFolder(const char *file)
+    {
+        char tmpl[] = "/tmp/orvane-truth-XXXXXX";
+        path = mkdtemp(tmpl) ? tmpl : "";
+        if (!path.empty()) close(open((path + "/" + file).c_str(), O_CREAT | O_WRONLY, 0644));
+    }
+    ~MediumFolder()
+    {
+        if (!path.empty()) ecore_file_recursive_rm(path.c_str());
+    }
+};
+
 struct TruthFixture : RoadFixture {
+    MediumFolder stick{"stick_part.gcode"};
+    MediumFolder card{"card_part.gcode"};
+
+    void SetUp() override
+    {
+        ASSERT_NE(world.fs, nullptr);
+        fake_disks::install({{stick.path, EEZE_DISK_TYPE_USB, "/dev/sdb1"},
+                             {card.path, EEZE_DISK_TYPE_FLASH, "/dev/mmcblk1p1"}});
+        RoadFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        for (const char *unit : {"media-stick.mount", "media-card.mount"})
+            sim::fake_systemd_unit_remove(world.fs, unit);
+        run_until([&] { return state.mounts == nullptr; });
+        RoadFixture::TearDown();
+        fake_disks::uninstall();
+    }
+    // A medium inserted or removed, and mount tracking done with it.
+    void insert(const char *unit, const std::string &where)
+    {
+        unsigned n = eina_list_count(state.mounts);
+        sim::fake_systemd_unit_add(world.fs, unit, where);
+        ASSERT_TRUE(run_until([&] { return eina_list_count(state.mounts) == n + 1 && mounts_in_flight() == 0; }));
+    }
+    void remove(const char *unit)
+    {
+        unsigned n = eina_list_count(state.mounts);
+        sim::fake_systemd_unit_remove(world.fs, unit);
+        ASSERT_TRUE(run_until([&] { return eina_list_count(state.mounts) + 1 == n; }));
+        run_for(0.1);
+    }
     // The content of the i-th page from the bottom.
     Evas_Object *page_at(unsigned i) const
     {
@@ -194,5 +245,112 @@ TEST_F(TruthFixture, StartReplyBelongsToItsPrint)
         ASSERT_NO_FATAL_FAILURE(expect_no_refresh());
         EXPECT_EQ(state.print.jobname, nullptr);
         fp->svc.overrides.clear();
+    }
+}
+
+// The stick pulled while a print from it runs: its file pages go from
+// under the print's pages, which stay with their ABORT and any error page
+// over them; once the plate is cleared the user lands where the file page
+// would have led: the storage choice while a medium is left, else the
+// main menu.
+TEST_F(TruthFixture, MediumPulledMidPrintKeepsThePrint)
+{
+    struct pull_case {
+        const char *name;
+        std::vector<const char *> steps;   // the printer's steps before the pull
+        bool error = false;                // an error page over the print
+        bool card_left = false;            // the SD card stays in
+    } cases[] = {
+        {"while preparing", {"RUN_PRE_PRINT_SETUP"}},
+        {"while printing", {"RUN_PRE_PRINT_SETUP", "PRINTING"}},
+        {"while printing, an error on top", {"RUN_PRE_PRINT_SETUP", "PRINTING"}, true},
+        {"at the clean-up", {"RUN_PRE_PRINT_SETUP", "PRINTING", "POST_PRINT", "WAIT_FOR_CLEANUP"}},
+        {"while printing, the card left", {"RUN_PRE_PRINT_SETUP", "PRINTING"}, false, true},
+    };
+    for (const pull_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.card_left) {
+            ASSERT_NO_FATAL_FAILURE(insert("media-card.mount", card.path));
+        }
+        ASSERT_NO_FATAL_FAILURE(insert("media-stick.mount", stick.path));
+        fp->svc.calls.clear();
+
+        // PRINT, the knob to USB, the click; the knob to the file, the click.
+        click(find_by_text(top_content(), "PRINT"));
+        ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "LOCAL") != nullptr; }));
+        run_for(0.6);
+        feed_wheel(w->win, 1);
+        run_for(0.2);
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+        run_for(0.6);
+        feed_wheel(w->win, 1);
+        run_for(0.2);
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+        std::vector<recorded_call> starts = fake_calls_of(fp->svc, "startProcedure");
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_NE(starts[0].args.find("file://" + stick.path + "/stick_part.gcode"), std::string::npos)
+            << starts[0].args;
+
+        size_t pages = 4;
+        for (size_t i = 0; i < c.steps.size(); i++) {
+            if (i == 0) fake_printer_emit_start(fp, "PRINT", c.steps[i]);
+            else fake_printer_emit_next_step(fp, "PRINT", c.steps[i]);
+            std::string step = c.steps[i];
+            if (step == "PRINTING" || step == "WAIT_FOR_CLEANUP") {
+                ASSERT_TRUE(run_until([&] { return states().size() == pages + 1; }));
+                pages++;
+            }
+            run_for(0.2);
+        }
+        if (c.error) {
+            fake_printer_emit_error(fp, 1, 42, "Nozzle too hot");
+            ASSERT_TRUE(run_until([&] { return states().size() == pages + 1; }));
+            pages++;
+        }
+        run_for(0.6);
+        Evas_Object *shown = top_content();
+        std::vector<navi_page_state> before = states();
+
+        ASSERT_NO_FATAL_FAILURE(remove("media-stick.mount"));
+        // The choice and the stick's file page go from under the print;
+        // with the card left the choice stays.
+        std::vector<navi_page_state> expected = before;
+        expected.erase(expected.begin() + (c.card_left ? 2 : 1), expected.begin() + 3);
+        ASSERT_TRUE(run_until([&] { return states() == expected; })) << "pages: " << states().size();
+        EXPECT_EQ(top_content(), shown) << "the user stays where they were";
+        if (c.error) {
+            EXPECT_NE(find_by_text(top_content(), "IGNORE"), nullptr);
+            feed_key(w->win, "Return");
+            ASSERT_TRUE(run_until([&] { return states().size() == expected.size() - 1; }));
+            run_for(0.6);
+        }
+        bool cleanup = std::string(c.steps.back()) == "WAIT_FOR_CLEANUP";
+        if (!cleanup) {
+            EXPECT_NE(find_by_text(top_content(), "ABORT"), nullptr) << "the print keeps its ABORT";
+            fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
+            fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
+            ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print removed") != nullptr; }));
+            run_for(0.6);
+        }
+        // "Print removed" by the knob's click.
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == (c.card_left ? 2u : 1u); }));
+        run_for(0.6);
+        if (c.card_left) EXPECT_NE(find_by_text(top_content(), "LOCAL"), nullptr) << "the storage choice";
+        else EXPECT_NE(find_by_text(top_content(), "PRINT"), nullptr) << "the main menu";
+        EXPECT_EQ(messages(), std::vector<std::string>{"s:\"PRINT\" s:\"PRINTER_CLEANED\""});
+        EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(expect_no_refresh());
+
+        state.procedures[PROC_PRINT].step_active = nullptr;
+        print_again_forget();
+        if (c.card_left) {
+            ui_stack_pop(navi);
+            ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
+            ASSERT_NO_FATAL_FAILURE(remove("media-card.mount"));
+        }
+        run_for(0.6);
     }
 }
