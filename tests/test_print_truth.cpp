@@ -354,3 +354,87 @@ TEST_F(TruthFixture, MediumPulledMidPrintKeepsThePrint)
         run_for(0.6);
     }
 }
+
+// How a print ends is told as it is: an error page up when the print ends
+// is read before the end page, and an abort confirmation left open goes
+// with the print's pages and sends nothing.
+TEST_F(TruthFixture, EndOfPrintLeavesNoStalePage)
+{
+    struct end_case {
+        const char *name;
+        int errors;            // error pages raised while printing
+        bool confirm_open;     // ABORT pressed, the confirmation left open
+        bool cleanup;          // the printer asks for the plate to be cleared
+        // The page on top after each knob click from the end on: a text
+        // found on it ("Internal storage": the file page; "PRINT": the
+        // main menu).
+        std::vector<const char *> road;
+        std::vector<std::string> sent;   // messageProcedure calls
+    } cases[] = {
+        {"an error, then the printer stops the print", 1, false, false,
+         {"Printer error 31.<br>Heater fault", "Print aborted", "PRINT"}, {}},
+        {"two errors, then the printer stops the print", 2, false, false,
+         {"Printer error 32.<br>Heater fault", "Printer error 31.<br>Heater fault", "Print aborted", "PRINT"},
+         {}},
+        {"confirmation open at the clean-up", 0, true, true,
+         {"Print removed", "Print again?", "Internal storage"}, {"s:\"PRINT\" s:\"PRINTER_CLEANED\""}},
+        {"confirmation open when the printer stops the print", 0, true, false, {"Print aborted", "PRINT"}, {}},
+    };
+    for (const end_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(choose_a_cube());
+        fake_printer_emit_start(fp, "PRINT", "PRINTING");
+        ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+        run_for(0.6);
+        fp->svc.calls.clear();
+        if (c.confirm_open) {
+            click(find_by_text(top_content(), "ABORT"));
+            ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "<br>Abort the print?") != nullptr; }));
+            run_for(0.6);
+        }
+        for (int e = 0; e < c.errors; e++) {
+            size_t n = states().size();
+            fake_printer_emit_error(fp, 1, static_cast<uint16_t>(31 + e), "Heater fault");
+            ASSERT_TRUE(run_until([&] { return states().size() == n + 1; }));
+            run_for(0.6);
+        }
+        if (c.cleanup) {
+            fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
+            fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
+        } else {
+            fake_printer_emit_finished(fp, "PRINT");
+        }
+        ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), c.road.front()) != nullptr; }))
+            << "top page: " << text_of(find_widgets(top_content(), "Elm_Label").empty()
+                                           ? nullptr
+                                           : find_widgets(top_content(), "Elm_Label").front());
+        run_for(0.6);
+        for (size_t i = 1; i < c.road.size(); i++) {
+            feed_key(w->win, "Return");
+            if (c.cleanup && i == 1) {
+                // The printer is idle once the plate is cleared.
+                ASSERT_TRUE(run_until([&] { return !messages().empty(); }));
+                fake_printer_emit_finished(fp, "PRINT");
+            }
+            const char *next = c.road[i];
+            ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), next) != nullptr; }))
+                << "after click " << i << ", wanted " << next;
+            run_for(0.6);
+        }
+        if (c.cleanup) {
+            // "No" on Print again: back on the file page, not on a
+            // confirmation of the print that is over.
+            EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL}));
+        } else {
+            EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
+        }
+        EXPECT_EQ(messages(), c.sent) << "no ABORT for a print that is over";
+        ASSERT_NO_FATAL_FAILURE(expect_no_refresh());
+        state.procedures[PROC_PRINT].step_active = nullptr;
+        print_again_forget();
+        while (states().size() > 1) {
+            ui_stack_pop(navi);
+            run_for(0.6);
+        }
+    }
+}

@@ -183,8 +183,10 @@ void _print_ended(screen_context *ctx)
     orvane_print_data_clear(&ctx->print);
     bool aborted = _road.abort_sent || !_road.post_print_seen;
     INF("Print ended without clean-up (%s)", aborted ? "aborted" : "ended");
+    // Under any error page on top: an error that explains the end is
+    // read first.
     message_page_push(ctx->navi, aborted ? gettext("Print aborted") : gettext("Print ended"),
-                      nullptr, MESSAGE_OK_MAIN_MENU);
+                      nullptr, MESSAGE_OK_MAIN_MENU, PAGE_NORMAL, MESSAGE_UNDER_ERRORS);
     _road = {};
 }
 
@@ -311,6 +313,12 @@ void print_flow_finished(void *data, procedure_data *procedure)
 void print_flow_abort(screen_context *ctx)
 {
     if (!ctx) return;
+    // Only a print whose pages are up is aborted: a "Yes" that outlived
+    // its print sends nothing.
+    if (!_print_page_up(_progress_item) && !_print_page_up(_preprint_item)) {
+        INF("No print under way: no abort sent");
+        return;
+    }
     procedure_data *print = ctx->procedures ? &ctx->procedures[PROC_PRINT] : nullptr;
     const procedure_msg *abort = print ? procedure_msg_get(print, PROC_MSG_ABORT) : nullptr;
     if (!abort) {

@@ -25,7 +25,8 @@ void print_flow_print_refused(void *data, const print_refusal *refusal);
 // was asked for (the printer stopped it): the pages go and a page says
 // "Print ended" or "Print aborted", OK back to the main menu.
 void print_flow_finished(void *data, procedure_data *procedure);
-// The user confirmed the abort: sends "ABORT" to PRINT.
+// The user confirmed the abort: sends "ABORT" to PRINT while the print's
+// pages are up, nothing once they are gone.
 void print_flow_abort(screen_context *ctx);
 // The printer refused a message; a refused ABORT of PRINT says "Could not
 // abort the print", OK back to the print's page.
