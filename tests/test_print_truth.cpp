@@ -438,3 +438,61 @@ TEST_F(TruthFixture, EndOfPrintLeavesNoStalePage)
         }
     }
 }
+
+// Print again names where the file lies as its file page did.
+TEST_F(TruthFixture, PrintAgainNamesTheFilesMedium)
+{
+    struct source_case {
+        const char *name;
+        const char *unit;   // the medium inserted; null: internal storage
+        const char *file;
+        const char *shown;
+    } cases[] = {
+        {"internal storage", nullptr, "a_cube", "Internal storage"},
+        {"USB stick", "media-stick.mount", "stick_part", "USB storage"},
+        {"SD card", "media-card.mount", "card_part", "SD card"},
+    };
+    for (const source_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.unit) {
+            ASSERT_NO_FATAL_FAILURE(insert(c.unit, std::string(c.unit) == "media-card.mount" ? card.path : stick.path));
+            click(find_by_text(top_content(), "PRINT"));
+            ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "LOCAL") != nullptr; }));
+            run_for(0.6);
+            feed_wheel(w->win, 1);   // the medium's button
+            run_for(0.2);
+            feed_key(w->win, "Return");
+            ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+            run_for(0.6);
+            feed_wheel(w->win, 1);   // its one file
+            run_for(0.2);
+            feed_key(w->win, "Return");
+            ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(choose_a_cube());
+        }
+        fake_printer_emit_start(fp, "PRINT", "PRINTING");
+        fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
+        ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print removed") != nullptr; }));
+        run_for(0.6);
+        fp->svc.calls.clear();
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return !messages().empty(); }));
+        fake_printer_emit_finished(fp, "PRINT");
+        ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print again?") != nullptr; }));
+        EXPECT_NE(find_by_text(top_content(), c.file), nullptr);
+        EXPECT_NE(find_by_text(top_content(), c.shown), nullptr) << c.shown;
+        run_for(0.6);
+        feed_key(w->win, "Return");   // "No"
+        ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print again?") == nullptr; }));
+        run_for(0.6);
+        state.procedures[PROC_PRINT].step_active = nullptr;
+        while (states().size() > 1) {
+            ui_stack_pop(navi);
+            run_for(0.6);
+        }
+        if (c.unit) {
+            ASSERT_NO_FATAL_FAILURE(remove(c.unit));
+        }
+    }
+}

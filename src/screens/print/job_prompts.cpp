@@ -250,7 +250,7 @@ void _cleaned_bed_cb(void *data, Evas_Object *obj, void *)
     if (!state || !_on_top_page(state->navi, obj)) return;
     procedure_print_printer_cleaned();
     // Offered again once the printer is idle.
-    print_again_remember(&state->print);
+    print_again_remember(state, &state->print);
     // The pop passes over the print pages marked invalid and deletes them
     // without their pop callback, which would have dropped the finished
     // job; drop it here, so that the next print does not start from this
