@@ -93,7 +93,13 @@ void _print_progress_push(screen_context *ctx, procedure_data *procedure)
     // yet passed over as a finished print's page) keeps that page.
     if (_progress_item && ui_stack_page_state_get(_progress_item) == PAGE_PRINTING &&
         print_progress_page_live(elm_object_item_content_get(_progress_item))) {
-        INF("Print progress page already shown");
+        // Said once per page: a printer may repeat the step many times a
+        // second.
+        Evas_Object *page = elm_object_item_content_get(_progress_item);
+        if (!evas_object_data_get(page, "repeat_logged")) {
+            INF("Print progress page already shown");
+            evas_object_data_set(page, "repeat_logged", page);
+        }
         return;
     }
     Evas_Object *content =
