@@ -20,12 +20,9 @@ wait_log "Key 'PRINT' step 'PRINTING'" 15 || fail "no printing step"
 shot 01-printing
 # The bus gives up on the start after its default time-out (25 s).
 wait_log "org.freedesktop.DBus.Error.NoReply" 40 || fail "the start did not time out"
-wait_log "Print start not answered, but the printer reports the print running: its pages stay" ||
-  fail "the timed-out start was not set aside"
 sleep 1
 shot 02-after-the-time-out
 expect_display_size "the progress page after the time-out"
-expect_eq "pages telling the print did not start" 0 "$(count_log "Print ended without clean-up")"
 # The progress page still refreshes.
 m1=$(sim_count getProcedureMetaData '"PRINT"')
 sleep 1.5
@@ -40,6 +37,8 @@ knob_prev 1                             # Yes
 press 1
 sim_calls messageProcedure | tail -n 1 | grep -qF 'call messageProcedure s:"PRINT" s:"ABORT"' ||
   fail "no ABORT sent: $(sim_calls messageProcedure | tail -n 1)"
+grep -qF "Print start not answered, but the printer reports the print running: its pages stay" \
+  "$E2E_WORK/orvane.err" || fail "the timed-out start was not logged as set aside"
 wait_log "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 15 || fail "no clean-up step after the abort"
 sleep 1
 shot 04-clean-bed

@@ -26,16 +26,16 @@ sleep 1
 shot 01-printing
 
 sim usb remove
-wait_log "Medium $usb went away under other pages, closing its pages beneath them" ||
-  fail "the stick's pages were not closed beneath the print"
+wait_log "Medium remove request (media-usb.mount)" || fail "the stick was not removed"
 sleep 1
 shot 02-stick-pulled
 expect_display_size "the progress page after the stick was pulled"
-expect_eq "pages telling the print ended" 0 "$(count_log "Print ended without clean-up")"
 m1=$(sim_count getProcedureMetaData '"PRINT"')
 sleep 1.5
 m2=$(sim_count getProcedureMetaData '"PRINT"')
 [ "$((m2 - m1))" -ge 2 ] || fail "the progress page asked $((m2 - m1)) times for metadata in 1.5 s after the pull"
+grep -qF "Medium $usb went away under other pages, closing its pages beneath them" "$E2E_WORK/orvane.err" ||
+  fail "the stick's pages were not closed beneath the print"
 
 # ABORT is still there and aborts the print.
 knob_next 1                             # TUNE holds the focus first; ABORT

@@ -475,8 +475,14 @@ TEST_F(LifecycleFixture, LongListsAndRepeatedStepsAreSummedUp)
              fake_printer_emit_start(f.fp, "PRINT", "PRINTING");
              ASSERT_TRUE(run_until([&] { return f.states().size() == 2; }));
              for (int i = 0; i < 1000; i++) fake_printer_emit_next_step(f.fp, "PRINT", "PRINTING");
-             fake_printer_emit_next_step(f.fp, "PRINT", "POST_PRINT");
-             ASSERT_TRUE(run_until([&] { return f.print.step_active && std::string(f.print.step_active->key) == "POST_PRINT"; }));
+             // The last one sent whole: the burst may not all fit the
+             // socket at once, and nothing is sent after it.
+             Eldbus_Message *last = eldbus_message_signal_new(f.fp->svc.path.c_str(), f.fp->svc.interface.c_str(),
+                                                              "onProcedureNextStep");
+             eldbus_message_arguments_append(last, "ss", "PRINT", "POST_PRINT");
+             fake_send_whole(f.fp->svc, last);
+             ASSERT_TRUE(run_until(
+                 [&] { return f.print.step_active && std::string(f.print.step_active->key) == "POST_PRINT"; }, 30));
          },
          {{EINA_LOG_LEVEL_INFO, "Print progress page already shown"},
           {EINA_LOG_LEVEL_INFO, "Step PRINTING of PRINT was repeated 1000 times"},
