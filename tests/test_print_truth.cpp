@@ -248,6 +248,78 @@ TEST_F(TruthFixture, StartReplyBelongsToItsPrint)
     }
 }
 
+// The finish of a print that was just cleared arrives after the next
+// print was asked for: it belongs to the earlier print, and the next one
+// keeps its page, its job and the answer to its own start.
+TEST_F(TruthFixture, EarlierPrintsFinishLeavesTheNextStart)
+{
+    struct next_case {
+        const char *name;
+        reply_builder reply;   // the answer to the next print's start
+        const char *shown;     // null: its pre-print page stays
+    } cases[] = {
+        {"next start accepted", start_bool(true), nullptr},
+        {"next start refused", start_bool(false), "Could not start the print"},
+    };
+    for (const next_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A print to its clean-up; "Print removed" by the click.
+        ASSERT_NO_FATAL_FAILURE(choose_a_cube());
+        Evas_Object *files = page_at(1);
+        fake_printer_emit_start(fp, "PRINT", "PRINTING");
+        fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
+        ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print removed") != nullptr; }));
+        run_for(0.6);
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return top_content() == files; }));
+        run_for(0.6);
+        state.procedures[PROC_PRINT].step_active = nullptr;
+
+        // The same file again at once, its start unanswered; then the
+        // printer reports the first print finished.
+        HeldCall held;
+        fp->svc.overrides["startProcedure"] = held.hold();
+        fp->svc.calls.clear();
+        feed_key(w->win, "Return");
+        ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+        run_for(0.6);
+        Evas_Object *preprint = top_content();
+        LogCapture log;
+        fake_printer_emit_finished(fp, "PRINT");
+        ASSERT_TRUE(run_until([&] { return log.contains("finshed Key 'PRINT'"); }));
+        run_for(0.6);
+        EXPECT_EQ(top_content(), preprint) << "no end page and no Print again over the next print";
+        EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_PRINTING}));
+
+        held.answer(fp->svc, c.reply);
+        if (c.shown) {
+            ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+            run_for(0.6);
+            EXPECT_EQ(text_of(message_page_view_get(top_content()).label), c.shown);
+            feed_key(w->win, "Return");
+            ASSERT_TRUE(run_until([&] { return top_content() == files; }));
+        } else {
+            ASSERT_TRUE(run_until([&] { return log.contains("Print has been successfully started"); }));
+            run_for(0.6);
+            EXPECT_EQ(top_content(), preprint);
+            ASSERT_NO_FATAL_FAILURE(abort_print());
+            EXPECT_EQ(messages(), std::vector<std::string>{"s:\"PRINT\" s:\"ABORT\""});
+            fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
+            run_for(0.2);
+            ASSERT_NO_FATAL_FAILURE(printer_ends_print());
+        }
+        EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(expect_no_refresh());
+        fp->svc.overrides.clear();
+        state.procedures[PROC_PRINT].step_active = nullptr;
+        print_again_forget();
+        while (states().size() > 1) {
+            ui_stack_pop(navi);
+            run_for(0.6);
+        }
+    }
+}
+
 // The stick pulled while a print from it runs: its file pages go from
 // under the print's pages, which stay with their ABORT and any error page
 // over them; once the plate is cleared the user lands where the file page

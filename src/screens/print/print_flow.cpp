@@ -53,6 +53,13 @@ print_road _road;
 // The last job number handed out; each start gets the next one.
 unsigned _jobs_started;
 
+// A print was asked for and the printer has not reported it yet: a finish
+// now is that of an earlier print (cleared a moment ago).
+bool _earlier_print_finished()
+{
+    return _road.job && !_road.printer_running;
+}
+
 // The print did not start: its pages go, and a message says so; OK leads
 // back past them to the file page the print was chosen from.
 void _print_not_started(screen_context *ctx, const char *reason)
@@ -182,6 +189,7 @@ void _firmware_finished(screen_context *ctx, procedure_data *procedure)
 void _print_ended(screen_context *ctx)
 {
     if (_clean_bed_item) return;   // the clean-up prompt leads on from here
+    if (_earlier_print_finished()) return;
     bool progress_up = _print_page_up(_progress_item);
     if (!progress_up && !_print_page_up(_preprint_item)) return;
     if (progress_up) print_progress_page_stop(elm_object_item_content_get(_progress_item));
@@ -304,6 +312,13 @@ void print_flow_finished(void *data, procedure_data *procedure)
     auto *ctx = static_cast<screen_context *>(data);
     if (!ctx || !ctx->navi || !procedure) return;
     if (_is_print(ctx, procedure)) {
+        if (_earlier_print_finished()) {
+            // The next print is under way: the one that finished is not
+            // offered again, and the new one keeps its pages and its job.
+            INF("An earlier print finished while the next one starts");
+            print_again_forget();
+            return;
+        }
         _print_ended(ctx);
         // The print is over: a reply to its start, however late, changes
         // nothing now.
