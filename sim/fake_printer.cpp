@@ -39,7 +39,9 @@ Eldbus_Message *get_available(const Eldbus_Service_Interface *iface, const Eldbu
         eldbus_message_iter_container_close(array, rec);
     }
     eldbus_message_iter_container_close(main, array);
-    return reply;
+    // A long list may not fit the socket at once.
+    fake_send_whole(fp->svc, reply);
+    return nullptr;
 }
 
 Eldbus_Message *get_active(const Eldbus_Service_Interface *iface, const Eldbus_Message *msg)
@@ -55,7 +57,8 @@ Eldbus_Message *get_active(const Eldbus_Service_Interface *iface, const Eldbus_M
         eldbus_message_iter_container_close(array, rec);
     }
     eldbus_message_iter_container_close(main, array);
-    return reply;
+    fake_send_whole(fp->svc, reply);
+    return nullptr;
 }
 
 // Reads a string variant of an a{sv} entry into out.

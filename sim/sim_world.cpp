@@ -114,6 +114,18 @@ struct sim_world {
 
     medium media[2] = {{"media-usb.mount", "usb", "usb", "/dev/sda1"},
                        {"media-sd.mount", "sd", "flash", "/dev/mmcblk1p1"}};
+
+    // "start delay N": PRINT's start is answered N seconds late (the print
+    // runs meanwhile); the calls waiting for their answer.
+    double start_delay = 0;
+    std::vector<struct held_start *> held;
+};
+
+// A start of PRINT whose answer waits for its timer.
+struct held_start {
+    sim_world *w;
+    Eldbus_Message *call;
+    Ecore_Timer *timer;
 };
 
 namespace {
@@ -334,10 +346,53 @@ void hotend_switch(sim_world *w)
     hotend_meta(w);
 }
 
+void held_start_end(held_start *h)
+{
+    auto &held = h->w->held;
+    held.erase(std::remove(held.begin(), held.end(), h), held.end());
+    eldbus_message_unref(h->call);
+    delete h;
+}
+
+Eina_Bool held_start_answer_cb(void *data)
+{
+    auto *h = static_cast<held_start *>(data);
+    Eldbus_Message *reply = eldbus_message_method_return_new(h->call);
+    eldbus_message_arguments_append(reply, "b", h->w->printer->start_result ? EINA_TRUE : EINA_FALSE);
+    eldbus_connection_send(h->w->printer->svc.conn, reply, nullptr, nullptr, -1);
+    h->timer = nullptr;
+    held_start_end(h);
+    return ECORE_CALLBACK_CANCEL;
+}
+
+// Answers "startProcedure" in place of the fake printer while starts are
+// delayed: PRINT later, the others at once.
+reply_builder delayed_start(sim_world *w)
+{
+    return [w](const Eldbus_Message *call) -> Eldbus_Message * {
+        const char *key = nullptr;
+        Eldbus_Message_Iter *dict = nullptr;
+        if (eldbus_message_arguments_get(call, "sa{sv}", &key, &dict) && key && std::string(key) == "PRINT") {
+            auto *h = new held_start{w, eldbus_message_ref(const_cast<Eldbus_Message *>(call)), nullptr};
+            h->timer = ecore_timer_add(w->start_delay, held_start_answer_cb, h);
+            w->held.push_back(h);
+            return nullptr;
+        }
+        Eldbus_Message *reply = eldbus_message_method_return_new(call);
+        eldbus_message_arguments_append(reply, "b", w->printer->start_result ? EINA_TRUE : EINA_FALSE);
+        return reply;
+    };
+}
+
 void handle_start(sim_world *w, const recorded_call &c)
 {
     std::string key = quoted(c.args, 0);
     if (key == "PRINT") {
+        if (w->start_delay > 0 && w->print == print_phase::IDLE && w->printer->start_result) {
+            // The fake printer did not see this call: take the job from it.
+            w->printer->print_name = quoted(c.args, 2);
+            w->printer->print_url = quoted(c.args, 4);
+        }
         // A refused start ("start refuse") starts nothing.
         if (w->print == print_phase::IDLE && w->printer->start_result) print_start(w);
         return;
@@ -517,6 +572,8 @@ const char *sim_world_help()
            "  firmware                  start a firmware update (checking, writing, verifying)\n"
            "  print finish              jump a running print to its end\n"
            "  start refuse|accept       answer false (or true again) to startProcedure\n"
+           "  start delay SECONDS       answer startProcedure of PRINT that late (the\n"
+           "                            print runs meanwhile); 0: at once again\n"
            "  print abort               end a running print at once, as the printer\n"
            "                            itself would on a failure (an ABORT sent by\n"
            "                            orvane goes through the clean-up first)\n"
@@ -560,6 +617,11 @@ void sim_world_stop(sim_world *w)
 {
     if (!w) return;
     if (w->timer) ecore_timer_del(w->timer);
+    while (!w->held.empty()) {
+        held_start *h = w->held.back();
+        if (h->timer) ecore_timer_del(h->timer);
+        held_start_end(h);
+    }
     fake_printer_stop(w->printer);
     fake_network_stop(w->network);
     fake_systemd_stop(w->systemd);
@@ -603,6 +665,15 @@ std::string sim_world_command(sim_world *w, const std::string &line, bool &quit)
         firmware_meta(w);
         enter_step(w, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_CHECKING", true);
         return "firmware update started";
+    }
+    if (cmd == "start" && a == "delay") {
+        in >> b;
+        double seconds = atof(b.c_str());
+        if (seconds < 0 || b.empty()) return "usage: start delay SECONDS";
+        w->start_delay = seconds;
+        if (seconds > 0) w->printer->svc.overrides["startProcedure"] = delayed_start(w);
+        else w->printer->svc.overrides.erase("startProcedure");
+        return seconds > 0 ? "print starts answered " + b + " s late" : "starts answered at once";
     }
     if (cmd == "start" && (a == "refuse" || a == "accept")) {
         w->printer->start_result = a == "accept";

@@ -49,7 +49,7 @@ TEST_F(PromptFixture, AbortAsksWithYesLeftAndNoRightFocusedOnNo)
     Evas_Object *confirm = top_content();
     ASSERT_NE(confirm, preprint);
     EXPECT_NE(find_by_text(confirm, "<br>Abort the print?"), nullptr);
-    EXPECT_EQ(ui_stack_page_state_get(top()), PAGE_NORMAL);
+    EXPECT_EQ(ui_stack_page_state_get(top()), PAGE_PRINTING) << "it goes with the print's pages";
     Evas_Object *yes = find_by_text(confirm, "Yes");
     Evas_Object *no = find_by_text(confirm, "No");
     ASSERT_NE(yes, nullptr);

@@ -427,3 +427,84 @@ TEST_F(LifecycleFixture, FirmwareUpdateOnePageOutcomeAndNoPollingLeft)
         firmware.step_active = nullptr;
     }
 }
+
+// A service that lists thousands of records, or repeats a step many times
+// a second, floods no log: the lines a record would repeat are summed up,
+// and a repeat of an unchanged step is logged once; what the records and
+// steps call for still happens, once.
+TEST_F(LifecycleFixture, LongListsAndRepeatedStepsAreSummedUp)
+{
+    constexpr unsigned N = 20000;
+    struct flood_case {
+        const char *name;
+        std::function<void(LifecycleFixture &)> flood;
+        std::vector<std::pair<int, std::string>> lines;   // each logged exactly once
+        size_t pages;                                     // pages above the bottom after it
+    } cases[] = {
+        {"unknown procedures offered",
+         [](LifecycleFixture &f) {
+             f.fp->available.clear();
+             for (unsigned i = 0; i < N; i++) f.fp->available.push_back({"GADGET_" + std::to_string(i), true});
+             f.fp->available.push_back({"PRINT", true});
+             f.ask("getAvailableProcedures", _on_get_available_procedures_ret);
+         },
+         {{EINA_LOG_LEVEL_WARN, "Procedure not found: 'GADGET_0'"},
+          {EINA_LOG_LEVEL_WARN, std::to_string(N - 1) + " more procedures not found"}},
+         0},
+        {"unknown procedures active",
+         [](LifecycleFixture &f) {
+             f.fp->active.clear();
+             for (unsigned i = 0; i < N; i++) f.fp->active.push_back({"GADGET_" + std::to_string(i), "RUNNING"});
+             f.fp->active.push_back({"PRINT", "PRINTING"});
+             f.ask("getActiveProcedures", _on_get_active_procedures_ret);
+         },
+         {{EINA_LOG_LEVEL_ERR, "Unknown procedure GADGET_0"},
+          {EINA_LOG_LEVEL_ERR, std::to_string(N - 1) + " more records of unknown procedures"},
+          {EINA_LOG_LEVEL_ERR, "Key 'PRINT' step 'PRINTING'"}},
+         1},
+        {"the print listed over and over",
+         [](LifecycleFixture &f) {
+             f.fp->active.assign(N, {"PRINT", "PRINTING"});
+             f.ask("getActiveProcedures", _on_get_active_procedures_ret);
+         },
+         {{EINA_LOG_LEVEL_ERR, "Key 'PRINT' step 'PRINTING'"},
+          {EINA_LOG_LEVEL_WARN, std::to_string(N - 1) + " records of procedures already listed, not applied"}},
+         1},
+        {"PRINTING repeated",
+         [](LifecycleFixture &f) {
+             fake_printer_emit_start(f.fp, "PRINT", "PRINTING");
+             ASSERT_TRUE(run_until([&] { return f.states().size() == 2; }));
+             for (int i = 0; i < 1000; i++) fake_printer_emit_next_step(f.fp, "PRINT", "PRINTING");
+             // The last one sent whole: the burst may not all fit the
+             // socket at once, and nothing is sent after it.
+             Eldbus_Message *last = eldbus_message_signal_new(f.fp->svc.path.c_str(), f.fp->svc.interface.c_str(),
+                                                              "onProcedureNextStep");
+             eldbus_message_arguments_append(last, "ss", "PRINT", "POST_PRINT");
+             fake_send_whole(f.fp->svc, last);
+             ASSERT_TRUE(run_until(
+                 [&] { return f.print.step_active && std::string(f.print.step_active->key) == "POST_PRINT"; }, 30));
+         },
+         {{EINA_LOG_LEVEL_INFO, "Print progress page already shown"},
+          {EINA_LOG_LEVEL_INFO, "Step PRINTING of PRINT was repeated 1000 times"},
+          {EINA_LOG_LEVEL_ERR, "next: Key 'PRINT' step 'POST_PRINT'"}},
+         1},
+    };
+    for (const flood_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        ASSERT_NO_FATAL_FAILURE(c.flood(*this));
+        run_for(0.6);
+        for (const auto &[level, line] : c.lines) EXPECT_EQ(log.count(level, line), 1) << line;
+        EXPECT_LT(log.ours().size(), 20u) << "lines logged: " << log.ours().size();
+        EXPECT_EQ(states().size(), c.pages + 1);
+        EXPECT_EQ(print_progress_view_get().refreshing, c.pages > 0);
+        // Back to no page and an idle print for the next case.
+        while (states().size() > 1) {
+            ui_stack_pop(navi);
+            run_for(0.6);
+        }
+        print.step_active = nullptr;
+        print.status = PROC_READY;
+        fp->active.clear();
+    }
+}

@@ -225,7 +225,8 @@ TEST_F(PrinterErrors, BadReportsAreOnlyLogged)
 }
 
 // One page per error code: the same code again gives its page the newer
-// text, another code stacks a page of its own. Rows run in order on one
+// text and brings it to the top when it was covered, another code stacks a
+// page of its own. Rows run in order on one
 // stack; each names the stack it leaves (codes, bottom first).
 TEST_F(PrinterErrors, OnePagePerCodeTheSameCodeAgainUpdatesIt)
 {
@@ -239,8 +240,9 @@ TEST_F(PrinterErrors, OnePagePerCodeTheSameCodeAgainUpdatesIt)
         {"first report", 5, "Door open", {5}, "Printer error 5.\nDoor open"},
         {"same code, newer text", 5, "Door still open", {5}, "Printer error 5.\nDoor still open"},
         {"another code stacks", 6, "Fan stalled", {5, 6}, "Printer error 6.\nFan stalled"},
-        {"the covered code again", 5, "Door open again", {5, 6}, "Printer error 6.\nFan stalled"},
-        {"top code again", 6, "Fan stopped", {5, 6}, "Printer error 6.\nFan stopped"},
+        {"the covered code again comes up", 5, "Door open again", {6, 5}, "Printer error 5.\nDoor open again"},
+        {"and the other one again", 6, "Fan stopped", {5, 6}, "Printer error 6.\nFan stopped"},
+        {"top code again", 6, "Fan stalled", {5, 6}, "Printer error 6.\nFan stalled"},
     };
     auto codes_shown = [&] {
         std::vector<unsigned> out;

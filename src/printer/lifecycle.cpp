@@ -1,6 +1,8 @@
 #include "printer/lifecycle.h"
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "core/dbus_util.h"
 #include "core/log.h"
@@ -22,6 +24,37 @@ bool _key_step_get(const Eldbus_Message *msg, const char **key, const char **ste
     return true;
 }
 
+// Lines a long list would repeat once per record: the first is logged as
+// it comes, the others are counted and summed up in one line at the end,
+// so that a service listing thousands of records floods no log.
+struct repeated_line {
+    unsigned count = 0;
+    bool first() { return count++ == 0; }
+};
+
+// Repeats of an unchanged step, per procedure: the first repeat is logged,
+// the others are counted until the step changes.
+std::array<unsigned, PROC_LAST> _step_repeats;
+
+unsigned &_repeats_of(const procedure_data *procedure)
+{
+    static unsigned none;
+    ptrdiff_t i = procedure - procedures;
+    if (i < 0 || i >= PROC_LAST) return none = 0;
+    return _step_repeats[static_cast<size_t>(i)];
+}
+
+// The step of procedure changes (or it starts or ends): a run of repeats
+// of the step it leaves is summed up.
+void _step_changes(const procedure_data *procedure)
+{
+    unsigned &repeats = _repeats_of(procedure);
+    if (repeats > 1)
+        INF("Step %s of %s was repeated %u times", procedure->step_active ? procedure->step_active->key : "?",
+            procedure->key, repeats);
+    repeats = 0;
+}
+
 }  // namespace
 
 void _on_get_available_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *pending)
@@ -34,6 +67,7 @@ void _on_get_available_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_
         return;
     }
     procedure_data *table = procedures;
+    repeated_line unknown;
     Eldbus_Message_Iter *record = nullptr;
     while (eldbus_message_iter_get_and_next(array, 'r', &record)) {
         const char *key = nullptr;
@@ -46,8 +80,9 @@ void _on_get_available_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_
             table[i].executable = executable;
             found = true;
         }
-        if (!found) WRN("Procedure not found: '%s'", key);
+        if (!found && unknown.first()) WRN("Procedure not found: '%s'", key);
     }
+    if (unknown.count > 1) WRN("%u more procedures not found", unknown.count - 1);
 }
 
 void _on_get_active_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *pending)
@@ -59,26 +94,45 @@ void _on_get_active_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pen
         ERR("Message content does not match expected \"a(ss)\" signature.");
         return;
     }
+    // Each procedure once: a record of a procedure already listed is
+    // counted, not applied again.
+    std::vector<bool> listed(PROC_LAST, false);
+    repeated_line unknown, unknown_step, again;
     Eldbus_Message_Iter *record = nullptr;
     while (eldbus_message_iter_get_and_next(array, 'r', &record)) {
         const char *key = nullptr, *step = nullptr;
         if (!eldbus_message_iter_arguments_get(record, "ss", &key, &step)) continue;
-        ERR("Key '%s' step '%s'", key, step);
         procedure_data *procedure = procedure_get(key);
         if (!procedure) {
             // One record the client does not know must not hide the others
             // (a running print listed after it).
-            ERR("Unknown procedure %s", key);
+            if (unknown.first()) {
+                ERR("Key '%s' step '%s'", key, step);
+                ERR("Unknown procedure %s", key);
+            }
             continue;
         }
+        ptrdiff_t index = procedure - procedures;
+        if (index >= 0 && index < PROC_LAST) {
+            if (listed[static_cast<size_t>(index)]) {
+                again.count++;
+                continue;
+            }
+            listed[static_cast<size_t>(index)] = true;
+        }
+        ERR("Key '%s' step '%s'", key, step);
+        _step_changes(procedure);
         procedure->status = PROC_ACTIVE;
         procedure->step_active = procedure_step_get(procedure, step);
         if (!procedure->step_active) {
-            ERR("Unknown step %s in procedure %s", step, key);
+            if (unknown_step.first()) ERR("Unknown step %s in procedure %s", step, key);
             continue;
         }
         procedure_process_step(procedure);
     }
+    if (unknown.count > 1) ERR("%u more records of unknown procedures", unknown.count - 1);
+    if (unknown_step.count > 1) ERR("%u more records of unknown steps", unknown_step.count - 1);
+    if (again.count) WRN("%u records of procedures already listed, not applied", again.count);
 }
 
 void _on_procedure_start_ret(void *, const Eldbus_Message *msg)
@@ -91,6 +145,7 @@ void _on_procedure_start_ret(void *, const Eldbus_Message *msg)
         ERR("Unknown procedure %s", key);
         return;
     }
+    _step_changes(procedure);
     procedure->status = PROC_ACTIVE;
     procedure->step_active = procedure_step_get(procedure, step);
     if (!procedure->step_active) {
@@ -104,13 +159,23 @@ void _on_procedure_next_step_ret(void *, const Eldbus_Message *msg)
 {
     const char *key = nullptr, *step = nullptr;
     if (!_key_step_get(msg, &key, &step)) return;
-    ERR("next: Key '%s' step '%s'", key, step);
     procedure_data *procedure = procedure_get(key);
+    const procedure_step *entry = procedure ? procedure_step_get(procedure, step) : nullptr;
+    if (entry && entry == procedure->step_active) {
+        // The same step again (a printer that reports its step over and
+        // over): logged once, then counted; the listener still hears it.
+        if (_repeats_of(procedure)++ == 0)
+            INF("next: Key '%s' step '%s' again; further repeats are counted", key, step);
+        printer_report_step(procedure);
+        return;
+    }
+    ERR("next: Key '%s' step '%s'", key, step);
     if (!procedure) {
         WRN("Unknown procedure, %s.", key);
         return;
     }
-    procedure->step_active = procedure_step_get(procedure, step);
+    _step_changes(procedure);
+    procedure->step_active = entry;
     if (!procedure->step_active) {
         ERR("Unknown step %s in procedure %s", step, key);
         return;
@@ -133,6 +198,7 @@ void _on_procedure_finished_ret(void *, const Eldbus_Message *msg)
         ERR("Unknown procedure %s", key);
         return;
     }
+    _step_changes(procedure);
     procedure->step_active = nullptr;
     procedure->status = PROC_FINISHED;
     printer_report_finished(procedure);

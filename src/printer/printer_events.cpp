@@ -28,9 +28,9 @@ void printer_report_error(unsigned code, const char *text)
     if (_listener.error) _listener.error(_listener.data, code, text);
 }
 
-void printer_report_print_refused(const char *reason)
+void printer_report_print_refused(const print_refusal &refusal)
 {
-    if (_listener.print_refused) _listener.print_refused(_listener.data, reason);
+    if (_listener.print_refused) _listener.print_refused(_listener.data, &refusal);
 }
 
 void printer_report_message_refused(procedure_data *p, const procedure_msg *msg, const char *reason)

@@ -7,6 +7,13 @@
 
 namespace orvane {
 
+// A print start that came to nothing.
+struct print_refusal {
+    unsigned job;         // the job the start was sent for (see procedure_print_start)
+    const char *reason;   // the printer's error text, or null; outside text
+    bool no_answer;       // the printer did not answer before the bus gave up
+};
+
 struct printer_listener {
     // A procedure entered a step (a signal, or the start-up list of active
     // procedures); its step_active names the step.
@@ -16,9 +23,8 @@ struct printer_listener {
     // The printer reported an error to show (level 255 is never reported).
     void (*error)(void *data, unsigned code, const char *text);
     // The printer did not start the print asked for: it said no, answered
-    // with an error (reason: its text) or could not be reached. reason may
-    // be null; it is outside text.
-    void (*print_refused)(void *data, const char *reason);
+    // with an error, did not answer in time or could not be reached.
+    void (*print_refused)(void *data, const print_refusal *refusal);
     // The printer refused a message to a procedure (it answered false or
     // with an error; reason: the error's text, or null).
     void (*message_refused)(void *data, procedure_data *p, const procedure_msg *msg,
@@ -33,7 +39,7 @@ void printer_listener_set(const printer_listener *listener);
 void printer_report_step(procedure_data *p);
 void printer_report_finished(procedure_data *p);
 void printer_report_error(unsigned code, const char *text);
-void printer_report_print_refused(const char *reason);
+void printer_report_print_refused(const print_refusal &refusal);
 void printer_report_message_refused(procedure_data *p, const procedure_msg *msg, const char *reason);
 
 }  // namespace orvane

@@ -117,26 +117,38 @@ const char *error_reason(const Eldbus_Message *msg, bool *cancelled)
     return text && *text ? text : name;
 }
 
+// What a print start's reply is about; made for the call, freed by its
+// reply handler.
+struct print_call {
+    print_data *print;
+    unsigned job;
+};
+
 void _on_start_print_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 {
+    auto *call = static_cast<print_call *>(data);
     bool cancelled = false;
     const char *reason = error_reason(msg, &cancelled);
+    const char *error_name = nullptr;
+    eldbus_message_error_get(msg, &error_name, nullptr);
     Eina_Bool started = EINA_FALSE;
     if (!bool_reply(msg, "Signature mistmatch, \"b\".", &started)) {
         // An error reply (no printer service among them) means no print,
         // and so does a body of another shape: the printer said nothing
         // that reads as started, and nothing will follow it. Only a call
-        // cancelled because the program ends is left unanswered.
-        if (!cancelled) printer_report_print_refused(reason);
-        return;
-    }
-    if (started) {
+        // cancelled because the program ends is left unanswered. The bus
+        // giving up waiting is told apart: the printer may well be
+        // printing it.
+        bool no_answer = error_name && strcmp(error_name, ELDBUS_ERROR_PENDING_TIMEOUT) == 0;
+        if (!cancelled) printer_report_print_refused({call->job, no_answer ? nullptr : reason, no_answer});
+    } else if (started) {
         INF("Print has been successfully started");
-        if (auto *print = static_cast<print_data *>(data)) print->block = false;
+        if (call->print) call->print->block = false;
     } else {
         ERR("Unable to start print");
-        printer_report_print_refused(nullptr);
+        printer_report_print_refused({call->job, nullptr, false});
     }
+    delete call;
 }
 
 // What a message reply is about; made for the call, freed by its reply
@@ -192,10 +204,14 @@ Eldbus_Pending *procedure_start_hotend(enum procedure_key proc_key, int32_t hote
                            procedures[proc_key].key);
 }
 
-Eldbus_Pending *procedure_print_start(print_data *print)
+Eldbus_Pending *procedure_print_start(print_data *print, unsigned job)
 {
     if (!print) return nullptr;
-    return start_procedure(procedures[PROC_PRINT].key, fill_print, print, _on_start_print_ret, print);
+    auto *call = new print_call{print, job};
+    Eldbus_Pending *pending =
+        start_procedure(procedures[PROC_PRINT].key, fill_print, print, _on_start_print_ret, call);
+    if (!pending) delete call;
+    return pending;
 }
 
 Eldbus_Pending *procedure_target_set(enum procedure_key proc_key)

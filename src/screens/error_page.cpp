@@ -145,9 +145,24 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
     // start-up report of a restarted service) gives that page the newer
     // text instead of a second page.
     if (error_page *shown = _page_of(orvane->navi, error_code)) {
-        INF("Printer error %u already shown, text updated", error_code);
-        if (shown->label) elm_object_text_set(shown->label, markup_truncate(text, ERROR_TEXT_MAX).c_str());
-        return;
+        Elm_Object_Item *top = elm_naviframe_top_item_get(orvane->navi);
+        if (top && elm_object_item_content_get(top) == shown->box) {
+            INF("Printer error %u already shown, text updated", error_code);
+            if (shown->label) elm_object_text_set(shown->label, markup_truncate(text, ERROR_TEXT_MAX).c_str());
+            return;
+        }
+        // Buried under other pages, it would say nothing: it comes up
+        // again, as a new page with the newer text.
+        INF("Printer error %u shown under other pages, brought up", error_code);
+        Eina_List *items = elm_naviframe_items_get(orvane->navi);
+        Eina_List *node;
+        void *data;
+        Elm_Object_Item *buried = nullptr;
+        EINA_LIST_FOREACH(items, node, data)
+            if (elm_object_item_content_get(static_cast<Elm_Object_Item *>(data)) == shown->box)
+                buried = static_cast<Elm_Object_Item *>(data);
+        eina_list_free(items);
+        if (buried) elm_object_item_del(buried);
     }
 
     error_pages_bound(orvane->navi);

@@ -33,6 +33,38 @@ bool _on_top(const message_page *page)
     return top && elm_object_item_content_get(top) == page->box;
 }
 
+// Where OK to the main menu stops: the bottom page, or an error page below
+// the top one, which no OK may take away unread.
+Elm_Object_Item *_main_menu_stop(Evas_Object *navi)
+{
+    Eina_List *items = elm_naviframe_items_get(navi);
+    Elm_Object_Item *to = static_cast<Elm_Object_Item *>(eina_list_data_get(items));
+    Eina_List *node = eina_list_last(items);
+    for (node = node ? eina_list_prev(node) : nullptr; node; node = eina_list_prev(node)) {
+        auto *item = static_cast<Elm_Object_Item *>(eina_list_data_get(node));
+        if (ui_stack_page_state_get(item) != PAGE_ERROR) continue;
+        to = item;
+        break;
+    }
+    eina_list_free(items);
+    return to;
+}
+
+// The lowest of the error pages on top of navi, or null when the top page
+// is not one.
+Elm_Object_Item *_errors_on_top(Evas_Object *navi)
+{
+    Eina_List *items = elm_naviframe_items_get(navi);
+    Elm_Object_Item *lowest = nullptr;
+    for (Eina_List *node = eina_list_last(items); node; node = eina_list_prev(node)) {
+        auto *item = static_cast<Elm_Object_Item *>(eina_list_data_get(node));
+        if (ui_stack_page_state_get(item) != PAGE_ERROR) break;
+        lowest = item;
+    }
+    eina_list_free(items);
+    return lowest;
+}
+
 void _cb_ok(void *data, Evas_Object *, void *)
 {
     auto *page = static_cast<message_page *>(data);
@@ -41,10 +73,10 @@ void _cb_ok(void *data, Evas_Object *, void *)
         ui_stack_pop(page->navi);
         return;
     }
-    Elm_Object_Item *bottom = elm_naviframe_bottom_item_get(page->navi);
-    if (!bottom) return;
-    ui_knob_handlers_pop(page->navi, bottom);
-    elm_naviframe_item_pop_to(bottom);
+    Elm_Object_Item *to = _main_menu_stop(page->navi);
+    if (!to) return;
+    ui_knob_handlers_pop(page->navi, to);
+    elm_naviframe_item_pop_to(to);
 }
 
 void _cb_page_del(void *data, Evas *, Evas_Object *, void *)
@@ -55,7 +87,7 @@ void _cb_page_del(void *data, Evas *, Evas_Object *, void *)
 }  // namespace
 
 Elm_Object_Item *message_page_push(Evas_Object *navi, const char *title, const char *reason,
-                                   message_ok ok, navi_page_state page_state)
+                                   message_ok ok, navi_page_state page_state, message_place place)
 {
     if (!navi || !title) return nullptr;
     auto *page = new message_page{navi, nullptr, nullptr, nullptr, ok};
@@ -85,12 +117,25 @@ Elm_Object_Item *message_page_push(Evas_Object *navi, const char *title, const c
     evas_object_show(page->ok);
     elm_box_pack_end(page->box, page->ok);
 
-    Elm_Object_Item *item = ui_stack_push(navi, page->box, page_state);
+    Elm_Object_Item *errors = place == MESSAGE_UNDER_ERRORS ? _errors_on_top(navi) : nullptr;
+    Elm_Object_Item *item = nullptr;
+    if (errors) {
+        item = elm_naviframe_item_insert_before(navi, errors, nullptr, nullptr, nullptr, page->box, nullptr);
+        if (item) {
+            elm_naviframe_item_title_enabled_set(item, EINA_FALSE, EINA_FALSE);
+            ui_stack_page_state_set(item, page_state);
+            INF("Message laid under the error pages");
+        }
+    } else {
+        item = ui_stack_push(navi, page->box, page_state);
+    }
     if (!item) {
         evas_object_del(page->box);
         return nullptr;
     }
-    elm_object_focus_set(page->ok, EINA_TRUE);
+    // Under an error page it waits; the naviframe focuses it when it is
+    // the top page again.
+    if (!errors) elm_object_focus_set(page->ok, EINA_TRUE);
     return item;
 }
 

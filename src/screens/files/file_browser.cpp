@@ -534,16 +534,22 @@ void file_browser_media_changed(void *data)
     // above it go, back to the page it was opened from.
     Elm_Object_Item *below = nullptr, *prev = nullptr;
     const _filelist_data *gone = nullptr;
+    // The pages of media no longer tracked from there up, and whether a
+    // page of another kind (a print's, an error) lies above them.
+    std::vector<Elm_Object_Item *> gone_pages;
+    bool others_above = false;
     Eina_List *node;
     void *it;
     EINA_LIST_FOREACH(items, node, it) {
         auto *item = static_cast<Elm_Object_Item *>(it);
         _filelist_data *ctx = _page_of(elm_object_item_content_get(item));
-        if (ctx && !ctx->medium.empty() && !_medium_tracked(state, ctx->medium)) {
+        bool untracked = ctx && !ctx->medium.empty() && !_medium_tracked(state, ctx->medium);
+        if (!gone && untracked) {
             gone = ctx;
             below = prev;
-            break;
         }
+        if (gone && untracked) gone_pages.push_back(item);
+        else if (gone) others_above = true;
         prev = item;
     }
     // The storage choice offers a medium no more: with none left, back
@@ -551,13 +557,24 @@ void file_browser_media_changed(void *data)
     if (below && !state->mounts && evas_object_data_get(elm_object_item_content_get(below), "storage_choice")) {
         Eina_List *at = eina_list_data_find_list(items, below);
         Eina_List *lower = at ? eina_list_prev(at) : nullptr;
-        if (lower) below = static_cast<Elm_Object_Item *>(eina_list_data_get(lower));
+        if (lower) {
+            gone_pages.push_back(below);
+            below = static_cast<Elm_Object_Item *>(eina_list_data_get(lower));
+        }
     }
     eina_list_free(items);
     if (!gone || !below) return;
-    INF("Medium %s went away, closing its pages", gone->medium.c_str());
-    ui_knob_handlers_pop(state->navi, below);
-    elm_naviframe_item_pop_to(below);
+    if (!others_above) {
+        INF("Medium %s went away, closing its pages", gone->medium.c_str());
+        ui_knob_handlers_pop(state->navi, below);
+        elm_naviframe_item_pop_to(below);
+        return;
+    }
+    // A print started from the medium (or an error) lies above its pages:
+    // those pages stay, and the medium's pages go from under them, so
+    // that leaving the print lands where the file page would have led.
+    INF("Medium %s went away under other pages, closing its pages beneath them", gone->medium.c_str());
+    for (Elm_Object_Item *item : gone_pages) elm_object_item_del(item);
 }
 
 void menu_internal_storage(screen_context *state)

@@ -110,7 +110,8 @@ void _print_abort_confirm_cb(void *data, Evas_Object *, void *)
     if (!state) return;
     Evas_Object *page = orvane_menu_confirm(state->navi, N_("<br>Abort the print?"), N_("No"),
                                             &but_print_abort);
-    if (!ui_stack_push(state->navi, page, PAGE_NORMAL)) return;
+    // A print page: it goes with the print's pages when the print ends.
+    if (!ui_stack_push(state->navi, page, PAGE_PRINTING)) return;
     // Start on "No": a stray double click must not abort a long print.
     if (Evas_Object *no = _button_find(page, gettext("No"))) _focus_on_page_shown(state->navi, no);
 }
@@ -119,9 +120,15 @@ void _print_abort_cb(void *data, Evas_Object *obj, void *)
 {
     auto *state = static_cast<screen_context *>(data);
     if (!state || !_on_top_page(state->navi, obj)) return;
+    // A confirmation whose print ended meanwhile aborts nothing.
+    bool print_gone = ui_stack_page_state_get(elm_naviframe_top_item_get(state->navi)) != PAGE_PRINTING;
     // Back to the page the abort was asked from; what becomes of the abort
     // is shown over it.
     ui_stack_pop(state->navi);
+    if (print_gone) {
+        INF("Abort confirmed for a print that is over: nothing sent");
+        return;
+    }
     print_flow_abort(state);
 }
 
@@ -243,7 +250,7 @@ void _cleaned_bed_cb(void *data, Evas_Object *obj, void *)
     if (!state || !_on_top_page(state->navi, obj)) return;
     procedure_print_printer_cleaned();
     // Offered again once the printer is idle.
-    print_again_remember(&state->print);
+    print_again_remember(state, &state->print);
     // The pop passes over the print pages marked invalid and deletes them
     // without their pop callback, which would have dropped the finished
     // job; drop it here, so that the next print does not start from this

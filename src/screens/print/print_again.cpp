@@ -10,6 +10,8 @@
 #include "core/markup.h"
 #include "printer/print_data.h"
 #include "screens/files/file_browser.h"
+#include "storage/disk.h"
+#include "storage/mounts.h"
 #include "screens/print/print_flow.h"
 #include "ui/layouts.h"
 #include "ui/ui_input.h"
@@ -22,6 +24,7 @@ namespace {
 // The job of the last clean-bed answer, until the printer is idle.
 std::string _path;
 std::string _name;
+std::string _source;
 
 struct again_page {
     screen_context *state;
@@ -138,19 +141,33 @@ Evas_Object *label_add(Evas_Object *box, const std::string &markup)
     return l;
 }
 
-again_page *page_build(screen_context *state, const char *path, const char *name);
+again_page *page_build(screen_context *state, const char *path, const char *name, const std::string &source);
+
+// True when path lies inside the folder dir.
+bool inside(const char *path, const char *dir)
+{
+    size_t n = dir ? strlen(dir) : 0;
+    return n > 0 && path && strncmp(path, dir, n) == 0 && (path[n] == '/' || dir[n - 1] == '/');
+}
 
 }  // namespace
 
-std::string print_again_source(const char *path)
+std::string print_again_source(const screen_context *state, const char *path)
 {
-    const char *internal = file_browser_internal_storage_get();
-    size_t n = internal ? strlen(internal) : 0;
-    bool inside = n > 0 && path && strncmp(path, internal, n) == 0 && (path[n] == '/' || internal[n - 1] == '/');
-    return gettext(inside ? "Internal storage" : "USB storage");
+    if (inside(path, file_browser_internal_storage_get())) return gettext("Internal storage");
+    // A medium is named as its file page names it.
+    Eina_List *node;
+    void *data;
+    EINA_LIST_FOREACH(state ? state->mounts : nullptr, node, data) {
+        auto *mount = static_cast<mount_data *>(data);
+        if (!mount || !mount->disk || !inside(path, disk().mount_point_get(mount->disk))) continue;
+        if (disk().type_get(mount->disk) == EEZE_DISK_TYPE_FLASH) return gettext("SD card");
+        break;
+    }
+    return gettext("USB storage");
 }
 
-void print_again_remember(const print_data *job)
+void print_again_remember(const screen_context *state, const print_data *job)
 {
     if (!job || !job->path || !job->jobname) {
         print_again_forget();
@@ -158,20 +175,23 @@ void print_again_remember(const print_data *job)
     }
     _path = job->path;
     _name = job->jobname;
+    // Where it lies is told now, while its medium is still tracked.
+    _source = print_again_source(state, job->path);
 }
 
 void print_again_forget()
 {
     _path.clear();
     _name.clear();
+    _source.clear();
 }
 
 void print_again_printer_idle(screen_context *state)
 {
     if (_path.empty() || !state || !state->navi) return;
-    std::string path = std::move(_path), name = std::move(_name);
+    std::string path = std::move(_path), name = std::move(_name), source = std::move(_source);
     print_again_forget();
-    again_page *page = page_build(state, path.c_str(), name.c_str());
+    again_page *page = page_build(state, path.c_str(), name.c_str(), source);
     if (!page) return;
     Evas_Object *no = page->no;
     if (!ui_stack_push(state->navi, page->content, PAGE_NORMAL)) {
@@ -187,13 +207,13 @@ void print_again_printer_idle(screen_context *state)
 Evas_Object *print_again_page(screen_context *state, const char *path, const char *name)
 {
     if (!state || !state->navi || !path) return nullptr;
-    again_page *page = page_build(state, path, name);
+    again_page *page = page_build(state, path, name, print_again_source(state, path));
     return page ? page->content : nullptr;
 }
 
 namespace {
 
-again_page *page_build(screen_context *state, const char *path, const char *name)
+again_page *page_build(screen_context *state, const char *path, const char *name, const std::string &source)
 {
     Evas_Object *navi = state->navi;
     auto *page = new again_page{state, nullptr, nullptr, nullptr, nullptr, nullptr, path};
@@ -205,7 +225,7 @@ again_page *page_build(screen_context *state, const char *path, const char *name
     page->title = label_add(top, gettext("Print again?"));
     // Outside text: the job's name and where its file lies.
     label_add(top, markup_escape_name(utf8_truncate(name ? name : "", 64)));
-    label_add(top, markup_escape(print_again_source(path)));
+    label_add(top, markup_escape(source));
 
     Evas_Object *buttons = elm_box_add(navi);
     elm_box_horizontal_set(buttons, EINA_TRUE);

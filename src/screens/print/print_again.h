@@ -11,8 +11,9 @@
 namespace orvane {
 
 // The clean-bed prompt was answered: remember the job that just finished
-// (its file and name) for the page shown once the printer is idle.
-void print_again_remember(const print_data *job);
+// (its file, name and where it lies) for the page shown once the printer
+// is idle.
+void print_again_remember(const screen_context *state, const print_data *job);
 // The printer's print procedure finished: with a remembered job, push the
 // page for it (once).
 void print_again_printer_idle(screen_context *state);
@@ -24,7 +25,8 @@ void print_again_forget();
 // only "No" is left.
 Evas_Object *print_again_page(screen_context *state, const char *path, const char *name);
 
-// Where a file lies, as the page says it: internal storage or a medium.
-std::string print_again_source(const char *path);
+// Where a file lies, as the page says it: internal storage, the SD card or
+// USB storage (a medium state tracks, by its disk type).
+std::string print_again_source(const screen_context *state, const char *path);
 
 }  // namespace orvane

@@ -43,8 +43,22 @@ bool _print_page_up(const Elm_Object_Item *item)
 struct print_road {
     bool post_print_seen;
     bool abort_sent;
+    // The job the start was sent for (0: none, or it is over), and whether
+    // the printer has reported it running since: its own signals outrank
+    // whatever the start's reply says later.
+    unsigned job;
+    bool printer_running;
 };
 print_road _road;
+// The last job number handed out; each start gets the next one.
+unsigned _jobs_started;
+
+// A print was asked for and the printer has not reported it yet: a finish
+// now is that of an earlier print (cleared a moment ago).
+bool _earlier_print_finished()
+{
+    return _road.job && !_road.printer_running;
+}
 
 // The print did not start: its pages go, and a message says so; OK leads
 // back past them to the file page the print was chosen from.
@@ -86,7 +100,13 @@ void _print_progress_push(screen_context *ctx, procedure_data *procedure)
     // yet passed over as a finished print's page) keeps that page.
     if (_progress_item && ui_stack_page_state_get(_progress_item) == PAGE_PRINTING &&
         print_progress_page_live(elm_object_item_content_get(_progress_item))) {
-        INF("Print progress page already shown");
+        // Said once per page: a printer may repeat the step many times a
+        // second.
+        Evas_Object *page = elm_object_item_content_get(_progress_item);
+        if (!evas_object_data_get(page, "repeat_logged")) {
+            INF("Print progress page already shown");
+            evas_object_data_set(page, "repeat_logged", page);
+        }
         return;
     }
     Evas_Object *content =
@@ -169,6 +189,7 @@ void _firmware_finished(screen_context *ctx, procedure_data *procedure)
 void _print_ended(screen_context *ctx)
 {
     if (_clean_bed_item) return;   // the clean-up prompt leads on from here
+    if (_earlier_print_finished()) return;
     bool progress_up = _print_page_up(_progress_item);
     if (!progress_up && !_print_page_up(_preprint_item)) return;
     if (progress_up) print_progress_page_stop(elm_object_item_content_get(_progress_item));
@@ -176,8 +197,10 @@ void _print_ended(screen_context *ctx)
     orvane_print_data_clear(&ctx->print);
     bool aborted = _road.abort_sent || !_road.post_print_seen;
     INF("Print ended without clean-up (%s)", aborted ? "aborted" : "ended");
+    // Under any error page on top: an error that explains the end is
+    // read first.
     message_page_push(ctx->navi, aborted ? gettext("Print aborted") : gettext("Print ended"),
-                      nullptr, MESSAGE_OK_MAIN_MENU);
+                      nullptr, MESSAGE_OK_MAIN_MENU, PAGE_NORMAL, MESSAGE_UNDER_ERRORS);
     _road = {};
 }
 
@@ -192,6 +215,7 @@ void print_flow_step(void *data, procedure_data *procedure)
 
     if (_is_print(ctx, procedure) && procedure->step_active->step == PROC_POST_PRINT)
         _road.post_print_seen = true;
+    if (_is_print(ctx, procedure) && _road.job) _road.printer_running = true;
 
     switch (procedure->step_active->step) {
     case STEP_PRINTING:
@@ -226,7 +250,9 @@ bool print_flow_start(screen_context *ctx, const char *path)
         return false;
     }
     _road = {};
-    if (!procedure_print_start(&ctx->print)) {
+    _road.job = ++_jobs_started;
+    if (!_road.job) _road.job = ++_jobs_started;   // 0 names no job
+    if (!procedure_print_start(&ctx->print, _road.job)) {
         ERR("Print start not sent: no printer service");
         _print_not_started(ctx, nullptr);
         return false;
@@ -242,13 +268,27 @@ bool print_flow_start(screen_context *ctx, const char *path)
     return true;
 }
 
-void print_flow_print_refused(void *data, const char *reason)
+void print_flow_print_refused(void *data, const print_refusal *refusal)
 {
     auto *ctx = static_cast<screen_context *>(data);
+    if (!ctx || !ctx->navi || !refusal) return;
+    const char *what = refusal->no_answer ? "not answered" : "refused";
+    // A reply belongs to the print it was sent for: one of an earlier
+    // print (left, ended, or followed by another) changes nothing.
+    if (refusal->job == 0 || refusal->job != _road.job) {
+        INF("Start of an earlier print %s: nothing changes", what);
+        return;
+    }
+    // The printer reports the print as running: that outranks the reply.
+    if (_road.printer_running) {
+        WRN("Print start %s, but the printer reports the print running: its pages stay", what);
+        return;
+    }
     // Only the print whose pre-print page is up is answered here; a late
     // answer to a print the user already left changes nothing.
-    if (!ctx || !ctx->navi || !_print_page_up(_preprint_item)) return;
-    _print_not_started(ctx, reason);
+    if (!_print_page_up(_preprint_item)) return;
+    _road.job = 0;
+    _print_not_started(ctx, refusal->no_answer ? gettext("No answer from the printer") : refusal->reason);
 }
 
 void print_flow_message_refused(void *data, procedure_data *procedure, const procedure_msg *msg,
@@ -272,7 +312,17 @@ void print_flow_finished(void *data, procedure_data *procedure)
     auto *ctx = static_cast<screen_context *>(data);
     if (!ctx || !ctx->navi || !procedure) return;
     if (_is_print(ctx, procedure)) {
+        if (_earlier_print_finished()) {
+            // The next print is under way: the one that finished is not
+            // offered again, and the new one keeps its pages and its job.
+            INF("An earlier print finished while the next one starts");
+            print_again_forget();
+            return;
+        }
         _print_ended(ctx);
+        // The print is over: a reply to its start, however late, changes
+        // nothing now.
+        _road = {};
         // The plate was cleared and the printer is idle: the job just taken
         // off may be printed again.
         print_again_printer_idle(ctx);
@@ -284,6 +334,12 @@ void print_flow_finished(void *data, procedure_data *procedure)
 void print_flow_abort(screen_context *ctx)
 {
     if (!ctx) return;
+    // Only a print whose pages are up is aborted: a "Yes" that outlived
+    // its print sends nothing.
+    if (!_print_page_up(_progress_item) && !_print_page_up(_preprint_item)) {
+        INF("No print under way: no abort sent");
+        return;
+    }
     procedure_data *print = ctx->procedures ? &ctx->procedures[PROC_PRINT] : nullptr;
     const procedure_msg *abort = print ? procedure_msg_get(print, PROC_MSG_ABORT) : nullptr;
     if (!abort) {

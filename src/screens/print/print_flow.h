@@ -17,13 +17,16 @@ void print_flow_step(void *data, procedure_data *procedure);
 // made, or a start that cannot be sent, sends nothing and says so on a
 // message page instead; false then.
 bool print_flow_start(screen_context *ctx, const char *path);
-// The printer did not start the print (reason: its error text, or null).
-void print_flow_print_refused(void *data, const char *reason);
+// The printer did not start a print. Only the start of the print under way
+// counts, and only while the printer has not reported that print running;
+// a start the bus gave up waiting for says "No answer from the printer".
+void print_flow_print_refused(void *data, const print_refusal *refusal);
 // A procedure finished. For PRINT while its pages are up and no clean-up
 // was asked for (the printer stopped it): the pages go and a page says
 // "Print ended" or "Print aborted", OK back to the main menu.
 void print_flow_finished(void *data, procedure_data *procedure);
-// The user confirmed the abort: sends "ABORT" to PRINT.
+// The user confirmed the abort: sends "ABORT" to PRINT while the print's
+// pages are up, nothing once they are gone.
 void print_flow_abort(screen_context *ctx);
 // The printer refused a message; a refused ABORT of PRINT says "Could not
 // abort the print", OK back to the print's page.
