@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/message_page.h"
 #include "screens/print/print_screens.h"
 #include "network/network.h"
 #include "printer/requests.h"
@@ -145,6 +146,15 @@ TEST_F(Restarts, AVanishedPrinterLeavesThePagesUsable)
         ASSERT_TRUE(run_until([&] { return log.has(L_ERR, PRINTER_UNKNOWN); }, 5.0)) << log.dump();
         double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         EXPECT_LT(took, 1.0);
+        // A start that reached nobody says so, in the program's words; OK
+        // leads back.
+        if (std::string(r.name) == "target" || std::string(r.name) == "simple start") {
+            ASSERT_TRUE(run_until([&] { return states().size() == 3; })) << log.dump();
+            EXPECT_EQ(text_of(message_page_view_get(top_content()).label),
+                      "Could not start<br>The printer is not answering.");
+            ASSERT_TRUE(ui_stack_pop(navi));
+            ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
+        }
     }
     // The progress page's own ticks fail the same way and the page stays.
     log.clear();

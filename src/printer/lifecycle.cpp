@@ -22,7 +22,29 @@ bool _key_step_get(const Eldbus_Message *msg, const char **key, const char **ste
     return true;
 }
 
+// False from the printer service's leaving until a new owner is asked for
+// its state.
+bool _answering = true;
+
 }  // namespace
+
+bool printer_answering()
+{
+    return _answering;
+}
+
+void printer_service_gone()
+{
+    if (!_answering) return;
+    _answering = false;
+    WRN("Printer service is not answering");
+    printer_report_service_gone();
+}
+
+void printer_service_back()
+{
+    _answering = true;
+}
 
 void _on_get_available_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
@@ -59,11 +81,15 @@ void _on_get_active_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pen
         ERR("Message content does not match expected \"a(ss)\" signature.");
         return;
     }
+    // The service lists what it runs now: a procedure followed as running
+    // that it does not list ended while the client could not see it.
+    bool listed[PROC_LAST] = {};
     Eldbus_Message_Iter *record = nullptr;
     while (eldbus_message_iter_get_and_next(array, 'r', &record)) {
         const char *key = nullptr, *step = nullptr;
         if (!eldbus_message_iter_arguments_get(record, "ss", &key, &step)) continue;
         ERR("Key '%s' step '%s'", key, step);
+        if (procedure_data *known = procedure_get(key)) listed[known - procedures] = true;
         procedure_data *procedure = procedure_get(key);
         if (!procedure) {
             // One record the client does not know must not hide the others
@@ -78,6 +104,14 @@ void _on_get_active_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pen
             continue;
         }
         procedure_process_step(procedure);
+    }
+    for (int k = 0; k < PROC_LAST; k++) {
+        procedure_data *procedure = &procedures[k];
+        if (listed[k] || procedure->status != PROC_ACTIVE) continue;
+        WRN("Procedure %s is no longer running: it ended without its clean-up", procedure->key);
+        procedure->step_active = nullptr;
+        procedure->status = PROC_FINISHED;
+        printer_report_lost(procedure);
     }
 }
 
