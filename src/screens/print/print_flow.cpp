@@ -66,6 +66,16 @@ void _clean_bed_item_del(void *, Evas_Object *, void *event_info)
     if (event_info == _clean_bed_item) _clean_bed_item = nullptr;
 }
 
+// Whether item is still on the stack (a popped page lives on through its
+// slide-out).
+bool _on_stack(Evas_Object *navi, const Elm_Object_Item *item)
+{
+    Eina_List *items = elm_naviframe_items_get(navi);
+    bool found = eina_list_data_find(items, item) != nullptr;
+    eina_list_free(items);
+    return found;
+}
+
 // The clean-up step reported again while its prompt is up keeps that one
 // prompt, so one "Print removed" ends it.
 void _clean_bed_push(screen_context *ctx)
@@ -293,6 +303,7 @@ void print_flow_message_refused(void *data, procedure_data *procedure, const pro
             procedure->step_active->step != PROC_WAIT_FOR_CLEANUP)
             return;
         print_again_forget();
+        if (_clean_bed_item && !_on_stack(ctx->navi, _clean_bed_item)) _clean_bed_item = nullptr;
         _clean_bed_push(ctx);
         message_page_push(ctx->navi, gettext("The printer did not take it"), reason, MESSAGE_OK_BACK);
         return;
