@@ -557,6 +557,41 @@ std::string bad_command(sim_world *w, const std::string &what)
     return "usage: bad error|step|power|unit|markup";
 }
 
+// What a printer instance offers when it starts: every procedure, the dial
+// values it keeps and the active hot end.
+void printer_fill(sim_world *w)
+{
+    for (const dial_proc &d : dial_procs) dial_meta(w, d.key);
+    const char *all[] = {"PRINT", "FIRMWARE_UPDATE", "HEATUP_BED", "HEATUP_HOTEND_0", "HEATUP_HOTEND_1",
+                         "PRINT_SPEED", "FAN_SPEED", "MATERIAL_FLOW", "RETRACTION_LENGTH",
+                         "RETRACTION_SPEED", "RETRACTION_ZHOP", "JERK_XY", "JERK_Z", "XY_MAX_CURRENT",
+                         "Z_MAX_CURRENT", "E_CURRENT", "HOME_BED", "HOME_HEAD", "RAISE_BED",
+                         "AUTO_LEVEL_BED", "SWITCH_ACTIVE_HOTEND", "MOVE_BED", "MOVE_MATERIAL_0",
+                         "MOVE_MATERIAL_1", "REMOVE_MATERIAL", "INSERT_MATERIAL"};
+    for (const char *k : all) w->printer->available.emplace_back(k, true);
+    hotend_meta(w);
+}
+
+// The printer service restarts: the running instance leaves the bus (its
+// name goes) and a fresh one takes the name, running nothing; what the old
+// one ran is gone, as after a crash.
+void printer_restart(sim_world *w)
+{
+    bool refused = !w->printer->start_result;
+    fake_printer_stop(w->printer);
+    w->printer = fake_printer_start();
+    if (!w->printer) {
+        fprintf(stderr, "orvane-sim: the printer service could not start again\n");
+        exit(1);
+    }
+    w->printer->start_result = !refused;
+    w->calls_seen = 0;
+    w->print = print_phase::IDLE;
+    w->fw = fw_phase::IDLE;
+    w->running.clear();
+    printer_fill(w);
+}
+
 }  // namespace
 
 const char *sim_world_help()
@@ -577,6 +612,8 @@ const char *sim_world_help()
            "  print abort               end a running print at once, as the printer\n"
            "                            itself would on a failure (an ABORT sent by\n"
            "                            orvane goes through the clean-up first)\n"
+           "  printer restart           the printer service leaves the bus and a fresh\n"
+           "                            instance, running nothing, takes its name\n"
            "  bad error|step|power|unit send a signal with a malformed body\n"
            "  bad markup                send a printer error whose text holds markup\n"
            "  calls [MEMBER]            list the calls received (of one member)\n"
@@ -596,18 +633,8 @@ sim_world *sim_world_start(const sim_options &options)
         return nullptr;
     }
     w->network->services = fake_network_default_services();
-    for (const dial_proc &d : dial_procs) {
-        w->dials[d.key] = {d.current, d.current};
-        dial_meta(w, d.key);
-    }
-    const char *all[] = {"PRINT", "FIRMWARE_UPDATE", "HEATUP_BED", "HEATUP_HOTEND_0", "HEATUP_HOTEND_1",
-                         "PRINT_SPEED", "FAN_SPEED", "MATERIAL_FLOW", "RETRACTION_LENGTH",
-                         "RETRACTION_SPEED", "RETRACTION_ZHOP", "JERK_XY", "JERK_Z", "XY_MAX_CURRENT",
-                         "Z_MAX_CURRENT", "E_CURRENT", "HOME_BED", "HOME_HEAD", "RAISE_BED",
-                         "AUTO_LEVEL_BED", "SWITCH_ACTIVE_HOTEND", "MOVE_BED", "MOVE_MATERIAL_0",
-                         "MOVE_MATERIAL_1", "REMOVE_MATERIAL", "INSERT_MATERIAL"};
-    for (const char *k : all) w->printer->available.emplace_back(k, true);
-    hotend_meta(w);
+    for (const dial_proc &d : dial_procs) w->dials[d.key] = {d.current, d.current};
+    printer_fill(w);
     write_disks(w);
     w->timer = ecore_timer_add(w->opt.tick, tick_cb, w);
     return w;
@@ -688,6 +715,10 @@ std::string sim_world_command(sim_world *w, const std::string &line, bool &quit)
         if (w->print == print_phase::IDLE) return "no print running";
         print_end(w);
         return "print aborted";
+    }
+    if (cmd == "printer" && a == "restart") {
+        printer_restart(w);
+        return w->printer ? "printer restarted" : "printer could not restart";
     }
     if (cmd == "bad") return bad_command(w, a);
     if (cmd == "calls") {

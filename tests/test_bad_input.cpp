@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/message_page.h"
+
 #include "fake_disks.h"
 #include "network/network.h"
 #include "printer/lifecycle.h"
@@ -216,6 +218,20 @@ std::function<std::string(const std::string &)> fixed(const std::string &line)
 }
 
 struct BadInput : RobustWorld {
+    // A start the printer refused (an error reply, or false) is told on a
+    // page of its own over the bottom page; a malformed body changes
+    // nothing.
+    void refusal_shown(handler_row &row)
+    {
+        for (body_case &c : row.cases) {
+            if (c.name != "error reply" && c.name != "not started" && c.name != "did not run") continue;
+            c.effect = [this] {
+                Evas_Object *label = message_page_view_get(top_content()).label;
+                return states() == std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL} && label &&
+                       text_of(label).rfind("Could not start", 0) == 0;
+            };
+        }
+    }
     int tried = 0;
     int relayed = 0;
     size_t own_calls = 0;
@@ -556,19 +572,21 @@ TEST_F(BadInput, PrinterHandlers)
                          refused(true, "b", yes, "", none(), fixed("Signature mistmatch, \"b\"."))};
         dial.cases.push_back({"started", yes, "Procedure " + label + " has been successfully started", L_INF});
         dial.cases.push_back({"not started", basic("b", EINA_FALSE), "Unable to start procedure " + label});
+        refusal_shown(dial);
         rows.push_back(dial);
 
         handler_row simple{"startProcedure (simple)", false, printer, "startProcedure",
                            [] { procedure_start_simple(PROC_BED_HOME); },
                            refused(true, "b", yes, "", none(), fixed("Signature mismatch, \"b\"."))};
-        simple.cases.push_back({"ran", yes, "Ran  successfully.", L_INF});
-        simple.cases.push_back({"did not run", basic("b", EINA_FALSE), " failed to run.", L_WRN});
+        simple.cases.push_back({"ran", yes, "Ran HOME_BED successfully.", L_INF});
+        simple.cases.push_back({"did not run", basic("b", EINA_FALSE), "HOME_BED failed to run.", L_WRN});
+        refusal_shown(simple);
         rows.push_back(simple);
 
         handler_row cleaned{"messageProcedure", false, printer, "messageProcedure",
                             [] { procedure_print_printer_cleaned(); },
                             refused(true, "b", yes, "", none(), fixed("Signature mismatch, \"b\"."))};
-        cleaned.cases.push_back({"accepted", yes, "Ran  successfully.", L_INF});
+        cleaned.cases.push_back({"accepted", yes, "Procedure PRINT took message PRINTER_CLEANED", L_INF});
         rows.push_back(cleaned);
     }
 

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/material_wizards.h"
+#include "screens/message_page.h"
+#include "screens/wizard_heating.h"
+#include "app/bus_watch.h"
+#include "app/setup.h"
 #include "screens/print/print_screens.h"
 #include "network/network.h"
 #include "screens/menus/live_footers.h"
@@ -147,6 +152,18 @@ TEST_F(Restarts, AVanishedPrinterLeavesThePagesUsable)
         ASSERT_TRUE(run_until([&] { return log.has(L_ERR, PRINTER_UNKNOWN); }, 5.0)) << log.dump();
         double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         EXPECT_LT(took, 1.0);
+        // A start that reached nobody says so, in the program's words; OK
+        // leads back.
+        if (std::string(r.name) == "target" || std::string(r.name) == "simple start") {
+            ASSERT_TRUE(run_until([&] { return states().size() == 3; })) << log.dump();
+            EXPECT_EQ(text_of(message_page_view_get(top_content()).label),
+                      "Could not start<br>The printer is not answering.");
+            // Taken once the page has slid in.
+            ASSERT_TRUE(run_until([&] {
+                if (states().size() == 3) ui_stack_pop(navi);
+                return states().size() == 2;
+            })) << text_of(message_page_view_get(top_content()).label);
+        }
     }
     // The progress page's own ticks fail the same way and the page stays.
     log.clear();
@@ -291,4 +308,235 @@ TEST_F(Restarts, NotReadyServiceIsAskedAgain)
         << log.dump();
     run_for(1.0);
     EXPECT_EQ(fake_calls_of(fp->svc, "getError").size(), 5u) << "the restart's request and four more";
+}
+
+namespace {
+
+struct RestartEnds : Restarts {
+    // A mouse click at the middle of a widget, as a press of the knob on it.
+    void click(Evas_Object *button)
+    {
+        ASSERT_NE(button, nullptr);
+        Evas_Coord x, y, bw, bh;
+        evas_object_geometry_get(button, &x, &y, &bw, &bh);
+        feed_click(w->win, x + bw / 2, y + bh / 2);
+        run_for(0.05);
+    }
+    // The printer service leaves; a new instance set up by fill takes the
+    // name and is asked for its state.
+    void restart(const std::function<void(fake_printer *)> &fill)
+    {
+        LogCapture log;
+        fake_printer_stop(fp);
+        fp = nullptr;
+        ASSERT_TRUE(wait_log(log, PRINTER_GONE)) << log.dump();
+        fp = fake_printer_start();
+        fill(fp);
+        ASSERT_TRUE(run_until([&] { return !fake_calls_of(fp->svc, "getActiveProcedures").empty(); }))
+            << log.dump();
+    }
+    std::string top_text() const
+    {
+        Evas_Object *label = message_page_view_get(top_content()).label;
+        return label ? text_of(label) : std::string();
+    }
+    int asks(const char *key) const
+    {
+        int n = 0;
+        for (const recorded_call &c : fake_calls_of(fp->svc, "getProcedureMetaData"))
+            if (c.args == std::string("s:\"") + key + "\"") n++;
+        return n;
+    }
+};
+
+}  // namespace
+
+// The printer service restarts while a procedure with pages of its own
+// runs, and the new instance does not list it as active: the procedure
+// ended without its clean-up. Its pages end as for such an end, with the
+// reason; nothing is asked for it any more and nothing is sent to it.
+TEST_F(RestartEnds, ProceduresTheNewInstanceDoesNotRunEnd)
+{
+    struct end_case {
+        const char *name;
+        procedure_key key;
+        std::function<void(RestartEnds &)> begin;   // brings its page up
+        const char *ends_on;                        // the text of the page the user ends on
+        size_t pages_after_ok;                      // pages once OK/Continue is pressed
+    } cases[] = {
+        {"print printing", PROC_PRINT,
+         [](RestartEnds &t) {
+             printing(t.fp, 0.3);
+             fake_printer_emit_start(t.fp, "PRINT", "PRINTING");
+             ASSERT_TRUE(run_until([&] { return t.states().size() == 2; }));
+         },
+         "Print ended<br>The printer restarted.", 1},
+        {"firmware update writing", PROC_FIRMWARE_UPDATE,
+         [](RestartEnds &t) {
+             t.fp->active = {{"FIRMWARE_UPDATE", "FIRMWARE_UPDATE_WRITING"}};
+             fake_printer_emit_start(t.fp, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_CHECKING");
+             fake_printer_emit_next_step(t.fp, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_WRITING");
+             ASSERT_TRUE(run_until([&] { return t.states().size() == 2; }));
+         },
+         "Firmware update stopped<br>The printer restarted.", 1},
+        {"material removal heating", PROC_MATERIAL_UNLOAD,
+         [](RestartEnds &t) {
+             ui_stack_push(t.navi, wizard_add(t.navi, &material_unload, 0, true), PAGE_WIZARD);
+             ASSERT_TRUE(run_until([&] { return find_by_text(t.top_content(), "Continue") != nullptr; }));
+             run_for(0.5);
+             t.click(find_by_text(t.top_content(), "Continue"));
+             ASSERT_TRUE(run_until([&] { return find_by_text(t.top_content(), "Left") != nullptr; }));
+             run_for(0.5);
+             t.click(find_by_text(t.top_content(), "Left"));
+             ASSERT_TRUE(run_until([&] { return !fake_calls_of(t.fp->svc, "startProcedure").empty(); }));
+             t.fp->active = {{"REMOVE_MATERIAL", "HEATING"}};
+             fake_printer_emit_start(t.fp, "REMOVE_MATERIAL", "HEATING");
+             ASSERT_TRUE(run_until([&] { return procedures[PROC_MATERIAL_UNLOAD].poll.timer != nullptr; }));
+         },
+         "Material was<br>not removed.", 1},
+    };
+    start_up();
+    for (const end_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.begin(*this);
+        if (HasFatalFailure()) return;
+        size_t pages = states().size();
+        procedure_data &procedure = procedures[c.key];
+        ASSERT_EQ(procedure.status, PROC_ACTIVE);
+
+        restart([](fake_printer *p) { p->active.clear(); });
+        // The page the user ends on tells the end.
+        ASSERT_TRUE(run_until([&] {
+            return find_by_text(top_content(), c.ends_on) != nullptr || top_text() == c.ends_on;
+        })) << top_text();
+        EXPECT_EQ(procedure.status, PROC_FINISHED);
+        EXPECT_EQ(procedure.step_active, nullptr);
+        EXPECT_EQ(states().size(), pages + 1);
+        // Nothing refreshes or polls for it any more, and nothing was sent.
+        EXPECT_EQ(procedure.poll.timer, nullptr);
+        EXPECT_FALSE(print_progress_view_get().refreshing);
+        int asked = asks(procedure.key);
+        run_for(1.2);
+        EXPECT_EQ(asks(procedure.key), asked) << "no polling left";
+        EXPECT_TRUE(fake_calls_of(fp->svc, "messageProcedure").empty());
+        EXPECT_TRUE(fake_calls_of(fp->svc, "startProcedure").empty());
+
+        // Its OK (or the wizard's Continue) leads on; no page is left over.
+        Evas_Object *ok = message_page_view_get(top_content()).ok;
+        click(ok ? ok : find_by_text(top_content(), "Continue"));
+        ASSERT_TRUE(run_until([&] { return states().size() == c.pages_after_ok; }))
+            << states().size();
+        run_for(0.6);
+        EXPECT_EQ(states().size(), c.pages_after_ok);
+    }
+}
+
+// While the printer service is away the print's pages say so: the status
+// line, and ABORT and TUNE, which send nothing. Back with the print still
+// running, the same page carries on.
+TEST_F(RestartEnds, APrintWhileThePrinterIsAwayAndBack)
+{
+    printing(fp, 0.2);
+    start_up();
+    ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
+    Evas_Object *progress = top_content();
+    LogCapture log;
+    fake_printer_stop(fp);
+    fp = nullptr;
+    ASSERT_TRUE(wait_log(log, PRINTER_GONE));
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "Printer not answering"; }))
+        << text_of(print_progress_view_get().status);
+
+    struct away_case {
+        const char *button;
+        const char *says;
+    } cases[] = {
+        {"ABORT", "Could not abort the print<br>The printer is not answering."},
+        {"TUNE", "Printer not answering"},
+    };
+    for (const away_case &c : cases) {
+        SCOPED_TRACE(c.button);
+        Evas_Object *button = find_by_text(progress, c.button);
+        click(button);
+        if (std::string(c.button) == "ABORT") {
+            // The confirmation first; its "Yes" is what would send.
+            ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Yes") != nullptr; }));
+            run_for(0.6);
+            click(find_by_text(top_content(), "Yes"));
+        }
+        ASSERT_TRUE(run_until([&] { return top_text() == c.says; })) << top_text();
+        click(message_page_view_get(top_content()).ok);
+        ASSERT_TRUE(run_until([&] { return top_content() == progress; }));
+        run_for(0.6);
+    }
+    EXPECT_TRUE(log.contains("Abort not sent: the printer service is away"));
+
+    fp = fake_printer_start();
+    printing(fp, 0.6);
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "PRINTING"; }));
+    ASSERT_TRUE(run_until([&] { return elm_progressbar_value_get(print_progress_view_get().progress) == 0.6; }));
+    EXPECT_EQ(top_content(), progress);
+    EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_PRINTING}));
+    EXPECT_TRUE(fake_calls_of(fp->svc, "messageProcedure").empty());
+}
+
+// The bus is lost and regained (the connection is released and start-up's
+// connection phase runs again, as the bus watch does): pages opened before
+// follow the procedures on the new connection.
+TEST_F(RestartEnds, PagesBuiltBeforeARegainedBusFollowTheNewConnection)
+{
+    struct page_case {
+        const char *name;
+        const char *key;
+        std::function<void(RestartEnds &)> begin;    // brings the page up
+        std::function<Evas_Object *(RestartEnds &)> bar;
+    } cases[] = {
+        {"firmware progress page", "FIRMWARE_UPDATE",
+         [](RestartEnds &t) {
+             t.fp->active = {{"FIRMWARE_UPDATE", "FIRMWARE_UPDATE_WRITING"}};
+             fake_printer_emit_start(t.fp, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_WRITING");
+             ASSERT_TRUE(run_until([&] { return t.states().size() == 2; }));
+         },
+         [](RestartEnds &t) {
+             std::vector<Evas_Object *> bars = find_widgets(t.top_content(), "Elm_Progressbar");
+             return bars.empty() ? nullptr : bars[0];
+         }},
+        {"material heating page", "REMOVE_MATERIAL",
+         [](RestartEnds &t) {
+             ui_stack_push(t.navi, wizard_add(t.navi, &material_unload, 2, true), PAGE_WIZARD);
+             t.fp->active = {{"REMOVE_MATERIAL", "HEATING"}};
+             fake_printer_emit_start(t.fp, "REMOVE_MATERIAL", "HEATING");
+             ASSERT_TRUE(run_until([&] { return procedures[PROC_MATERIAL_UNLOAD].poll.timer != nullptr; }));
+         },
+         [](RestartEnds &) { return wizard_heating_view_get().bar; }},
+    };
+    start_up();
+    for (const page_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_printer_meta_set(fp, c.key, "progress", fake_meta_value::dbl(0.25));
+        c.begin(*this);
+        if (HasFatalFailure()) return;
+        Evas_Object *bar = c.bar(*this);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(run_until([&] { return elm_progressbar_value_get(bar) == 0.25; }));
+
+        // As the bus watch does on a loss: its callback goes with the
+        // connection, then start-up connects again.
+        bus_watch_stop();
+        orvane_bus_release(&state);
+        orvane_setup(&state);
+        fake_printer_meta_set(fp, c.key, "progress", fake_meta_value::dbl(0.75));
+        EXPECT_TRUE(run_until([&] { return elm_progressbar_value_get(bar) == 0.75; }))
+            << elm_progressbar_value_get(bar);
+        EXPECT_EQ(c.bar(*this), bar) << "the same page";
+
+        // It ends as it would have before.
+        fp->active.clear();
+        fake_printer_emit_finished(fp, c.key);
+        ASSERT_TRUE(run_until([&] { return procedures[procedure_get(c.key) - procedures].poll.timer == nullptr; }));
+        ASSERT_TRUE(run_until([&] {
+            if (states().size() > 1) ui_stack_pop(navi);
+            return states().size() == 1;
+        })) << states().size();
+    }
 }

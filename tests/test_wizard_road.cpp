@@ -77,6 +77,8 @@ TEST_F(WizardRoad, HeatingPageFollowsItsProcedure)
             EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
             continue;
         }
+        // The procedure runs its last step to its end.
+        fake_printer_emit_next_step(fp, c.key, "SWITCHING");
         fake_printer_emit_finished(fp, c.key);
         ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
         run_for(0.6);
@@ -115,7 +117,10 @@ TEST_F(WizardRoad, ProcedureEndedUnderAnErrorPageMovesTheWizardOn)
     ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
     run_for(0.6);
     EXPECT_NE(find_by_text(top_content(), "<align=right>4/4</align>"), nullptr);
-    EXPECT_TRUE(shows("Material has<br>been removed."));
+    // It ended after an error, before its last step: nothing says the
+    // material came out.
+    EXPECT_TRUE(shows("Material was<br>not removed."));
+    EXPECT_FALSE(shows("Material has<br>been removed."));
     EXPECT_TRUE(calls("messageProcedure").empty());
     click(find_by_text(top_content(), "Continue"));
     ASSERT_TRUE(run_until([&] { return states().size() == 1; }));

@@ -27,6 +27,7 @@ constexpr double NOT_READY_FIRST_DELAY = 0.5;
 struct watched {
     service_idx idx;
     void (*request)(orvane_data *state);
+    void (*gone)();               // the name lost its owner; null: nothing to do
     const char *bus = nullptr;    // the name watched, or null
     Ecore_Timer *retry = nullptr;
     unsigned tries = 0;           // retries since the name got its owner
@@ -41,9 +42,10 @@ struct watch {
     Eldbus_Connection *conn = nullptr;
     orvane_data *state = nullptr;
     watched services[3] = {
-        {SERVICE_PRINTER, printer_state_request},
-        {SERVICE_NETWORK, network_state_request},
-        {SERVICE_SYSTEMD, systemd_state_request},
+        {SERVICE_PRINTER, printer_state_request, printer_service_gone},
+        // No address is shown for a network service that is gone.
+        {SERVICE_NETWORK, network_state_request, network_service_left},
+        {SERVICE_SYSTEMD, systemd_state_request, nullptr},
     };
 };
 watch _watch;
@@ -83,10 +85,8 @@ void _on_owner_changed(void *data, const char *bus, const char *old_id, const ch
     // A new owner starts with every try of its own, and is asked at once.
     retry_cancel(*w);
     w->tries = 0;
-    if (owner_arrived(bus, old_id, new_id))
-        w->request(_watch.state);
-    else if (w->idx == SERVICE_NETWORK)
-        network_service_left();   // no address is shown for a service that is gone
+    if (owner_arrived(bus, old_id, new_id)) w->request(_watch.state);
+    else if (w->gone) w->gone();
 }
 
 Eina_Bool _timer_retry_cb(void *data)
@@ -120,6 +120,8 @@ void printer_state_request(orvane_data *state)
 {
     Eldbus_Proxy *printer = state ? state->dbus.proxy[PRINTER] : nullptr;
     if (!printer) return;
+    // The reply to the active list ends what this instance does not run.
+    printer_service_back();
     eldbus_proxy_call(printer, "getError", _on_get_error_ret, state, -1, "");
     eldbus_proxy_call(printer, "getAvailableProcedures", _on_get_available_procedures_ret, state, -1, "");
     eldbus_proxy_call(printer, "getActiveProcedures", _on_get_active_procedures_ret, state, -1, "");

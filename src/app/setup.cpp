@@ -133,8 +133,10 @@ int _dbus_members_map(Eldbus_Proxy *proxy, menu_entry_def *entry)
         if (!proxy) continue;  // the bus library would refuse each one
         if (row->dbus.signal && row->dbus.sig_cb)
             eldbus_proxy_signal_handler_add(proxy, row->dbus.signal, row->dbus.sig_cb, &row->item);
-        if (row->dbus.get && row->dbus.get_cb)
+        if (row->dbus.get && row->dbus.get_cb) {
+            network_power_follow(row->dbus.get, &row->item);
             eldbus_proxy_call(proxy, row->dbus.get, row->dbus.get_cb, &row->item, -1, "");
+        }
     }
     return rows;
 }
@@ -163,6 +165,7 @@ void orvane_setup(orvane_data *state)
     // A call or subscription on an absent proxy would only be refused by
     // the bus library (with its own error lines); skip it instead.
     if (Eldbus_Proxy *printer = printer_proxy) {
+        printer_service_back();
         eldbus_proxy_call(printer, "getError", _on_get_error_ret, state, -1, "");
         eldbus_proxy_signal_handler_add(printer, "onError", _on_error_ret, state);
         eldbus_proxy_call(printer, "getAvailableProcedures", _on_get_available_procedures_ret, state,
@@ -188,6 +191,9 @@ void orvane_setup(orvane_data *state)
 void orvane_bus_release(orvane_data *state)
 {
     service_watch_stop();
+    // The pages following the printer's procedures learn that nothing
+    // reaches it now (at shutdown nobody listens any more).
+    if (state->dbus.proxy[PRINTER]) printer_service_gone();
     mounts_shutdown();
     network_shutdown();
     procedures_shutdown();

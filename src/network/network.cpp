@@ -178,10 +178,50 @@ const network_data *network_current()
     return _current ? _current->entries : nullptr;
 }
 
+namespace {
+
+// Each switch: its setter, its getter and whom the getter's replies are for.
+struct power_switch {
+    const char *set;
+    const char *get;
+    void *subscriber;
+};
+power_switch _switches[] = {
+    {"setEthernetPower", "isEthernetPowered", nullptr},
+    {"setWifiPower", "isWifiPowered", nullptr},
+    {"setHotspotEnabled", "isHotspotEnabled", nullptr},
+};
+
+void _on_power_set_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    auto *sw = static_cast<power_switch *>(data);
+    const char *name = nullptr, *text = nullptr;
+    if (!eldbus_message_error_get(msg, &name, &text)) return;
+    ERR("%s %s", name ? name : "", text ? text : "");
+    // Nothing to tell when the program ends.
+    if (name && strcmp(name, ELDBUS_ERROR_PENDING_CANCELED) == 0) return;
+    if (_listener.power_refused) _listener.power_refused(_listener.data, sw->set, text && *text ? text : name);
+    // The service kept its state: the switch shows it again.
+    if (_proxy) eldbus_proxy_call(_proxy, sw->get, on_method_is_network_powered_ret, sw->subscriber, -1, "");
+}
+
+}  // namespace
+
+void network_power_follow(const char *getter, void *subscriber)
+{
+    if (!getter) return;
+    for (power_switch &sw : _switches)
+        if (strcmp(sw.get, getter) == 0) sw.subscriber = subscriber;
+}
+
 Eldbus_Pending *network_power_set(const char *member, bool on)
 {
     if (!_proxy || !member) return nullptr;
-    return eldbus_proxy_call(_proxy, member, on_method_generic_ret, nullptr, -1, "b", on ? EINA_TRUE : EINA_FALSE);
+    for (power_switch &sw : _switches)
+        if (strcmp(sw.set, member) == 0)
+            return eldbus_proxy_call(_proxy, member, _on_power_set_ret, &sw, -1, "b", on ? EINA_TRUE : EINA_FALSE);
+    ERR("Unknown switch %s", member);
+    return nullptr;
 }
 
 void network_service_left()

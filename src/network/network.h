@@ -21,6 +21,9 @@ struct network_listener {
     // accepted is false for a refusal or an error reply. Whether the
     // network came up is told by the states of later lists.
     void (*connect_replied)(void *data, const char *obj_path, bool accepted);
+    // The service refused a switch (member: the setter's name; reason: its
+    // error text, or null). The switch's state is asked for again.
+    void (*power_refused)(void *data, const char *member, const char *reason);
 };
 
 // Sets the listener (copied; null: nobody listens).
@@ -36,12 +39,17 @@ void network_list_request();
 // The current list: entries ended by one whose obj_path is null; null
 // before the first non-empty reply.
 const network_data *network_current();
-// Switches Ethernet, Wi-Fi or the hotspot (member: the setter's name).
+// Switches Ethernet, Wi-Fi or the hotspot (member: the setter's name). A
+// refusal is reported and the switch's getter asked again, so the state
+// shown is the service's.
 Eldbus_Pending *network_power_set(const char *member, bool on);
 // The service left the bus: its list is no longer true, so it is dropped
 // (pages holding a reference keep their array); the next owner's list
 // replaces it.
 void network_service_left();
+// The subscriber whose state the getter's replies report (the data a
+// refused switch's getter is asked again with).
+void network_power_follow(const char *getter, void *subscriber);
 // Releases every network list at exit. The application state's networks
 // pointer must not be read afterwards (its owner clears it).
 void network_shutdown();

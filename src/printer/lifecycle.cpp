@@ -55,7 +55,29 @@ void _step_changes(const procedure_data *procedure)
     repeats = 0;
 }
 
+// False from the printer service's leaving until a new owner is asked for
+// its state.
+bool _answering = true;
+
 }  // namespace
+
+bool printer_answering()
+{
+    return _answering;
+}
+
+void printer_service_gone()
+{
+    if (!_answering) return;
+    _answering = false;
+    WRN("Printer service is not answering");
+    printer_report_service_gone();
+}
+
+void printer_service_back()
+{
+    _answering = true;
+}
 
 void _on_get_available_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
@@ -95,7 +117,9 @@ void _on_get_active_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pen
         return;
     }
     // Each procedure once: a record of a procedure already listed is
-    // counted, not applied again.
+    // counted, not applied again. The service lists what it runs now: a
+    // procedure followed as running that it does not list ended while the
+    // client could not see it.
     std::vector<bool> listed(PROC_LAST, false);
     repeated_line unknown, unknown_step, again;
     Eldbus_Message_Iter *record = nullptr;
@@ -133,6 +157,14 @@ void _on_get_active_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pen
     if (unknown.count > 1) ERR("%u more records of unknown procedures", unknown.count - 1);
     if (unknown_step.count > 1) ERR("%u more records of unknown steps", unknown_step.count - 1);
     if (again.count) WRN("%u records of procedures already listed, not applied", again.count);
+    for (int k = 0; k < PROC_LAST; k++) {
+        procedure_data *procedure = &procedures[k];
+        if (listed[k] || procedure->status != PROC_ACTIVE) continue;
+        WRN("Procedure %s is no longer running: it ended without its clean-up", procedure->key);
+        procedure->step_active = nullptr;
+        procedure->status = PROC_FINISHED;
+        printer_report_lost(procedure);
+    }
 }
 
 void _on_procedure_start_ret(void *, const Eldbus_Message *msg)

@@ -38,4 +38,19 @@ void printer_report_message_refused(procedure_data *p, const procedure_msg *msg,
     if (_listener.message_refused) _listener.message_refused(_listener.data, p, msg, reason);
 }
 
+void printer_report_service_gone()
+{
+    if (_listener.service_gone) _listener.service_gone(_listener.data);
+}
+
+void printer_report_lost(procedure_data *p)
+{
+    if (_listener.lost) _listener.lost(_listener.data, p);
+}
+
+void printer_report_start_refused(procedure_data *p, const char *reason)
+{
+    if (_listener.start_refused) _listener.start_refused(_listener.data, p, reason);
+}
+
 }  // namespace orvane

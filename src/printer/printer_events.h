@@ -30,6 +30,16 @@ struct printer_listener {
     void (*message_refused)(void *data, procedure_data *p, const procedure_msg *msg,
                             const char *reason);
     void *data;
+    // The printer service left the bus (or the bus went): what its
+    // procedures do is not known until it is back.
+    void (*service_gone)(void *data);
+    // A procedure followed as running is not listed as active by the
+    // printer service that came back: it ended without its clean-up. Its
+    // step_active is null again, its status finished.
+    void (*lost)(void *data, procedure_data *p);
+    // The printer did not start a procedure asked for (it said no or
+    // answered with an error; reason: the error's text, or null).
+    void (*start_refused)(void *data, procedure_data *p, const char *reason);
 };
 
 // Sets the listener (copied; null: nobody listens).
@@ -41,5 +51,8 @@ void printer_report_finished(procedure_data *p);
 void printer_report_error(unsigned code, const char *text);
 void printer_report_print_refused(const print_refusal &refusal);
 void printer_report_message_refused(procedure_data *p, const procedure_msg *msg, const char *reason);
+void printer_report_service_gone();
+void printer_report_lost(procedure_data *p);
+void printer_report_start_refused(procedure_data *p, const char *reason);
 
 }  // namespace orvane

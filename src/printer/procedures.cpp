@@ -152,7 +152,8 @@ procedure_data procedures[PROC_LAST] = {
 procedure_data *procedures_init(Eldbus_Proxy *proxy)
 {
     _proxy = proxy;
-    for (auto &p : procedures) p.poll.event = ecore_event_type_new();
+    for (auto &p : procedures)
+        if (!p.poll.event) p.poll.event = ecore_event_type_new();
     return procedures;
 }
 
@@ -194,6 +195,14 @@ const procedure_msg *procedure_msg_get(const procedure_data *procedure, enum msg
     for (const procedure_msg *m = procedure->msgs; m->key; m++)
         if (m->msg == msg) return m;
     return nullptr;
+}
+
+bool procedure_step_is_last(const procedure_data *procedure, const procedure_step *step)
+{
+    if (!procedure || !procedure->_steps || !step || !step->key) return false;
+    const procedure_step *s = procedure->_steps;
+    while (s->key && s[1].key) s++;
+    return s == step;
 }
 
 void procedure_meta_set(procedure_data *procedure, enum meta_type type, void *data)

@@ -85,7 +85,9 @@ struct procedure_data {
 };
 
 // Keeps the printer proxy (the reference passes to the registry) and gives
-// every row its own event type. Returns the table.
+// every row its own event type, made once per run: a page built before the
+// bus was regained still listens to the type its procedure posts. Returns
+// the table.
 procedure_data *procedures_init(Eldbus_Proxy *proxy);
 void procedures_shutdown();
 Eldbus_Proxy *procedures_proxy_get();
@@ -93,6 +95,8 @@ Eldbus_Proxy *procedures_proxy_get();
 procedure_data *procedure_get(const char *key);
 const procedure_step *procedure_step_get(const procedure_data *procedure, const char *key);
 const procedure_msg *procedure_msg_get(const procedure_data *procedure, enum msgs msg);
+// Whether step is the last entry of the procedure's step table.
+bool procedure_step_is_last(const procedure_data *procedure, const procedure_step *step);
 
 void procedure_meta_set(procedure_data *procedure, enum meta_type type, void *data);
 enum meta_type procedure_meta_type_get(const procedure_data *procedure);

@@ -179,13 +179,49 @@ void _on_message_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
     delete call;
 }
 
+// A start of a procedure other than the print: data is its row. A refusal
+// (false or an error reply) is reported; a call cancelled because the
+// program ends, and a malformed body, are only logged.
+void _on_start_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
+{
+    auto *procedure = static_cast<procedure_data *>(data);
+    const char *key = procedure && procedure->key ? procedure->key : "";
+    bool cancelled = false;
+    const char *reason = error_reason(msg, &cancelled);
+    Eina_Bool started = EINA_FALSE;
+    if (bool_reply(msg, "Signature mismatch, \"b\".", &started)) {
+        if (started) {
+            INF("Ran %s successfully.", key);
+            return;
+        }
+        WRN("%s failed to run.", key);
+        printer_report_start_refused(procedure, nullptr);
+        return;
+    }
+    // A body of another shape is only logged: it changes nothing.
+    if (reason && !cancelled) printer_report_start_refused(procedure, reason);
+}
+
+// A dial's target: data is the procedure's row; the dial record names it.
 void _on_start_dial_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 {
+    auto *procedure = static_cast<procedure_data *>(data);
+    auto *dial = procedure ? static_cast<const settings_dial_data *>(procedure->meta) : nullptr;
+    const char *label = dial && dial->label ? dial->label : "";
+    bool cancelled = false;
+    const char *reason = error_reason(msg, &cancelled);
     Eina_Bool started = EINA_FALSE;
-    if (!bool_reply(msg, "Signature mistmatch, \"b\".", &started)) return;
-    const char *label = data ? static_cast<const char *>(data) : "";
-    if (started) INF("Procedure %s has been successfully started", label);
-    else ERR("Unable to start procedure %s", label);
+    if (bool_reply(msg, "Signature mistmatch, \"b\".", &started)) {
+        if (started) {
+            INF("Procedure %s has been successfully started", label);
+            return;
+        }
+        ERR("Unable to start procedure %s", label);
+        printer_report_start_refused(procedure, nullptr);
+        return;
+    }
+    // A body of another shape is only logged: it changes nothing.
+    if (reason && !cancelled) printer_report_start_refused(procedure, reason);
 }
 
 }  // namespace
@@ -193,15 +229,15 @@ void _on_start_dial_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 Eldbus_Pending *procedure_start_simple(enum procedure_key proc_key)
 {
     if (proc_key < PROC_NONE || proc_key >= PROC_LAST) return nullptr;
-    return start_procedure(procedures[proc_key].key, fill_simple, nullptr,
-                           on_method_generic_bool_ret, nullptr);
+    return start_procedure(procedures[proc_key].key, fill_simple, nullptr, _on_start_ret,
+                           &procedures[proc_key]);
 }
 
 Eldbus_Pending *procedure_start_hotend(enum procedure_key proc_key, int32_t hotend)
 {
     if (proc_key <= PROC_NONE || proc_key >= PROC_LAST) return nullptr;
-    return start_procedure(procedures[proc_key].key, fill_hotend, &hotend, on_method_generic_bool_ret,
-                           procedures[proc_key].key);
+    return start_procedure(procedures[proc_key].key, fill_hotend, &hotend, _on_start_ret,
+                           &procedures[proc_key]);
 }
 
 Eldbus_Pending *procedure_print_start(print_data *print, unsigned job)
@@ -221,7 +257,7 @@ Eldbus_Pending *procedure_target_set(enum procedure_key proc_key)
     auto *dial = static_cast<settings_dial_data *>(procedure->meta);
     if (!dial || !procedure->key) return nullptr;
     DBG("Prockey: %s", procedure->key);
-    return start_procedure(procedure->key, fill_target, dial, _on_start_dial_ret, dial->label);
+    return start_procedure(procedure->key, fill_target, dial, _on_start_dial_ret, procedure);
 }
 
 Eldbus_Pending *procedure_message(procedure_data *procedure, const procedure_msg *msg)
@@ -237,11 +273,9 @@ Eldbus_Pending *procedure_message(procedure_data *procedure, const procedure_msg
 
 Eldbus_Pending *procedure_print_printer_cleaned()
 {
-    Eldbus_Proxy *proxy = procedures_proxy_get();
-    const procedure_msg *msg = procedure_msg_get(&procedures[PROC_PRINT], PROC_MSG_PRINTER_CLEANED);
-    if (!proxy || !msg) return nullptr;
-    return eldbus_proxy_call(proxy, "messageProcedure", on_method_generic_bool_ret, nullptr, -1,
-                             "ss", procedures[PROC_PRINT].key, msg->key);
+    // Checked like every message: a refusal is reported.
+    return procedure_message(&procedures[PROC_PRINT],
+                             procedure_msg_get(&procedures[PROC_PRINT], PROC_MSG_PRINTER_CLEANED));
 }
 
 }  // namespace orvane

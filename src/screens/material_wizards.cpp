@@ -1,7 +1,11 @@
 #include "screens/material_wizards.h"
 
+#include <cstring>
+#include <libintl.h>
+
 #include "core/log.h"
 #include "printer/requests.h"
+#include "screens/message_page.h"
 #include "screens/wizard_heating.h"
 #include "ui/ui_stack.h"
 
@@ -126,13 +130,37 @@ void material_wizard_step(procedure_data *procedure)
     wizard_heating_step(procedure);
 }
 
-void material_wizard_finished(Evas_Object *navi, procedure_key key)
+namespace {
+
+// What the last page says when the procedure did not run to its end (the
+// printer stopped it, raised an error or restarted).
+const char *_not_done_text(const wizard_data *wizard)
 {
-    if (key > PROC_NONE && key < PROC_LAST) wizard_heating_finished(&procedures[key]);
-    if (!navi) return;
-    // The heating page may stand under pages opened over it meanwhile (an
-    // error page): the topmost wizard page is the one the procedure belongs
-    // to.
+    return wizard == &material_load ? N_("Material was<br>not inserted.") : N_("Material was<br>not removed.");
+}
+
+// The label below root that shows the translation of text, or null.
+Evas_Object *_label_with_text(Evas_Object *root, const char *text)
+{
+    if (!root || !text) return nullptr;
+    const char *type = elm_object_widget_type_get(root);
+    if (type && strcmp(type, "Elm_Label") == 0) {
+        const char *shown = elm_object_text_get(root);
+        if (shown && strcmp(shown, gettext(text)) == 0) return root;
+    }
+    Evas_Object *found = nullptr;
+    Eina_List *members = evas_object_smart_members_get(root);
+    void *m;
+    EINA_LIST_FREE(members, m) {
+        if (!found) found = _label_with_text(static_cast<Evas_Object *>(m), text);
+    }
+    return found;
+}
+
+// The topmost wizard page (pages opened over the wizard meanwhile, an
+// error page, may cover it), or null.
+Elm_Object_Item *_top_wizard_item(Evas_Object *navi)
+{
     Elm_Object_Item *item = nullptr;
     Eina_List *items = elm_naviframe_items_get(navi);   // bottom first
     for (Eina_List *l = eina_list_last(items); l; l = eina_list_prev(l)) {
@@ -143,13 +171,63 @@ void material_wizard_finished(Evas_Object *navi, procedure_key key)
         }
     }
     eina_list_free(items);
+    return item;
+}
+
+}  // namespace
+
+void material_wizard_error()
+{
+    wizard_heating_error();
+}
+
+void material_wizard_printer_gone(const char *text)
+{
+    wizard_heating_printer_gone(text);
+}
+
+void material_wizard_start_refused(Evas_Object *navi, procedure_key key, const char *reason)
+{
+    if (!navi) return;
+    Elm_Object_Item *item = _top_wizard_item(navi);
+    wizard_data *wizard = nullptr;
+    uint_fast8_t page = 0;
+    if (!item || !wizard_page_get(elm_object_item_content_get(item), &wizard, &page) ||
+        wizard->proc_key != key || wizard->screens[page].type != WIZARD_PROGRESS)
+        return;
+    INF("Wizard %s: procedure not started", wizard->title ? wizard->title : "");
+    // The pages after the wizard's first go; OK on the message shows it.
+    Eina_List *items = elm_naviframe_items_get(navi);   // bottom first
+    for (Eina_List *l = eina_list_last(items); l; l = eina_list_prev(l)) {
+        auto *it = static_cast<Elm_Object_Item *>(eina_list_data_get(l));
+        if (ui_stack_page_state_get(it) != PAGE_WIZARD) continue;   // pages over the wizard stay
+        wizard_data *w = nullptr;
+        uint_fast8_t p = 0;
+        if (!wizard_page_get(elm_object_item_content_get(it), &w, &p) || w != wizard || p == 0) break;
+        ui_stack_page_state_set(it, PAGE_INVALID);
+    }
+    eina_list_free(items);
+    message_page_push(navi, gettext("Could not start"), reason, MESSAGE_OK_BACK);
+}
+
+void material_wizard_finished(Evas_Object *navi, procedure_key key, bool ended_well)
+{
+    bool done = key > PROC_NONE && key < PROC_LAST && wizard_heating_finished(&procedures[key]);
+    if (!navi) return;
+    Elm_Object_Item *item = _top_wizard_item(navi);
     if (!item) return;
     wizard_data *wizard = nullptr;
     uint_fast8_t page = 0;
     if (!wizard_page_get(elm_object_item_content_get(item), &wizard, &page)) return;
     if (wizard->proc_key != key || wizard->screens[page].type != WIZARD_PROGRESS) return;
-    INF("Wizard %s: procedure done", wizard->title ? wizard->title : "");
+    done = done && ended_well;
+    INF("Wizard %s: procedure %s", wizard->title ? wizard->title : "", done ? "done" : "did not finish");
     Evas_Object *next = wizard_add(navi, wizard, static_cast<uint_fast8_t>(page + 1), true);
+    if (next && !done) {
+        // The wizard's last page, saying what became of it.
+        if (Evas_Object *label = _label_with_text(next, wizard->screens[page + 1].text))
+            elm_object_text_set(label, gettext(_not_done_text(wizard)));
+    }
     if (item == elm_naviframe_top_item_get(navi)) {
         ui_stack_push(navi, next, PAGE_WIZARD);
         return;

@@ -18,7 +18,15 @@ void ui_init();
 void material_wizard_step(procedure_data *procedure);
 
 // The procedure of a material wizard finished: a wizard waiting on its
-// heating page for it moves on to its last page.
-void material_wizard_finished(Evas_Object *navi, procedure_key key);
+// heating page for it moves on to its last page. That page says the
+// material was moved only when ended_well holds and the procedure ran its
+// last step to the end with no printer error meanwhile.
+void material_wizard_finished(Evas_Object *navi, procedure_key key, bool ended_well);
+// The printer refused to start the wizard's procedure: a page says so, and
+// its OK leads back to the wizard's first page.
+void material_wizard_start_refused(Evas_Object *navi, procedure_key key, const char *reason);
+// The printer raised an error / went away while a heating page follows.
+void material_wizard_error();
+void material_wizard_printer_gone(const char *text);
 
 }  // namespace orvane

@@ -22,6 +22,7 @@ struct heating_page {
     Ecore_Event_Handler *handler;
     bool pulsing;                  // the bar says that no progress is known
     bool polling;                  // this page turned the procedure's polling on
+    bool error;                    // the printer raised an error meanwhile
 };
 
 // The page that follows its procedure, while it exists.
@@ -100,7 +101,7 @@ void wizard_heating_follow(const wizard_page_parts *parts, procedure_data *proce
         _page = nullptr;
     }
     auto *page = new heating_page{parts->content, parts->text, parts->progress, procedure, texts,
-                                  nullptr, nullptr, true, false};
+                                  nullptr, nullptr, true, false, false};
     // Whatever the record holds is of an earlier run: nothing is known of
     // this one until the printer reports it.
     if (print_data *record = _record(page)) record->value = -1.0;
@@ -130,9 +131,25 @@ void wizard_heating_step(procedure_data *procedure)
     }
 }
 
-void wizard_heating_finished(procedure_data *procedure)
+bool wizard_heating_finished(procedure_data *procedure)
 {
-    if (_page && _page->procedure == procedure) _polling_stop(_page);
+    if (!_page || _page->procedure != procedure) return false;
+    _polling_stop(_page);
+    return !_page->error && procedure_step_is_last(procedure, _page->shown);
+}
+
+void wizard_heating_error()
+{
+    if (_page) _page->error = true;
+}
+
+void wizard_heating_printer_gone(const char *text)
+{
+    if (!_page) return;
+    _polling_stop(_page);
+    // The step is told again once a service that came back reports it.
+    _page->shown = nullptr;
+    if (_page->text && text) elm_object_text_set(_page->text, text);
 }
 
 wizard_heating_view wizard_heating_view_get()

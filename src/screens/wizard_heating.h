@@ -26,8 +26,13 @@ void wizard_heating_follow(const wizard_page_parts *parts, procedure_data *proce
 
 // The printer reported a step of procedure.
 void wizard_heating_step(procedure_data *procedure);
-// The procedure finished: the page stops asking.
-void wizard_heating_finished(procedure_data *procedure);
+// The procedure finished: the page stops asking. True when the procedure
+// ran its last step to its end with no printer error raised meanwhile.
+bool wizard_heating_finished(procedure_data *procedure);
+// The printer raised an error while the page follows its procedure.
+void wizard_heating_error();
+// The printer service went away: the page stops asking and says text.
+void wizard_heating_printer_gone(const char *text);
 
 // What the following page shows, for tests: its widgets (null when no page
 // follows a procedure) and whether it is asking.

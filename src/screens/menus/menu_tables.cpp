@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <libintl.h>
 #include <unistd.h>
 
 #include "core/log.h"
@@ -11,6 +12,8 @@
 #include "screens/menu_list.h"
 #include "screens/menus/version_page.h"
 #include "network/network.h"
+#include "printer/lifecycle.h"
+#include "screens/message_page.h"
 #include "screens/network/network_screens.h"
 #include "ui/ui_stack.h"
 
@@ -260,6 +263,12 @@ menu_def menu_material_customize = table(N_("CUSTOM MATERIALS"), rows_material_c
 
 void _but_print_tune_cb(void *data, Evas_Object *, void *)
 {
+    // Its settings would reach nobody while the printer service is away.
+    auto *ctx = static_cast<screen_context *>(data);
+    if (ctx && ctx->navi && !printer_answering()) {
+        message_page_push(ctx->navi, gettext("Printer not answering"), nullptr, MESSAGE_OK_BACK);
+        return;
+    }
     _menu_open(data, "Button print tune pressed", &menu_print_tune, PAGE_PRINTING, live_tune);
 }
 

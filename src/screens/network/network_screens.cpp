@@ -14,6 +14,7 @@
 #include "core/dbus_util.h"
 #include "core/log.h"
 #include "screens/menu_list.h"
+#include "screens/message_page.h"
 #include "network/network.h"
 #include "ui/item_list.h"
 #include "ui/pooled_list.h"
@@ -75,11 +76,20 @@ void _wifi_chosen(void *data, size_t index)
     if (index <= page->rows.size()) _cb_select_wifi(&page->rows[index - 1], nullptr, nullptr);
 }
 
+// The pages a refused switch is told over.
+Evas_Object *_switch_navi;
+
 void _power_set(void *data, Evas_Object *obj, const char *member)
 {
     auto *state = static_cast<screen_context *>(data);
     if (!state || !obj) return;
+    _switch_navi = state->navi;
     network_power_set(member, elm_check_state_get(obj));
+}
+
+void _power_refused(void *, const char *, const char *reason)
+{
+    if (_switch_navi) message_page_push(_switch_navi, gettext("Could not switch"), reason, MESSAGE_OK_BACK);
 }
 
 // A switch's state came: its row record (the getter's and the signal's
@@ -396,7 +406,7 @@ void wifi_connect_timeout_set(double seconds)
 
 network_listener network_screens_listener()
 {
-    return network_listener{_list_changed, _power_shown, nullptr, _connect_replied};
+    return network_listener{_list_changed, _power_shown, nullptr, _connect_replied, _power_refused};
 }
 
 }  // namespace orvane

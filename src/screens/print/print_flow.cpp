@@ -3,6 +3,7 @@
 #include <libintl.h>
 
 #include "core/log.h"
+#include "printer/lifecycle.h"
 #include "printer/metadata.h"
 #include "printer/requests.h"
 #include "screens/error_page.h"
@@ -79,6 +80,16 @@ void _clean_bed_item_del(void *, Evas_Object *, void *event_info)
     if (event_info == _clean_bed_item) _clean_bed_item = nullptr;
 }
 
+// Whether item is still on the stack (a popped page lives on through its
+// slide-out).
+bool _on_stack(Evas_Object *navi, const Elm_Object_Item *item)
+{
+    Eina_List *items = elm_naviframe_items_get(navi);
+    bool found = eina_list_data_find(items, item) != nullptr;
+    eina_list_free(items);
+    return found;
+}
+
 // The clean-up step reported again while its prompt is up keeps that one
 // prompt, so one "Print removed" ends it.
 void _clean_bed_push(screen_context *ctx)
@@ -134,11 +145,20 @@ bool _is_material_wizard(const screen_context *ctx, const procedure_data *proced
                                procedure == &ctx->procedures[PROC_MATERIAL_LOAD]);
 }
 
-// The firmware update's progress page while it exists, and whether the
-// update got to its verifying step.
+// The firmware update's progress page while it exists, whether the update
+// got to its last step, and whether the printer raised an error since the
+// update started: it is told as done only when it ran its last step to the
+// end with no error meanwhile.
 Elm_Object_Item *_firmware_item;
 procedure_data *_firmware_procedure;
 bool _firmware_verified;
+bool _firmware_error;
+
+// What the pages say while the printer service is away.
+const char *_not_answering()
+{
+    return gettext("The printer is not answering.");
+}
 
 // The page goes (OK on its outcome, a pop passing over it, the window
 // closing): nothing polls for it any more.
@@ -154,6 +174,14 @@ void _firmware_progress_push(screen_context *ctx, procedure_data *procedure)
 {
     if (_firmware_item && ui_stack_page_state_get(_firmware_item) != PAGE_INVALID) {
         INF("Firmware update page already shown");
+        // Reported again by a service that came back: the page follows it
+        // again.
+        auto *record = static_cast<print_data *>(procedure->meta);
+        if (record && record->status) {
+            record->status = nullptr;
+            ecore_event_add(procedure->poll.event, nullptr, nullptr, nullptr);
+        }
+        procedure_metadata_poll(procedure, true);
         return;
     }
     Evas_Object *content = ui_widget_progress(ctx->navi, procedure);
@@ -170,23 +198,26 @@ void _firmware_progress_push(screen_context *ctx, procedure_data *procedure)
 
 // The update finished: polling stops, and its page gives way to the
 // outcome, whose OK leads back to where the user was.
-void _firmware_finished(screen_context *ctx, procedure_data *procedure)
+// reason: why it ended, when the client knows (our words), or null.
+void _firmware_finished(screen_context *ctx, procedure_data *procedure, const char *reason)
 {
     procedure_metadata_poll(procedure, false);
-    bool verified = _firmware_verified;
-    _firmware_verified = false;
+    bool done = _firmware_verified && !_firmware_error && !reason;
+    _firmware_verified = _firmware_error = false;
+    if (auto *record = static_cast<print_data *>(procedure->meta)) record->status = nullptr;
     if (!_firmware_item || ui_stack_page_state_get(_firmware_item) == PAGE_INVALID) return;
     ui_stack_page_state_set(_firmware_item, PAGE_INVALID);
-    INF("Firmware update finished (%s)", verified ? "verified" : "not verified");
-    message_page_push(ctx->navi,
-                      verified ? gettext("Firmware updated") : gettext("Firmware update stopped"),
-                      nullptr, MESSAGE_OK_BACK);
+    INF("Firmware update finished (%s)", done ? "verified" : "not verified");
+    message_page_push(ctx->navi, done ? gettext("Firmware updated") : gettext("Firmware update stopped"),
+                      reason, MESSAGE_OK_BACK);
 }
 
 // The printer ended the print while its pages were up, without asking for
 // the plate to be cleared: the pages go (their refresh first), the job
 // goes, and a page says how it ended, with OK back to the main menu.
-void _print_ended(screen_context *ctx)
+// reason (our words, or null): the printer service restarted and no longer
+// runs the print; it is told as ended, with the reason.
+void _print_ended(screen_context *ctx, const char *reason = nullptr)
 {
     if (_clean_bed_item) return;   // the clean-up prompt leads on from here
     if (_earlier_print_finished()) return;
@@ -195,12 +226,12 @@ void _print_ended(screen_context *ctx)
     if (progress_up) print_progress_page_stop(elm_object_item_content_get(_progress_item));
     ui_stack_page_invalidate(ctx->navi, PAGE_PRINTING);
     orvane_print_data_clear(&ctx->print);
-    bool aborted = _road.abort_sent || !_road.post_print_seen;
+    bool aborted = !reason && (_road.abort_sent || !_road.post_print_seen);
     INF("Print ended without clean-up (%s)", aborted ? "aborted" : "ended");
     // Under any error page on top: an error that explains the end is
     // read first.
     message_page_push(ctx->navi, aborted ? gettext("Print aborted") : gettext("Print ended"),
-                      nullptr, MESSAGE_OK_MAIN_MENU, PAGE_NORMAL, MESSAGE_UNDER_ERRORS);
+                      reason, MESSAGE_OK_MAIN_MENU, PAGE_NORMAL, MESSAGE_UNDER_ERRORS);
     _road = {};
 }
 
@@ -225,17 +256,17 @@ void print_flow_step(void *data, procedure_data *procedure)
         _clean_bed_push(ctx);
         break;
     case STEP_FIRMWARE_UPDATE_CHECKING:
-        if (_is_firmware_update(ctx, procedure)) _firmware_verified = false;
+        if (_is_firmware_update(ctx, procedure)) _firmware_verified = _firmware_error = false;
         break;
     case STEP_FIRMWARE_UPDATE_WRITING:
         _firmware_progress_push(ctx, procedure);
         break;
-    case STEP_FIRMWARE_UPDATE_VERIFYING:
-        if (_is_firmware_update(ctx, procedure)) _firmware_verified = true;
-        break;
     default:
         break;
     }
+    // The update is in its last step: a finish from here is its end.
+    if (_is_firmware_update(ctx, procedure))
+        _firmware_verified = procedure_step_is_last(procedure, procedure->step_active);
     if (_is_material_wizard(ctx, procedure)) material_wizard_step(procedure);
 }
 
@@ -295,8 +326,29 @@ void print_flow_message_refused(void *data, procedure_data *procedure, const pro
                                 const char *reason)
 {
     auto *ctx = static_cast<screen_context *>(data);
-    if (!ctx || !ctx->navi || !msg || !_is_print(ctx, procedure) || msg->msg != PROC_MSG_ABORT)
+    if (!ctx || !ctx->navi || !msg || !procedure) return;
+    if (!printer_answering()) reason = _not_answering();
+    if (_is_material_wizard(ctx, procedure) && msg->msg == PROC_MSG_ABORT) {
+        // The user left the wizard; what the printer does with the
+        // material is its own, but the user learns that it goes on.
+        message_page_push(ctx->navi, gettext("Could not stop the procedure"), reason, MESSAGE_OK_BACK);
         return;
+    }
+    if (!_is_print(ctx, procedure)) return;
+    if (msg->msg == PROC_MSG_PRINTER_CLEANED) {
+        // The prompt went when it was pressed. A printer that still waits
+        // for the clean-up gets it back, under what says why; one that no
+        // longer waits needs nothing.
+        if (procedure->status != PROC_ACTIVE || !procedure->step_active ||
+            procedure->step_active->step != PROC_WAIT_FOR_CLEANUP)
+            return;
+        print_again_forget();
+        if (_clean_bed_item && !_on_stack(ctx->navi, _clean_bed_item)) _clean_bed_item = nullptr;
+        _clean_bed_push(ctx);
+        message_page_push(ctx->navi, gettext("The printer did not take it"), reason, MESSAGE_OK_BACK);
+        return;
+    }
+    if (msg->msg != PROC_MSG_ABORT) return;
     // The print goes on: the user is back on its page once OK is pressed.
     _road.abort_sent = false;
     message_page_push(ctx->navi, gettext("Could not abort the print"), reason, MESSAGE_OK_BACK);
@@ -304,7 +356,62 @@ void print_flow_message_refused(void *data, procedure_data *procedure, const pro
 
 void print_flow_error(void *data, unsigned code, const char *text)
 {
-    orvane_generic_error(static_cast<screen_context *>(data), code, text);
+    auto *ctx = static_cast<screen_context *>(data);
+    // A procedure that raised an error on its way is not told as done.
+    if (ctx && ctx->procedures && ctx->procedures[PROC_FIRMWARE_UPDATE].status == PROC_ACTIVE)
+        _firmware_error = true;
+    material_wizard_error();
+    orvane_generic_error(ctx, code, text);
+}
+
+void print_flow_service_gone(void *data)
+{
+    auto *ctx = static_cast<screen_context *>(data);
+    if (!ctx) return;
+    // Nothing is asked of an absent printer; the pages say it is away
+    // until it is back.
+    if (_firmware_procedure && _firmware_item) {
+        procedure_metadata_poll(_firmware_procedure, false);
+        if (auto *record = static_cast<print_data *>(_firmware_procedure->meta)) {
+            record->status = _not_answering();
+            ecore_event_add(_firmware_procedure->poll.event, nullptr, nullptr, nullptr);
+        }
+    }
+    material_wizard_printer_gone(_not_answering());
+}
+
+void print_flow_lost(void *data, procedure_data *procedure)
+{
+    auto *ctx = static_cast<screen_context *>(data);
+    if (!ctx || !ctx->navi || !procedure) return;
+    const char *reason = gettext("The printer restarted.");
+    if (_is_print(ctx, procedure)) {
+        _print_ended(ctx, reason);
+        print_again_printer_idle(ctx);
+    } else if (_is_firmware_update(ctx, procedure)) {
+        _firmware_finished(ctx, procedure, reason);
+    } else if (_is_material_wizard(ctx, procedure)) {
+        material_wizard_finished(ctx->navi, static_cast<procedure_key>(procedure - ctx->procedures), false);
+    }
+}
+
+void print_flow_start_refused(void *data, procedure_data *procedure, const char *reason)
+{
+    auto *ctx = static_cast<screen_context *>(data);
+    if (!ctx || !ctx->navi || !procedure || !procedure->key) return;
+    if (!printer_answering()) reason = _not_answering();
+    ERR("Procedure %s was not started", procedure->key);
+    if (_is_material_wizard(ctx, procedure)) {
+        material_wizard_start_refused(ctx->navi, static_cast<procedure_key>(procedure - ctx->procedures),
+                                      reason);
+        return;
+    }
+    // One page says so, however many refusals come in a row (a dial
+    // turned quickly sends several targets).
+    Elm_Object_Item *top = elm_naviframe_top_item_get(ctx->navi);
+    if (top && evas_object_data_get(elm_object_item_content_get(top), "refused") == procedure) return;
+    Elm_Object_Item *item = message_page_push(ctx->navi, gettext("Could not start"), reason, MESSAGE_OK_BACK);
+    if (item) evas_object_data_set(elm_object_item_content_get(item), "refused", procedure);
 }
 
 void print_flow_finished(void *data, procedure_data *procedure)
@@ -326,9 +433,9 @@ void print_flow_finished(void *data, procedure_data *procedure)
         // The plate was cleared and the printer is idle: the job just taken
         // off may be printed again.
         print_again_printer_idle(ctx);
-    } else if (_is_firmware_update(ctx, procedure)) _firmware_finished(ctx, procedure);
+    } else if (_is_firmware_update(ctx, procedure)) _firmware_finished(ctx, procedure, nullptr);
     else if (_is_material_wizard(ctx, procedure))
-        material_wizard_finished(ctx->navi, static_cast<procedure_key>(procedure - ctx->procedures));
+        material_wizard_finished(ctx->navi, static_cast<procedure_key>(procedure - ctx->procedures), true);
 }
 
 void print_flow_abort(screen_context *ctx)
@@ -346,6 +453,12 @@ void print_flow_abort(screen_context *ctx)
         ERR("Procedure %s has no abort message", print && print->key ? print->key : "PRINT");
         return;
     }
+    if (!printer_answering()) {
+        // Sent now it would only fail; the user learns why at once.
+        ERR("Abort not sent: the printer service is away");
+        message_page_push(ctx->navi, gettext("Could not abort the print"), _not_answering(), MESSAGE_OK_BACK);
+        return;
+    }
     if (!procedure_message(print, abort)) {
         ERR("Abort not sent: no printer service");
         message_page_push(ctx->navi, gettext("Could not abort the print"), nullptr, MESSAGE_OK_BACK);
@@ -356,8 +469,12 @@ void print_flow_abort(screen_context *ctx)
 
 printer_listener print_flow_listener(screen_context *ctx)
 {
-    return printer_listener{print_flow_step, print_flow_finished, print_flow_error,
-                            print_flow_print_refused, print_flow_message_refused, ctx};
+    printer_listener l{print_flow_step, print_flow_finished, print_flow_error,
+                       print_flow_print_refused, print_flow_message_refused, ctx};
+    l.service_gone = print_flow_service_gone;
+    l.lost = print_flow_lost;
+    l.start_refused = print_flow_start_refused;
+    return l;
 }
 
 Eina_Bool _print_progress_cleanup(void *data, Elm_Object_Item *eoi)

@@ -32,6 +32,15 @@ void print_flow_abort(screen_context *ctx);
 // abort the print", OK back to the print's page.
 void print_flow_message_refused(void *data, procedure_data *procedure, const procedure_msg *msg,
                                 const char *reason);
+// The printer service went away: the pages following it say so.
+void print_flow_service_gone(void *data);
+// The printer service that came back does not run a procedure followed as
+// running: the print ends ("Print ended", with the reason), the firmware
+// update tells its outcome, a material wizard moves on as after a failure.
+void print_flow_lost(void *data, procedure_data *procedure);
+// The printer did not start a procedure other than the print: a page says
+// so (a material wizard leads back to its first page).
+void print_flow_start_refused(void *data, procedure_data *procedure, const char *reason);
 // The printer reported an error to show.
 void print_flow_error(void *data, unsigned code, const char *text);
 

@@ -6,6 +6,7 @@
 
 #include "screens/buttons.h"
 #include "core/log.h"
+#include "printer/lifecycle.h"
 #include "printer/metadata.h"
 #include "screens/print/print_facts.h"
 #include "ui/layouts.h"
@@ -29,6 +30,7 @@ struct progress_page {
     Ecore_Timer *refresh;        // null once another page took over
     bool step_seen;              // false until the first tick looked at the step
     const procedure_step *last_step;
+    bool last_answering;         // whether the printer answered at the last tick
     int last_printer_status;     // -1: no status has this value
     double last_value;
     std::string last_jobname;
@@ -253,11 +255,15 @@ Eina_Bool _timer_progress_data_update_cb(void *data)
     procedure_metadata_key_get(PROC_PRINT);
 
     // The status line follows the PRINT procedure's current step.
+    // While the printer service is away it says so instead.
     const procedure_step *step = ctx->procedures ? ctx->procedures[PROC_PRINT].step_active : nullptr;
-    if (!page->step_seen || step != page->last_step) {
+    bool answering = printer_answering();
+    if (!page->step_seen || step != page->last_step || answering != page->last_answering) {
         page->step_seen = true;
         page->last_step = step;
-        if (step && step->key) elm_object_text_set(page->status, gettext(step->key));
+        page->last_answering = answering;
+        if (!answering) elm_object_text_set(page->status, gettext("Printer not answering"));
+        else if (step && step->key) elm_object_text_set(page->status, gettext(step->key));
     }
 
     if (static_cast<int>(ctx->printer.status) != page->last_printer_status) {
