@@ -4,6 +4,7 @@
 // then, and asks the printer for nothing while no such row is shown.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,6 +151,45 @@ TEST_F(LiveFooters, FollowsChangesAndKeepsTheTextWithoutAnswer)
     EXPECT_EQ(footer(), "210 °C");
 }
 
+// A current value that is not a number is refused where it is read and
+// logged; the footer shows it as unknown (the active hot end's footer made
+// a hot-end number of it before, by a conversion that is undefined for
+// NaN), and the next good value again.
+TEST_F(LiveFooters, NotANumberShowsUnknown)
+{
+    const struct {
+        Evas_Smart_Cb open;
+        const char *row, *key;
+        double bad;
+        const char *bad_text;
+        double good;
+        const char *good_text;
+    } cases[] = {
+        {_but_system_maintenance_cb, "Switch active hotend", "SWITCH_ACTIVE_HOTEND", NAN, "nan", 0,
+         "Hotend 1 active"},
+        {_but_system_maintenance_cb, "Switch active hotend", "SWITCH_ACTIVE_HOTEND", INFINITY, "inf", 1,
+         "Hotend 2 active"},
+        {_but_print_tune_cb, "Hotend 1 temperature", "HEATUP_HOTEND_0", NAN, "nan", 188, "188 °C"},
+        {_but_print_tune_cb, "Buildplate temperature", "HEATUP_BED", -INFINITY, "-inf", 41, "41 °C"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.bad_text);
+        LogCapture log;
+        fake_printer_meta_set(fp, c.key, "current", fake_meta_value::dbl(c.bad));
+        c.open(&state, nullptr, nullptr);
+        run_for(0.6);
+        focus_row(c.row);
+        EXPECT_TRUE(run_until([&] { return footer() == "--"; }, 3.0)) << footer();
+        std::string line = std::string("Metadata current of ") + c.key + " is not a finite number (" +
+                           c.bad_text + "): refused";
+        EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, line)) << log.dump();
+        fake_printer_meta_set(fp, c.key, "current", fake_meta_value::dbl(c.good));
+        EXPECT_TRUE(run_until([&] { return footer() == c.good_text; }, 3.0)) << footer();
+        ui_stack_pop(navi);
+        run_for(0.6);
+    }
+}
+
 // Requests: none without a page, none with a page whose focused row shows no
 // live value, at most two a second with one, none once the page is gone.
 TEST_F(LiveFooters, AsksOnlyWhileALiveRowIsShown)
@@ -190,17 +230,35 @@ TEST_F(LiveFooters, AsksOnlyWhileALiveRowIsShown)
     EXPECT_EQ(metadata_asks(), after) << "page gone";
 }
 
-// The texts alone, from what is known.
+// The texts alone, from what is known: nothing before an answer, "--" for
+// an answer without a usable figure (none, not a number, infinite, no such
+// hot end), never a figure made of one.
 TEST(LiveFooterText, UnknownGivesNothing)
 {
     settings_dial_data saved = dials[PROC_FAN_SPEED];
+    settings_dial_data saved_hotend = dials[PROC_HOTEND_ACTIVE_SET];
     live_footer_def fan{"Fan speed", LIVE_DIAL, PROC_FAN_SPEED};
+    live_footer_def hotend{"Switch active hotend", LIVE_HOTEND_ACTIVE, PROC_HOTEND_ACTIVE_SET};
     dials[PROC_FAN_SPEED].value_end = 42;
     EXPECT_EQ(live_footer_text(fan, false), "");
     EXPECT_EQ(live_footer_text(fan, true), "42 %");
-    dials[PROC_FAN_SPEED].value_end = -1;
-    EXPECT_EQ(live_footer_text(fan, true), "");
+    const struct {
+        double value_end;
+        const char *fan, *hotend;
+    } cases[] = {
+        {-1, "--", "--"},       {NAN, "--", "--"}, {INFINITY, "--", "--"}, {-INFINITY, "--", "--"},
+        {9, "9 %", "--"},       {1, "1 %", "Hotend 2 active"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value_end);
+        dials[PROC_FAN_SPEED].value_end = c.value_end;
+        dials[PROC_HOTEND_ACTIVE_SET].value_end = c.value_end;
+        EXPECT_EQ(live_footer_text(fan, true), c.fan);
+        EXPECT_EQ(live_footer_text(hotend, true), c.hotend);
+        EXPECT_EQ(live_footer_text(hotend, false), "");
+    }
     dials[PROC_FAN_SPEED] = saved;
+    dials[PROC_HOTEND_ACTIVE_SET] = saved_hotend;
     live_footer_def ip{"Networking", LIVE_IP, PROC_NONE};
     EXPECT_EQ(live_footer_text(ip, true), "");   // no network list
 }

@@ -2,6 +2,7 @@
 
 #include <libintl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,8 @@ namespace {
 // The dial pages' rate: one metadata request every half second at most,
 // for every live row together.
 constexpr double LIVE_REFRESH = 0.5;
+// A value the printer gave that cannot be shown.
+constexpr const char *UNKNOWN = "--";
 double _last_request = -1.0;
 
 // One row with a live footer, on one page; it goes with the row widget.
@@ -135,12 +138,18 @@ std::string live_footer_text(const live_footer_def &def, bool known)
         return "";
     case LIVE_DIAL: {
         const settings_dial_data &dial = dials[def.key];
-        if (!known || dial.value_end < 0 || !dial.format) return "";
+        if (!known || !dial.format) return "";
+        // The printer answered without a usable figure (none, or one that
+        // was not a number): unknown.
+        if (!(dial.value_end >= 0) || !std::isfinite(dial.value_end)) return UNKNOWN;
         return value_with_unit(dial, dial.value_end);
     }
     case LIVE_HOTEND_ACTIVE: {
         const settings_dial_data &dial = dials[def.key];
-        if (!known || dial.value_end < 0 || dial.value_end > 8) return "";
+        if (!known) return "";
+        // Checked before the conversion: a value out of int's range (NaN,
+        // infinity) would be undefined there.
+        if (!(dial.value_end >= 0 && dial.value_end <= 8)) return UNKNOWN;
         char text[64];
         snprintf(text, sizeof text, gettext("Hotend %d active"), static_cast<int>(dial.value_end) + 1);
         return text;
