@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,18 @@ using namespace orvane::sim;
 using namespace orvane::test;
 
 namespace {
+
+// The dial's legend (or the reason shown in its place) when it reads text.
+Evas_Object *legend_reading(Evas_Object *root, const std::string &text)
+{
+    for (Evas_Object *o : find_widgets(root, "Elm_Label")) {
+        char *plain = elm_entry_markup_to_utf8(elm_object_text_get(o));
+        bool same = plain && text == plain;
+        free(plain);
+        if (same) return o;
+    }
+    return nullptr;
+}
 
 // The tables' exact contents.
 struct SliderRow {
@@ -604,7 +617,7 @@ TEST_F(SettingDials, FailingPrinterSaysWhySendsNothingAndAsksAgain)
         }
         dials[PROC_HOTEND_HEATUP_0].value = 40;
         _but_hotend_heatup_0_cb(&state, nullptr, nullptr);
-        ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), why) != nullptr; }, 3.0));
+        ASSERT_TRUE(run_until([&] { return legend_reading(top_content(), why) != nullptr; }, 3.0));
         EXPECT_EQ(text_of(slider(), "elm.units"), "waiting");
         EXPECT_EQ(text_of(end_label()), " | -- °C");
         if (!service_gone) {
@@ -628,7 +641,7 @@ TEST_F(SettingDials, FailingPrinterSaysWhySendsNothingAndAsksAgain)
         fp->svc.overrides.clear();
         fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "target", fake_meta_value::dbl(120));
         fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(95));
-        ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "set | now") != nullptr; }, 3.0));
+        ASSERT_TRUE(run_until([&] { return legend_reading(top_content(), "set | now") != nullptr; }, 3.0));
         EXPECT_TRUE(run_until([&] { return text_of(end_label()) == " | 95 °C"; }, 2.0)) << text_of(end_label());
         EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "120"; }, 2.0));
         knob(1);
@@ -637,7 +650,7 @@ TEST_F(SettingDials, FailingPrinterSaysWhySendsNothingAndAsksAgain)
 
         // The printer goes quiet again: the button leaves all the same.
         fp->svc.overrides["getProcedureMetaData"] = error_reply("org.freedesktop.DBus.Error.Failed", "gone");
-        ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), why) != nullptr; }, 3.0));
+        ASSERT_TRUE(run_until([&] { return legend_reading(top_content(), why) != nullptr; }, 3.0));
         EXPECT_EQ(text_of(end_label()), " | -- °C") << "no stale figure";
         int pages = page_count();
         Evas_Object *done = find_by_text(top_content(), "Click when done");

@@ -8,6 +8,7 @@
 #include <libintl.h>
 
 #include "core/log.h"
+#include "core/markup.h"
 #include "ui/dial_trace.h"
 #include "ui/knob_accel.h"
 #include "ui/knob_handlers.h"
@@ -65,7 +66,7 @@ std::string dial_end_text(const settings_dial_data *dial_data)
 
 namespace {
 
-// One open dial page, freed with the page's top box. A dial that asks the
+// One open dial page, freed with its slider. A dial that asks the
 // printer for its values waits for the first answer before it follows the
 // knob: until then the slider stands at a value the printer may no longer
 // hold.
@@ -223,12 +224,19 @@ Eina_Bool _dial_change(void *data, int type, void *)
     return ECORE_CALLBACK_PASS_ON;
 }
 
-// A pending resend ends with the slider.
+// A pending resend, the page's timers and handler and its record end with
+// the slider (before the widgets in it).
 void _cb_slider_del(void *, Evas *, Evas_Object *obj, void *)
 {
     if (auto *delay = static_cast<Ecore_Timer *>(evas_object_data_del(obj, "delay")))
         ecore_timer_del(delay);
     delete static_cast<knob_accel *>(evas_object_data_del(obj, "knob_accel"));
+    auto *page = static_cast<dial_page *>(evas_object_data_del(obj, "dial_page"));
+    if (!page) return;
+    if (page->wait) ecore_timer_del(page->wait);
+    if (page->refresh) ecore_timer_del(page->refresh);
+    if (page->answered) ecore_event_handler_del(page->answered);
+    delete page;
 }
 
 // A value of the record as the trace can draw it: finite and within the
@@ -254,8 +262,11 @@ void _legend_set(dial_page *page)
     // TRANSLATORS: names the dial's two figures: the value set with the
     // knob, then the printer's current reading.
     const char *text = page->no_answer ? gettext("No answer from the printer") : gettext("set | now");
+    // Under the value texts, from the same column. (Catalogue texts only:
+    // no outside text goes into this markup.)
+    std::string markup = std::string("<align=left>") + markup_escape(text) + "</align>";
     const char *shown = elm_object_text_get(page->legend);
-    if (!shown || strcmp(shown, text) != 0) elm_object_text_set(page->legend, text);
+    if (!shown || markup != shown) elm_object_text_set(page->legend, markup.c_str());
 }
 
 void _dial_refresh(dial_page *page)
@@ -291,18 +302,6 @@ Eina_Bool _timer_dial_units_update(void *data)
 {
     _dial_refresh(static_cast<dial_page *>(data));
     return ECORE_CALLBACK_RENEW;
-}
-
-// The page's record and what hangs on it end with its top box (before the
-// widgets in it).
-void _cb_top_del(void *data, Evas *, Evas_Object *, void *)
-{
-    auto *page = static_cast<dial_page *>(data);
-    if (page->wait) ecore_timer_del(page->wait);
-    if (page->refresh) ecore_timer_del(page->refresh);
-    if (page->answered) ecore_event_handler_del(page->answered);
-    evas_object_data_del(page->slider, "dial_page");
-    delete page;
 }
 
 }  // namespace
@@ -347,46 +346,43 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
     _dial_units_end_object_text_set(end, dial_data);
     elm_object_part_content_set(slider, "end", end);
     evas_object_show(end);
-    // The knob moves the focus among the other widgets; the slider follows
-    // the knob through its handlers. (Setting the end content allows focus
-    // again, so this comes after it.)
-    elm_object_focus_allow_set(slider, EINA_FALSE);
 
-    // Under the slider, a pixel from the window's edges: the legend of the
-    // two figures and, on a heating dial, the trace of the last minute.
-    Evas_Object *top = elm_box_add(parent);
-    elm_box_homogeneous_set(top, EINA_FALSE);
-    evas_object_event_callback_add(top, EVAS_CALLBACK_DEL, _cb_top_del, page);
-    evas_object_size_hint_weight_set(slider, EVAS_HINT_EXPAND, 0);
-    evas_object_size_hint_align_set(slider, EVAS_HINT_FILL, 0);
-    elm_box_pack_end(top, slider);
+    // Under the value texts, a pixel from the window's edges: the legend of
+    // the two figures and, on a heating dial, the trace of the last minute.
+    Evas_Object *below = elm_box_add(slider);
+    elm_box_homogeneous_set(below, EINA_FALSE);
 
-    page->legend = elm_label_add(top);
+    page->legend = elm_label_add(below);
     elm_label_line_wrap_set(page->legend, ELM_WRAP_WORD);
     evas_object_size_hint_weight_set(page->legend, EVAS_HINT_EXPAND, dial_data->trace ? 0 : EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(page->legend, EVAS_HINT_FILL, 0);
     evas_object_size_hint_padding_set(page->legend, 1, 1, 0, 0);
     _legend_set(page);
-    elm_box_pack_end(top, page->legend);
+    elm_box_pack_end(below, page->legend);
     evas_object_show(page->legend);
 
     if (dial_data->trace) {
-        page->trace = dial_trace_add(top);
+        page->trace = dial_trace_add(below);
         evas_object_size_hint_weight_set(page->trace, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
         evas_object_size_hint_align_set(page->trace, EVAS_HINT_FILL, EVAS_HINT_FILL);
         evas_object_size_hint_min_set(page->trace, 0, DIAL_TRACE_MIN_ROWS);
         evas_object_size_hint_padding_set(page->trace, 1, 1, 1, 1);
-        elm_box_pack_end(top, page->trace);
+        elm_box_pack_end(below, page->trace);
         evas_object_show(page->trace);
         if (dial_data->answer_event)
             page->answered = ecore_event_handler_add(dial_data->answer_event, _dial_answered, page);
     }
-    evas_object_show(top);
+    elm_object_part_content_set(slider, "orvane.swallow.below", below);
+    evas_object_show(below);
+    // The knob moves the focus among the other widgets; the slider follows
+    // the knob through its handlers. (Setting contents allows focus again,
+    // so this comes after them.)
+    elm_object_focus_allow_set(slider, EINA_FALSE);
 
     page->tick_answers = dial_data->answers;
     page->tick_failures = dial_data->failures;
     page->refresh = ecore_timer_add(DIAL_REFRESH, _timer_dial_units_update, page);
-    Evas_Object *content = ui_knob_page(parent, navi, top);
+    Evas_Object *content = ui_knob_page(parent, navi, slider);
     evas_object_data_set(content, "dial_page", page);
     return content;
 }
