@@ -28,6 +28,9 @@ struct settings_dial_data {
     // Metadata requests for the record's procedure that failed so far (an
     // error reply, a timeout, no printer service): an open dial says so.
     unsigned failures = 0;
+    // Finite "current" values the printer gave so far: a page tells a
+    // fresh reading from what the record held.
+    unsigned currents = 0;
     // The event posted on each applied metadata reply for the record's
     // procedure (0: none), set when the record is bound.
     int answer_event = 0;

@@ -151,6 +151,7 @@ void _get_meta_cur_tar(procedure_data *procedure, const char *key, Eldbus_Messag
         return;
     }
     *dest = value;
+    if (dest == &dial->value_end) dial->currents++;
 }
 
 void _get_meta_progress(procedure_data *procedure, const char *key, Eldbus_Message_Iter *var)

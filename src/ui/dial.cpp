@@ -85,6 +85,7 @@ struct dial_page {
     unsigned tick_answers = 0;
     unsigned tick_failures = 0;
     bool no_answer = false;   // the printer did not answer the last requests
+    unsigned currents = 0;    // the record's count at the last sample
 };
 
 dial_page *_page_of(const Evas_Object *slider)
@@ -246,13 +247,16 @@ double _traceable(const settings_dial_data *dial, double v)
     return std::isfinite(v) && v >= dial->min && v <= dial->max ? v : NAN;
 }
 
-// The printer answered: its current value is the trace's newest sample.
+// The printer answered: its current value is the trace's newest sample (a
+// gap when the answer held none).
 Eina_Bool _dial_answered(void *data, int, void *)
 {
     auto *page = static_cast<dial_page *>(data);
-    if (page->trace)
-        dial_trace_push(page->trace, _traceable(page->dial, page->dial->value_end),
-                        _traceable(page->dial, page->dial->value));
+    if (!page->trace) return ECORE_CALLBACK_PASS_ON;
+    settings_dial_data *dial = page->dial;
+    bool fresh = dial->currents != page->currents;
+    page->currents = dial->currents;
+    dial_trace_push(page->trace, fresh ? _traceable(dial, dial->value_end) : NAN, _traceable(dial, dial->value));
     return ECORE_CALLBACK_PASS_ON;
 }
 
@@ -381,6 +385,7 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
 
     page->tick_answers = dial_data->answers;
     page->tick_failures = dial_data->failures;
+    page->currents = dial_data->currents;
     page->refresh = ecore_timer_add(DIAL_REFRESH, _timer_dial_units_update, page);
     Evas_Object *content = ui_knob_page(parent, navi, slider);
     evas_object_data_set(content, "dial_page", page);

@@ -9,6 +9,7 @@
 #include "printer/metadata.h"
 #include "ui/layouts.h"
 #include "core/markup.h"
+#include "screens/print/print_temperatures.h"
 
 namespace orvane {
 
@@ -31,6 +32,8 @@ struct progress_page {
     int last_printer_status;     // -1: no status has this value
     double last_value;
     std::string last_jobname;
+    std::string step_text;       // the status line's step, "" before one is known
+    print_temperatures temperatures;
 };
 
 // The newest progress page. Only one page refreshes: a page built while
@@ -157,6 +160,7 @@ Evas_Object *orvane_print_progress(Evas_Object *parent, screen_context *ctx, pri
     page->ctx = ctx;
     page->record = print;
     page->last_printer_status = -1;
+    print_temperatures_start(&page->temperatures, ctx->procedures);
     page->last_value = print ? print->value : 0.0;
 
     Evas_Object *box = elm_box_add(parent);
@@ -240,6 +244,17 @@ print_progress_view print_progress_view_get()
 
 namespace {
 
+// The status line: the temperatures the printer gives, then the step.
+void _status_show(progress_page *page, const std::string &temperatures)
+{
+    std::string text = temperatures;
+    if (!text.empty() && !page->step_text.empty()) text += "  ";
+    text += page->step_text;
+    if (text.empty()) return;   // the placeholder stays
+    const char *shown = elm_object_text_get(page->status);
+    if (!shown || text != shown) elm_object_text_set(page->status, text.c_str());
+}
+
 Eina_Bool _timer_progress_data_update_cb(void *data)
 {
     auto *page = static_cast<progress_page *>(data);
@@ -252,8 +267,9 @@ Eina_Bool _timer_progress_data_update_cb(void *data)
     if (!page->step_seen || step != page->last_step) {
         page->step_seen = true;
         page->last_step = step;
-        if (step && step->key) elm_object_text_set(page->status, gettext(step->key));
+        if (step && step->key) page->step_text = gettext(step->key);
     }
+    _status_show(page, print_temperatures_tick(&page->temperatures, ctx->procedures));
 
     if (static_cast<int>(ctx->printer.status) != page->last_printer_status) {
         if (ctx->printer.status == COOLING) elm_progressbar_inverted_set(page->progress, EINA_TRUE);
