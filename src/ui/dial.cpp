@@ -376,8 +376,16 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
         if (dial_data->answer_event)
             page->answered = ecore_event_handler_add(dial_data->answer_event, _dial_answered, page);
     }
-    elm_object_part_content_set(slider, "orvane.swallow.below", below);
-    evas_object_show(below);
+    if (elm_layout_content_set(slider, "orvane.swallow.below", below)) {
+        evas_object_show(below);
+    } else {
+        // A theme without the place for them: the page goes without.
+        WRN("Dial %s: the theme has no place for the legend", dial_data->label ? dial_data->label : "");
+        evas_object_del(below);
+        page->legend = page->trace = nullptr;
+        if (page->answered) ecore_event_handler_del(page->answered);
+        page->answered = nullptr;
+    }
     // The knob moves the focus among the other widgets; the slider follows
     // the knob through its handlers. (Setting contents allows focus again,
     // so this comes after them.)
