@@ -15,6 +15,11 @@ targets() {
 }
 # Whether two screenshots of the window differ in any pixel.
 differ() { [ "$(compare -metric AE "$E2E_SHOTS/$1.png" "$E2E_SHOTS/$2.png" null: 2>&1)" != 0 ]; }
+# The same for the rows above the trace of the last minute (title, slider,
+# value texts, legend): the trace moves on at every sample by design.
+differ_above_trace() {
+  [ "$(compare -metric AE "$E2E_SHOTS/$1.png[128x30+0+0]" "$E2E_SHOTS/$2.png[128x30+0+0]" null: 2>&1)" != 0 ]
+}
 
 press                                   # leave the wizard
 knob_next 2                             # PRINT, MATERIAL/HOT END, SYSTEM
@@ -51,7 +56,7 @@ sleep 3.5
 shot 07-at-target
 sleep 1.2
 shot 08-still
-differ 07-at-target 08-still && fail "the dial page changed while nothing happened"
+differ_above_trace 07-at-target 08-still && fail "the dial page changed while nothing happened"
 m1=$(sim_count getProcedureMetaData '"HEATUP_BED"')
 [ "$m1" -ge 8 ] || fail "the dial asked only $m1 times for the printer's values in 6 s"
 

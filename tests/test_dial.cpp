@@ -101,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                  " | 210 °C"},
         TextCase{"print_speed_wide", "%1.0f", " | %1.0f%s", "%", 1000, 1000, "1000", " | 1000%"},
         TextCase{"one_decimal", "%1.1f", " | %1.1f%s", " mm", 4.5, 4.46, "4.5", " | 4.5 mm"},
-        TextCase{"none_known", "%1.0f", " | %1.0f%s", " mA", 10, -1, "10", " mA"},
+        TextCase{"none_known", "%1.0f", " | %1.0f%s", " mA", 10, -1, "10", " | -- mA"},
+        TextCase{"not_a_number", "%1.0f", " | %1.0f%s", " °C", 10, NAN, "10", " | -- °C"},
+        TextCase{"infinite", "%1.0f", " | %1.0f%s", " °C", 10, INFINITY, "10", " | -- °C"},
         TextCase{"zero_is_known", "%1.0f", " | %1.0f%s", "%", 0, 0, "0", " | 0%"},
         TextCase{"led_hue", "%1.0f", " | %1.0f%s", "%", 12.3, 25, "12", " | 25%"}),
     [](const ::testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
@@ -306,11 +308,11 @@ TEST_F(DialPage, EndTextFollowsRecordAndNothingSentWithoutSend)
     record.method_set = nullptr;
     record.proc_key = PROC_NONE;
     open();
-    EXPECT_EQ(text_of(end_label()), "%");
+    EXPECT_EQ(text_of(end_label()), " | --%");
     record.value_end = 57;
     EXPECT_TRUE(run_until([&] { return text_of(end_label()) == " | 57%"; }, 1.2));
     record.value_end = -1;
-    EXPECT_TRUE(run_until([&] { return text_of(end_label()) == "%"; }, 1.2));
+    EXPECT_TRUE(run_until([&] { return text_of(end_label()) == " | --%"; }, 1.2));
     knob(1);
     EXPECT_EQ(record.value, 41);
     run_for(0.6);

@@ -40,7 +40,7 @@ struct Hung : RobustWorld {
 }  // namespace
 
 // The progress page ticks every 0.5 s; while a request waits only that one
-// is out. Its timeout (5 s) is logged as an error and the next tick asks
+// is out (one for the print, one for each temperature on the status line). Its timeout (5 s) is logged as an error and the next tick asks
 // again; an answering service is then followed again.
 TEST_F(Hung, ProgressPageAsksOnceAtATime)
 {
@@ -51,7 +51,8 @@ TEST_F(Hung, ProgressPageAsksOnceAtATime)
     ASSERT_NE(page, nullptr);
     ui_stack_push(navi, page, PAGE_PRINTING);
     run_for(3.0);   // six ticks
-    EXPECT_EQ(metadata_calls(fp, "PRINT"), 1);
+    // The print's and, for the status line, the temperatures'.
+    for (const char *key : {"PRINT", "HEATUP_HOTEND_0", "HEATUP_BED"}) EXPECT_EQ(metadata_calls(fp, key), 1) << key;
     EXPECT_FALSE(log.contains(NO_REPLY));
 
     // The timeout answers the request; the next tick sends a new one.
@@ -60,7 +61,7 @@ TEST_F(Hung, ProgressPageAsksOnceAtATime)
     EXPECT_EQ(log.count(EINA_LOG_LEVEL_ERR, "org.freedesktop.DBus.Error.NoReply Did not receive a reply. "
                         "Possible causes include: the remote application did not send a reply, the message "
                         "bus security policy blocked the reply, the reply timeout expired, or the network "
-                        "connection was broken."), 1) << log.dump();
+                        "connection was broken."), 3) << log.dump();
 
     // The service answers again: the page shows its figures.
     fp->svc.overrides.clear();

@@ -5,6 +5,7 @@
 // such row is shown.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,6 +162,48 @@ TEST_F(LiveFooters, FollowsChangesAndKeepsTheTextWithoutAnswer)
     EXPECT_GE(ecore_time_get() - quiet, 1.0) << "one missed answer is no reason yet";
 }
 
+// A current value that is not a number is refused where it is read and
+// logged; the footer shows it as unknown (the active hot end's footer made
+// a hot-end number of it before, by a conversion that is undefined for
+// NaN), and the next good value again.
+TEST_F(LiveFooters, NotANumberShowsUnknown)
+{
+    const struct {
+        Evas_Smart_Cb open;
+        const char *row, *key;
+        double bad;
+        const char *bad_text, *unknown;
+        double good;
+        const char *good_text;
+    } cases[] = {
+        {_but_system_maintenance_cb, "Switch active hotend", "SWITCH_ACTIVE_HOTEND", NAN, "nan", "--", 0,
+         "Hotend 1 active"},
+        {_but_system_maintenance_cb, "Switch active hotend", "SWITCH_ACTIVE_HOTEND", INFINITY, "inf", "--", 1,
+         "Hotend 2 active"},
+        {_but_print_tune_cb, "Hotend 1 temperature", "HEATUP_HOTEND_0", NAN, "nan", "-- °C", 188, "188 °C"},
+        {_but_print_tune_cb, "Buildplate temperature", "HEATUP_BED", -INFINITY, "-inf", "-- °C", 41, "41 °C"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.bad_text);
+        LogCapture log;
+        fake_printer_meta_set(fp, c.key, "current", fake_meta_value::dbl(c.bad));
+        c.open(&state, nullptr, nullptr);
+        run_for(0.6);
+        focus_row(c.row);
+        // Refused where it is read: the log says so (the footer shows
+        // unknown before the first answer already).
+        std::string line = std::string("Metadata current of ") + c.key + " is not a finite number (" +
+                           c.bad_text + "): refused";
+        EXPECT_TRUE(run_until([&] { return log.has(EINA_LOG_LEVEL_ERR, line); }, 3.0)) << log.dump();
+        run_for(0.6);   // further answers, all refused
+        EXPECT_EQ(footer(), c.unknown);
+        fake_printer_meta_set(fp, c.key, "current", fake_meta_value::dbl(c.good));
+        EXPECT_TRUE(run_until([&] { return footer() == c.good_text; }, 3.0)) << footer();
+        ui_stack_pop(navi);
+        run_for(0.6);
+    }
+}
+
 // Requests: none without a page, none with a page whose focused row shows no
 // live value, at most two a second with one, none once the page is gone.
 TEST_F(LiveFooters, AsksOnlyWhileALiveRowIsShown)
@@ -201,23 +244,35 @@ TEST_F(LiveFooters, AsksOnlyWhileALiveRowIsShown)
     EXPECT_EQ(metadata_asks(), after) << "page gone";
 }
 
-// The texts alone, from what is known.
+// The texts alone, from what is known: "--" before an answer and for an
+// answer without a usable figure (none, not a number, infinite, no such hot
+// end), never a figure made of one.
 TEST(LiveFooterText, UnknownShowsDashes)
 {
     settings_dial_data saved = dials[PROC_FAN_SPEED];
+    settings_dial_data saved_hotend = dials[PROC_HOTEND_ACTIVE_SET];
     live_footer_def fan{"Fan speed", LIVE_DIAL, PROC_FAN_SPEED};
+    live_footer_def hotend{"Switch active hotend", LIVE_HOTEND_ACTIVE, PROC_HOTEND_ACTIVE_SET};
     dials[PROC_FAN_SPEED].value_end = 42;
     EXPECT_EQ(live_footer_text(fan, false), "-- %");
     EXPECT_EQ(live_footer_text(fan, true), "42 %");
-    dials[PROC_FAN_SPEED].value_end = -1;
-    EXPECT_EQ(live_footer_text(fan, true), "-- %");
+    const struct {
+        double value_end;
+        const char *fan, *hotend;
+    } cases[] = {
+        {-1, "-- %", "--"},     {NAN, "-- %", "--"}, {INFINITY, "-- %", "--"}, {-INFINITY, "-- %", "--"},
+        {9, "9 %", "--"},       {1, "1 %", "Hotend 2 active"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value_end);
+        dials[PROC_FAN_SPEED].value_end = c.value_end;
+        dials[PROC_HOTEND_ACTIVE_SET].value_end = c.value_end;
+        EXPECT_EQ(live_footer_text(fan, true), c.fan);
+        EXPECT_EQ(live_footer_text(hotend, true), c.hotend);
+        EXPECT_EQ(live_footer_text(hotend, false), "--");
+    }
     dials[PROC_FAN_SPEED] = saved;
+    dials[PROC_HOTEND_ACTIVE_SET] = saved_hotend;
     live_footer_def ip{"Networking", LIVE_IP, PROC_NONE};
     EXPECT_EQ(live_footer_text(ip, true), "IP: --");   // no network list
-    settings_dial_data saved_active = dials[PROC_HOTEND_ACTIVE_SET];
-    live_footer_def active{"Switch active hotend", LIVE_HOTEND_ACTIVE, PROC_HOTEND_ACTIVE_SET};
-    dials[PROC_HOTEND_ACTIVE_SET].value_end = 0;
-    EXPECT_EQ(live_footer_text(active, true), "Hotend 1 active");
-    EXPECT_EQ(live_footer_text(active, false), "--");
-    dials[PROC_HOTEND_ACTIVE_SET] = saved_active;
 }

@@ -239,3 +239,45 @@ TEST_F(ScreensFixture, PopCallbackClearsAndDeletionFindsNothingLeft)
     EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
     EXPECT_FALSE(print_progress_view_get().refreshing);
 }
+
+// The status line shows the hot end's and the build plate's temperatures
+// once the printer gives them, asked for at the page's tick and no faster,
+// and drops a figure the printer no longer gives.
+TEST_F(ScreensFixture, StatusLineShowsTheTemperaturesTheyAreGiven)
+{
+    auto asks = [&](const char *key) {
+        int n = 0;
+        for (const recorded_call &c : calls("getProcedureMetaData")) n += c.args == std::string("s:\"") + key + "\"";
+        return n;
+    };
+    fake_printer_emit_start(fp, "PRINT", "PRINTING");
+    ASSERT_TRUE(run_until([&] { return print_progress_view_get().refreshing; }));
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "PRINTING"; }));
+    run_for(1.1);
+    EXPECT_EQ(text_of(print_progress_view_get().status), "PRINTING") << "none given: the step alone";
+
+    fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(209.4));
+    fake_printer_meta_set(fp, "HEATUP_BED", "current", fake_meta_value::dbl(59.6));
+    EXPECT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "E209° B60°  PRINTING"; }, 3.0))
+        << text_of(print_progress_view_get().status);
+
+    fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(NAN));
+    EXPECT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "B60°  PRINTING"; }, 3.0))
+        << text_of(print_progress_view_get().status);
+    fp->svc.overrides["getProcedureMetaData"] = [](const Eldbus_Message *call) {
+        return eldbus_message_error_new(call, "org.freedesktop.DBus.Error.Failed", "busy");
+    };
+    EXPECT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "PRINTING"; }, 3.0))
+        << text_of(print_progress_view_get().status);
+    fp->svc.overrides.clear();
+
+    // No faster than the page's tick: at most two requests a second each.
+    fp->svc.calls.clear();
+    double t0 = ecore_time_get();
+    run_for(2.0);
+    double seconds = ecore_time_get() - t0;
+    for (const char *key : {"PRINT", "HEATUP_HOTEND_0", "HEATUP_BED"}) {
+        EXPECT_GE(asks(key), 3) << key;
+        EXPECT_LE(asks(key), seconds * 2 + 1) << key;
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,18 @@ using namespace orvane::sim;
 using namespace orvane::test;
 
 namespace {
+
+// The dial's legend (or the reason shown in its place) when it reads text.
+Evas_Object *legend_reading(Evas_Object *root, const std::string &text)
+{
+    for (Evas_Object *o : find_widgets(root, "Elm_Label")) {
+        char *plain = elm_entry_markup_to_utf8(elm_object_text_get(o));
+        bool same = plain && text == plain;
+        free(plain);
+        if (same) return o;
+    }
+    return nullptr;
+}
 
 // The tables' exact contents.
 struct SliderRow {
@@ -547,9 +560,9 @@ TEST_F(SettingDials, OpensAtThePrintersTargetBeforeItSends)
         {"target below the limit", true, -20, 0, EINA_LOG_LEVEL_WARN,
          "Dial Hotend 1 temperature: target -20.000000 outside 0..300, clamped to 0"},
         {"target not a number", true, NAN, 7, EINA_LOG_LEVEL_ERR,
-         "Dial Hotend 1 temperature: target nan not usable, nothing sent"},
+         "Metadata target of HEATUP_HOTEND_0 is not a finite number (nan): refused"},
         {"infinite target", true, INFINITY, 7, EINA_LOG_LEVEL_ERR,
-         "Dial Hotend 1 temperature: target inf not usable, nothing sent"},
+         "Metadata target of HEATUP_HOTEND_0 is not a finite number (inf): refused"},
     };
     for (const open_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -581,6 +594,134 @@ TEST_F(SettingDials, OpensAtThePrintersTargetBeforeItSends)
         run_for(0.7);
         std::vector<std::string> expected(2, target("HEATUP_HOTEND_0", std::to_string(static_cast<int>(sent)).c_str()));
         EXPECT_EQ(starts(), expected);
+        ui_stack_pop(navi);
+        run_for(0.6);
+    }
+}
+
+// A dial over a printer that does not answer its metadata (an error reply,
+// or no printer service on the bus at all) knows no target: it says why,
+// sends nothing whatever the knob does, asks again at every refresh, and
+// its button still leaves. Once the printer answers it works as usual.
+TEST_F(SettingDials, FailingPrinterSaysWhySendsNothingAndAsksAgain)
+{
+    const char *why = "No answer from the printer";
+    for (bool service_gone : {false, true}) {
+        SCOPED_TRACE(service_gone ? "no printer service" : "error reply");
+        if (service_gone) {
+            fake_printer_stop(fp);
+            fp = nullptr;
+        } else {
+            fp->svc.overrides["getProcedureMetaData"] =
+                error_reply("org.freedesktop.DBus.Error.Failed", "no metadata");
+        }
+        dials[PROC_HOTEND_HEATUP_0].value = 40;
+        _but_hotend_heatup_0_cb(&state, nullptr, nullptr);
+        ASSERT_TRUE(run_until([&] { return legend_reading(top_content(), why) != nullptr; }, 3.0));
+        EXPECT_EQ(text_of(slider(), "elm.units"), "waiting");
+        EXPECT_EQ(text_of(end_label()), " | -- °C");
+        if (!service_gone) {
+            size_t asked = metadata_asks("HEATUP_HOTEND_0");
+            EXPECT_TRUE(run_until([&] { return metadata_asks("HEATUP_HOTEND_0") >= asked + 2; }, 2.0))
+                << "asks again at its refresh";
+        }
+        for (int z : {1, 1, -1}) knob(z);
+        run_for(0.7);
+        EXPECT_DOUBLE_EQ(elm_slider_value_get(slider()), 40);
+        if (fp) {
+            EXPECT_TRUE(starts().empty());
+        }
+
+        // The printer answers again.
+        if (service_gone) {
+            fp = fake_printer_start();
+            ASSERT_NE(fp, nullptr);
+            ASSERT_TRUE(run_until([&] { return fp->svc.owns_name; }));
+        }
+        fp->svc.overrides.clear();
+        fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "target", fake_meta_value::dbl(120));
+        fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(95));
+        ASSERT_TRUE(run_until([&] { return legend_reading(top_content(), "set | now") != nullptr; }, 3.0));
+        EXPECT_TRUE(run_until([&] { return text_of(end_label()) == " | 95 °C"; }, 2.0)) << text_of(end_label());
+        EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "120"; }, 2.0));
+        knob(1);
+        EXPECT_TRUE(wait_starts(1));
+        EXPECT_EQ(starts().front(), target("HEATUP_HOTEND_0", "121"));
+
+        // The printer goes quiet again: the button leaves all the same.
+        fp->svc.overrides["getProcedureMetaData"] = error_reply("org.freedesktop.DBus.Error.Failed", "gone");
+        ASSERT_TRUE(run_until([&] { return legend_reading(top_content(), why) != nullptr; }, 3.0));
+        EXPECT_EQ(text_of(end_label()), " | -- °C") << "no stale figure";
+        int pages = page_count();
+        Evas_Object *done = find_by_text(top_content(), "Click when done");
+        ASSERT_NE(done, nullptr);
+        evas_object_smart_callback_call(done, "clicked", nullptr);
+        run_for(0.6);
+        EXPECT_EQ(page_count(), pages - 1);
+        fp->svc.overrides.clear();
+        fp->metadata.clear();
+        fp->svc.calls.clear();
+    }
+}
+
+// A current value that is not a number is refused where it is read,
+// logged, and the dial shows it as unknown; the next good value is shown.
+TEST_F(SettingDials, CurrentThatIsNotANumberShowsUnknown)
+{
+    fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "target", fake_meta_value::dbl(200));
+    fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(150));
+    open(_but_hotend_heatup_0_cb);
+    ASSERT_TRUE(run_until([&] { return text_of(end_label()) == " | 150 °C"; }, 2.0)) << text_of(end_label());
+    for (double bad : {NAN, INFINITY, -INFINITY}) {
+        SCOPED_TRACE(bad);
+        LogCapture log;
+        fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(bad));
+        EXPECT_TRUE(run_until([&] { return text_of(end_label()) == " | -- °C"; }, 2.0)) << text_of(end_label());
+        char line[128];
+        snprintf(line, sizeof line, "Metadata current of HEATUP_HOTEND_0 is not a finite number (%f): refused", bad);
+        EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, line)) << log.dump();
+        fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(151));
+        EXPECT_TRUE(run_until([&] { return text_of(end_label()) == " | 151 °C"; }, 2.0)) << text_of(end_label());
+    }
+    EXPECT_EQ(text_of(slider(), "elm.units"), "200");
+}
+
+// Acceleration follows the pace the knob was turned at, read from the
+// wheel events' own timestamps: detents that waited in the queue behind a
+// stall and are handled back to back still move one step each when they
+// were turned slowly; a quick flick still speeds up.
+TEST_F(SettingDials, AccelerationFromTheWheelEventsTimestamps)
+{
+    const struct {
+        const char *name;
+        unsigned gap_ms;   // between the detents' timestamps
+        std::vector<const char *> sent;
+    } cases[] = {
+        {"slow turn queued behind a stall", 200, {"101", "102", "103", "104", "105", "106"}},
+        {"quick flick", 10, {"101", "102", "103", "133", "163", "193"}},
+    };
+    unsigned stamp = 5000000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fp->svc.calls.clear();
+        fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "target", fake_meta_value::dbl(100));
+        _but_hotend_heatup_0_cb(&state, nullptr, nullptr);
+        ASSERT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "100"; }, 2.0));
+        // All six reach the canvas at once, as after a stall: nothing runs
+        // between them.
+        Evas *e = evas_object_evas_get(w.win);
+        evas_event_feed_mouse_move(e, 64, 32, stamp, nullptr);
+        for (int i = 0; i < 6; i++) {
+            stamp += c.gap_ms;
+            evas_event_feed_mouse_wheel(e, 0, 1, stamp, nullptr);
+        }
+        stamp += 10000;
+        ASSERT_TRUE(wait_starts(c.sent.size()));
+        std::vector<std::string> got = starts();
+        got.resize(c.sent.size());
+        std::vector<std::string> expected;
+        for (const char *v : c.sent) expected.push_back(target("HEATUP_HOTEND_0", v));
+        EXPECT_EQ(got, expected);
         ui_stack_pop(navi);
         run_for(0.6);
     }

@@ -25,6 +25,18 @@ struct settings_dial_data {
     // Metadata replies applied to the record so far (counted by the
     // metadata handler): an open dial waits for the next one.
     unsigned answers = 0;
+    // Metadata requests for the record's procedure that failed so far (an
+    // error reply, a timeout, no printer service): an open dial says so.
+    unsigned failures = 0;
+    // Finite "current" values the printer gave so far: a page tells a
+    // fresh reading from what the record held.
+    unsigned currents = 0;
+    // The event posted on each applied metadata reply for the record's
+    // procedure (0: none), set when the record is bound.
+    int answer_event = 0;
+    // A setting that heats: its page draws the last minute of the current
+    // value.
+    bool trace = false;
 };
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #include "printer/metadata.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,11 +45,21 @@ Eina_Bool _timer_metadata_poll_cb(void *data)
     return ECORE_CALLBACK_RENEW;
 }
 
+settings_dial_data *dial_of(procedure_data *procedure)
+{
+    if (!procedure || procedure->type != PROC_META_SLIDER) return nullptr;
+    return static_cast<settings_dial_data *>(procedure->meta);
+}
+
 // Reads the dictionary of msg into the procedure's record; true when the
 // body was the dictionary the parsers read.
 bool metadata_apply(procedure_data *procedure, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
-    if (dbus_reply_is_error(msg, pending)) return false;
+    if (dbus_reply_is_error(msg, pending)) {
+        // A page waiting on the printer tells the user it does not answer.
+        if (settings_dial_data *dial = dial_of(procedure)) dial->failures++;
+        return false;
+    }
     Eldbus_Message_Iter *array = nullptr;
     if (!dbus_msg_signature_is(msg, "a{sv}") || !eldbus_message_arguments_get(msg, "a{sv}", &array)) {
         ERR("Message content does not match expected \"a{sv}\" signature. (%s)",
@@ -103,7 +114,7 @@ void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg,
     if (slot && pending && *slot == pending) *slot = nullptr;
     // A page showing the procedure refreshes on this event.
     if (metadata_apply(procedure, msg, pending) && procedure->meta) {
-        if (procedure->type == PROC_META_SLIDER) static_cast<settings_dial_data *>(procedure->meta)->answers++;
+        if (settings_dial_data *dial = dial_of(procedure)) dial->answers++;
         ecore_event_add(procedure->poll.event, nullptr, nullptr, nullptr);
     }
 }
@@ -125,8 +136,22 @@ void _get_meta_cur_tar(procedure_data *procedure, const char *key, Eldbus_Messag
     else if (strcmp(key, "current") == 0) dest = &dial->value_end;
     if (!dest) return;
     var_sig sig(var);
-    if (!sig.is("d") || !eldbus_message_iter_arguments_get(var, "d", dest))
+    double value = 0;
+    if (!sig.is("d") || !eldbus_message_iter_arguments_get(var, "d", &value)) {
         ERR("Message signature does not match \"d\", got %s", sig.c_str());
+        return;
+    }
+    // NaN and infinity mean nothing on a dial: a target is not taken, a
+    // current value becomes unknown (a figure from an earlier reply would
+    // be stale).
+    if (!std::isfinite(value)) {
+        ERR("Metadata %s of %s is not a finite number (%f): refused", key,
+            procedure->key ? procedure->key : "", value);
+        if (dest == &dial->value_end) dial->value_end = -1;
+        return;
+    }
+    *dest = value;
+    if (dest == &dial->value_end) dial->currents++;
 }
 
 void _get_meta_progress(procedure_data *procedure, const char *key, Eldbus_Message_Iter *var)

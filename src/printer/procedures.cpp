@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/settings_data.h"
 #include "printer/metadata.h"
 
 // Marks a text for the catalogue. The keys are the printer's own names and
@@ -210,6 +211,9 @@ void procedure_meta_set(procedure_data *procedure, enum meta_type type, void *da
     if (!procedure) return;
     procedure->type = type;
     procedure->meta = data;
+    // A dial page follows the answers through the procedure's event.
+    if (type == PROC_META_SLIDER && data)
+        static_cast<settings_dial_data *>(data)->answer_event = procedure->poll.event;
 }
 
 enum meta_type procedure_meta_type_get(const procedure_data *procedure)

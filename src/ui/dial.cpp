@@ -8,6 +8,8 @@
 #include <libintl.h>
 
 #include "core/log.h"
+#include "core/markup.h"
+#include "ui/dial_trace.h"
 #include "ui/knob_accel.h"
 #include "ui/knob_handlers.h"
 #include "ui/layouts.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr double DIAL_DELAY = 0.5;     // resend after the last knob step
 constexpr double DIAL_REFRESH = 0.5;   // metadata refresh of the end text
 constexpr double DIAL_WAIT = 0.05;     // how often an opening dial looks for its first answer
+constexpr int DIAL_TRACE_MIN_ROWS = 8;  // the trace's least height
 
 // printf into a string of whatever length the text needs. The formats come
 // from the static dial tables.
@@ -54,21 +57,35 @@ std::string dial_value_text(const settings_dial_data *dial_data, double value)
 std::string dial_end_text(const settings_dial_data *dial_data)
 {
     const char *unit = dial_data->unit ? dial_data->unit : "";
-    if (dial_data->value_end < 0) return unit;
+    // Not known (or not a number): "--" in the figure's place, as the
+    // footers show it, never a figure.
+    if (!(dial_data->value_end >= 0) || !std::isfinite(dial_data->value_end))
+        return std::string(" | --") + unit;
     return format_whole(dial_data->format_end, dial_data->value_end, unit);
 }
 
 namespace {
 
-// One open dial page. A dial that asks the printer for its values waits
-// for the first answer before it follows the knob: until then the slider
-// stands at a value the printer may no longer hold.
+// One open dial page, freed with its slider. A dial that asks the
+// printer for its values waits for the first answer before it follows the
+// knob: until then the slider stands at a value the printer may no longer
+// hold.
 struct dial_page {
     settings_dial_data *dial;
     Evas_Object *slider;
     bool waiting;
     unsigned answers;      // the record's count when the page opened
     Ecore_Timer *wait;     // looks for the first answer
+    Evas_Object *end = nullptr;
+    Evas_Object *legend = nullptr;   // names the figures, or why there are none
+    Evas_Object *trace = nullptr;    // heating dials only
+    Ecore_Timer *refresh = nullptr;
+    Ecore_Event_Handler *answered = nullptr;
+    // The record's counts at the last refresh.
+    unsigned tick_answers = 0;
+    unsigned tick_failures = 0;
+    bool no_answer = false;   // the printer did not answer the last requests
+    unsigned currents = 0;    // the record's count at the last sample
 };
 
 dial_page *_page_of(const Evas_Object *slider)
@@ -165,7 +182,8 @@ Eina_Bool _dial_change_delay(void *data)
 }
 
 // The change of one detent: a step, or more while the knob turns fast
-// (the turn's detent times hang on the slider).
+// (the turn's detent times hang on the slider; a detent is timed when it
+// was turned, not when it is handled).
 double _dial_detent_change(Evas_Object *slider, int direction)
 {
     double step = elm_slider_step_get(slider);
@@ -173,7 +191,7 @@ double _dial_detent_change(Evas_Object *slider, int direction)
     if (!accel) return step;
     double min = 0, max = 0;
     elm_slider_min_max_get(slider, &min, &max);
-    return knob_accel_change(step, min, max, knob_accel_detent(accel, ecore_time_get(), direction));
+    return knob_accel_change(step, min, max, knob_accel_detent(accel, input_detent_time(), direction));
 }
 
 Eina_Bool _dial_change(void *data, int type, void *)
@@ -207,32 +225,87 @@ Eina_Bool _dial_change(void *data, int type, void *)
     return ECORE_CALLBACK_PASS_ON;
 }
 
-// A pending resend ends with the slider.
-void _cb_slider_del(void *data, Evas *, Evas_Object *obj, void *)
+// A pending resend, the page's timers and handler and its record end with
+// the slider (before the widgets in it).
+void _cb_slider_del(void *, Evas *, Evas_Object *obj, void *)
 {
     if (auto *delay = static_cast<Ecore_Timer *>(evas_object_data_del(obj, "delay")))
         ecore_timer_del(delay);
-    auto *page = static_cast<dial_page *>(data);
-    if (page->wait) ecore_timer_del(page->wait);
-    delete page;
     delete static_cast<knob_accel *>(evas_object_data_del(obj, "knob_accel"));
+    auto *page = static_cast<dial_page *>(evas_object_data_del(obj, "dial_page"));
+    if (!page) return;
+    if (page->wait) ecore_timer_del(page->wait);
+    if (page->refresh) ecore_timer_del(page->refresh);
+    if (page->answered) ecore_event_handler_del(page->answered);
+    delete page;
+}
+
+// A value of the record as the trace can draw it: finite and within the
+// dial's limits, NaN (nothing drawn) otherwise.
+double _traceable(const settings_dial_data *dial, double v)
+{
+    return std::isfinite(v) && v >= dial->min && v <= dial->max ? v : NAN;
+}
+
+// The printer answered: its current value is the trace's newest sample (a
+// gap when the answer held none).
+Eina_Bool _dial_answered(void *data, int, void *)
+{
+    auto *page = static_cast<dial_page *>(data);
+    if (!page->trace) return ECORE_CALLBACK_PASS_ON;
+    settings_dial_data *dial = page->dial;
+    bool fresh = dial->currents != page->currents;
+    page->currents = dial->currents;
+    dial_trace_push(page->trace, fresh ? _traceable(dial, dial->value_end) : NAN, _traceable(dial, dial->value));
+    return ECORE_CALLBACK_PASS_ON;
+}
+
+void _legend_set(dial_page *page)
+{
+    if (!page->legend) return;
+    // TRANSLATORS: names the dial's two figures: the value set with the
+    // knob, then the printer's current reading.
+    const char *text = page->no_answer ? gettext("No answer from the printer") : gettext("set | now");
+    // Under the value texts, from the same column. (Catalogue texts only:
+    // no outside text goes into this markup.)
+    std::string markup = std::string("<align=left>") + markup_escape(text) + "</align>";
+    const char *shown = elm_object_text_get(page->legend);
+    if (!shown || markup != shown) elm_object_text_set(page->legend, markup.c_str());
+}
+
+void _dial_refresh(dial_page *page)
+{
+    settings_dial_data *dial_data = page->dial;
+    bool asks = dial_data->proc_key != PROC_NONE && dial_data->method_get;
+    // No request could be made (no printer service to send it to): as good
+    // as a failed one.
+    bool unsent = asks && !dial_data->method_get(dial_data->proc_key);
+    bool answered = dial_data->answers != page->tick_answers;
+    bool failed = unsent || dial_data->failures != page->tick_failures;
+    page->tick_answers = dial_data->answers;
+    page->tick_failures = dial_data->failures;
+    if (asks) {
+        if (answered) page->no_answer = false;
+        else if (failed) page->no_answer = true;
+    }
+    // No answer in a whole period: a gap in the trace.
+    if (page->trace && asks && !answered) dial_trace_push(page->trace, NAN, _traceable(dial_data, dial_data->value));
+    _legend_set(page);
+    // The reply comes later: this shows what the previous reply stored,
+    // unknown while the printer does not answer.
+    if (page->no_answer) {
+        settings_dial_data unknown = *dial_data;
+        unknown.value_end = -1;
+        _dial_units_end_object_text_set(page->end, &unknown);
+    } else {
+        _dial_units_end_object_text_set(page->end, dial_data);
+    }
 }
 
 Eina_Bool _timer_dial_units_update(void *data)
 {
-    auto *end = static_cast<Evas_Object *>(data);
-    auto *dial_data = static_cast<settings_dial_data *>(evas_object_data_get(end, "dial_data"));
-    if (!dial_data) return ECORE_CALLBACK_RENEW;
-    if (dial_data->proc_key != PROC_NONE && dial_data->method_get)
-        dial_data->method_get(dial_data->proc_key);
-    // The reply comes later: this shows what the previous reply stored.
-    _dial_units_end_object_text_set(end, dial_data);
+    _dial_refresh(static_cast<dial_page *>(data));
     return ECORE_CALLBACK_RENEW;
-}
-
-void _timer_del(void *data, Evas *, Evas_Object *, void *)
-{
-    ecore_timer_del(static_cast<Ecore_Timer *>(data));
 }
 
 }  // namespace
@@ -267,24 +340,69 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
     evas_object_smart_callback_add(slider, "changed", _dial_send_update, dial_data);
     evas_object_data_set(slider, "dial_record", dial_data);
     evas_object_data_set(slider, "knob_accel", new knob_accel{});
-    evas_object_event_callback_add(slider, EVAS_CALLBACK_DEL, _cb_slider_del, page);
+    evas_object_event_callback_add(slider, EVAS_CALLBACK_DEL, _cb_slider_del, nullptr);
     ui_knob_handlers_set(parent, slider, _dial_change, slider);
     evas_object_show(slider);
 
     Evas_Object *end = elm_label_add(slider);
+    page->end = end;
     evas_object_data_set(end, "dial_data", dial_data);
     _dial_units_end_object_text_set(end, dial_data);
     elm_object_part_content_set(slider, "end", end);
     evas_object_show(end);
+
+    // Under the value texts, a pixel from the window's edges: the legend of
+    // the two figures and, on a heating dial, the trace of the last minute.
+    Evas_Object *below = elm_box_add(slider);
+    elm_box_homogeneous_set(below, EINA_FALSE);
+
+    page->legend = elm_label_add(below);
+    elm_label_line_wrap_set(page->legend, ELM_WRAP_WORD);
+    evas_object_size_hint_weight_set(page->legend, EVAS_HINT_EXPAND, dial_data->trace ? 0 : EVAS_HINT_EXPAND);
+    evas_object_size_hint_align_set(page->legend, EVAS_HINT_FILL, 0);
+    evas_object_size_hint_padding_set(page->legend, 1, 1, 0, 0);
+    _legend_set(page);
+    elm_box_pack_end(below, page->legend);
+    evas_object_show(page->legend);
+
+    if (dial_data->trace) {
+        page->trace = dial_trace_add(below);
+        evas_object_size_hint_weight_set(page->trace, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+        evas_object_size_hint_align_set(page->trace, EVAS_HINT_FILL, EVAS_HINT_FILL);
+        evas_object_size_hint_min_set(page->trace, 0, DIAL_TRACE_MIN_ROWS);
+        evas_object_size_hint_padding_set(page->trace, 1, 1, 1, 1);
+        elm_box_pack_end(below, page->trace);
+        evas_object_show(page->trace);
+        if (dial_data->answer_event)
+            page->answered = ecore_event_handler_add(dial_data->answer_event, _dial_answered, page);
+    }
+    if (elm_layout_content_set(slider, "orvane.swallow.below", below)) {
+        evas_object_show(below);
+    } else {
+        // A theme without the place for them: the page goes without.
+        WRN("Dial %s: the theme has no place for the legend", dial_data->label ? dial_data->label : "");
+        evas_object_del(below);
+        page->legend = page->trace = nullptr;
+        if (page->answered) ecore_event_handler_del(page->answered);
+        page->answered = nullptr;
+    }
     // The knob moves the focus among the other widgets; the slider follows
-    // the knob through its handlers. (Setting the end content allows focus
-    // again, so this comes after it.)
+    // the knob through its handlers. (Setting contents allows focus again,
+    // so this comes after them.)
     elm_object_focus_allow_set(slider, EINA_FALSE);
 
-    Ecore_Timer *refresh = ecore_timer_add(DIAL_REFRESH, _timer_dial_units_update, end);
-    evas_object_event_callback_add(end, EVAS_CALLBACK_DEL, _timer_del, refresh);
+    page->tick_answers = dial_data->answers;
+    page->tick_failures = dial_data->failures;
+    page->currents = dial_data->currents;
+    page->refresh = ecore_timer_add(DIAL_REFRESH, _timer_dial_units_update, page);
+    Evas_Object *content = ui_knob_page(parent, navi, slider);
+    evas_object_data_set(content, "dial_page", page);
+    return content;
+}
 
-    return ui_knob_page(parent, navi, slider);
+void ui_dial_refresh(Evas_Object *page)
+{
+    if (auto *p = static_cast<dial_page *>(evas_object_data_get(page, "dial_page"))) _dial_refresh(p);
 }
 
 Evas_Object *ui_knob_page(Evas_Object *parent, Evas_Object *navi, Evas_Object *top)

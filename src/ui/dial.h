@@ -14,6 +14,12 @@ namespace orvane {
 // handlers are stored on it; navi is what "Click when done" pops.
 Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_dial_data *dial_data);
 
+// One refresh of a page ui_widget_slider built, as its timer runs it twice
+// a second: the request for the printer's values, the end text and legend
+// from the record, a gap in a heating dial's trace when no answer came
+// since the last one. (The benchmark times it.)
+void ui_dial_refresh(Evas_Object *page);
+
 // The slider's value text and the end text of a record, whole (never cut).
 std::string dial_value_text(const settings_dial_data *dial_data, double value);
 std::string dial_end_text(const settings_dial_data *dial_data);

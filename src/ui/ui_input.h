@@ -29,6 +29,11 @@ struct input_knob_page {
     void (*step)(void *data, int type);
     void *data;
 };
+// The time of the detent being handled, in seconds: the wheel event's own
+// timestamp while the wheel callback runs (so detents that waited in the
+// queue behind a stall keep the pace they were turned at), the loop's
+// clock otherwise. Only differences between detents mean anything.
+double input_detent_time();
 void input_knob_page_set(Evas_Object *win, const input_knob_page *page);
 // Clears the window's knob page when it is page (a later page may have
 // taken its place).

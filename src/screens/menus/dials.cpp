@@ -33,6 +33,14 @@ constexpr settings_dial_data slider_row(procedure_key key, const char *label, do
             procedure_target_set, procedure_metadata_key_get, key};
 }
 
+// A temperature: its page draws the last minute under the slider.
+constexpr settings_dial_data heating_row(procedure_key key, const char *label, double max)
+{
+    settings_dial_data row = slider_row(key, label, 1, 0, max, "%1.0f", " °C");
+    row.trace = true;
+    return row;
+}
+
 // A knob-move page: one signed move of step per knob step.
 constexpr settings_dial_data motion_row(procedure_key key, const char *label, const char *help,
                                         double min, double max,
@@ -60,9 +68,9 @@ settings_dial_data dials[PROC_PRINT + 1] = {
     motion_row(PROC_BED_MOVE, N_("Moving buildplate"),
                N_("Rotate the knob<br>CW to down<br>CCW to go up"), 1, 1,
                procedure_metadata_key_get),
-    slider_row(PROC_BED_HEATUP, N_("Buildplate temperature"), 1, 0, 60, "%1.0f", " °C"),
-    slider_row(PROC_HOTEND_HEATUP_0, N_("Hotend 1 temperature"), 1, 0, 300, "%1.0f", " °C"),
-    slider_row(PROC_HOTEND_HEATUP_1, N_("Hotend 2 temperature"), 1, 0, 300, "%1.0f", " °C"),
+    heating_row(PROC_BED_HEATUP, N_("Buildplate temperature"), 60),
+    heating_row(PROC_HOTEND_HEATUP_0, N_("Hotend 1 temperature"), 300),
+    heating_row(PROC_HOTEND_HEATUP_1, N_("Hotend 2 temperature"), 300),
     settings_dial_data{},  // PROC_HOTEND_ACTIVE_SET
     slider_row(PROC_PRINT_SPEED, N_("Print speed"), 15, 10, 1000, "%1.0f", "%"),
     slider_row(PROC_FAN_SPEED, N_("Fan speed"), 1, 0, 100, "%1.0f", "%"),

@@ -2,6 +2,7 @@
 
 #include <libintl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,8 @@ constexpr double LIVE_REFRESH = 0.5;
 // A value not confirmed by a reply for this long is no longer shown: the
 // printer has stopped answering (or left the bus).
 constexpr double LIVE_STALE = 3 * LIVE_REFRESH;
+// A value not known, or one the printer gave that cannot be shown.
+constexpr const char *UNKNOWN = "--";
 double _last_request = -1.0;
 
 // One row with a live footer, on one page; it goes with the row widget.
@@ -119,8 +122,6 @@ void _live_row_del(void *data, Evas *, Evas_Object *, void *)
     delete row;
 }
 
-constexpr const char *UNKNOWN = "--";
-
 // A value with its unit as a footer shows it: "209 °C", "100 %"; one not
 // known shows as "-- °C".
 std::string with_unit(const settings_dial_data &dial, std::string text)
@@ -144,12 +145,17 @@ std::string live_footer_text(const live_footer_def &def, bool known)
         return gettext("IP: ") + std::string(UNKNOWN);
     case LIVE_DIAL: {
         const settings_dial_data &dial = dials[def.key];
-        if (!known || dial.value_end < 0 || !dial.format) return with_unit(dial, UNKNOWN);
+        // Unknown before an answer, and for an answer without a usable figure
+        // (none, or one that was not a number).
+        if (!known || !dial.format || !(dial.value_end >= 0) || !std::isfinite(dial.value_end))
+            return with_unit(dial, UNKNOWN);
         return with_unit(dial, dial_value_text(&dial, dial.value_end));
     }
     case LIVE_HOTEND_ACTIVE: {
         const settings_dial_data &dial = dials[def.key];
-        if (!known || dial.value_end < 0 || dial.value_end > 8) return UNKNOWN;
+        // Checked before the conversion: a value out of int's range (NaN,
+        // infinity) would be undefined there.
+        if (!known || !(dial.value_end >= 0 && dial.value_end <= 8)) return UNKNOWN;
         char text[64];
         snprintf(text, sizeof text, gettext("Hotend %d active"), static_cast<int>(dial.value_end) + 1);
         return text;

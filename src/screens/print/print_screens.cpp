@@ -11,6 +11,7 @@
 #include "screens/print/print_facts.h"
 #include "ui/layouts.h"
 #include "core/markup.h"
+#include "screens/print/print_temperatures.h"
 
 namespace orvane {
 
@@ -35,6 +36,8 @@ struct progress_page {
     double last_value;
     std::string last_jobname;
     print_estimate *estimate;    // the slicer's, while the printer tells no time
+    std::string step_text;       // the status line's step, "" before one is known
+    print_temperatures temperatures;
 };
 
 // The newest progress page. Only one page refreshes: a page built while
@@ -163,6 +166,7 @@ Evas_Object *orvane_print_progress(Evas_Object *parent, screen_context *ctx, pri
     page->ctx = ctx;
     page->record = print;
     page->last_printer_status = -1;
+    print_temperatures_start(&page->temperatures, ctx->procedures);
     page->last_value = print ? print->value : 0.0;
     page->estimate = print_estimate_new(ctx->print.path);
 
@@ -247,6 +251,17 @@ print_progress_view print_progress_view_get()
 
 namespace {
 
+// The status line: the temperatures the printer gives, then the step.
+void _status_show(progress_page *page, const std::string &temperatures)
+{
+    std::string text = temperatures;
+    if (!text.empty() && !page->step_text.empty()) text += "  ";
+    text += page->step_text;
+    if (text.empty()) return;   // the placeholder stays
+    const char *shown = elm_object_text_get(page->status);
+    if (!shown || text != shown) elm_object_text_set(page->status, text.c_str());
+}
+
 Eina_Bool _timer_progress_data_update_cb(void *data)
 {
     auto *page = static_cast<progress_page *>(data);
@@ -262,9 +277,12 @@ Eina_Bool _timer_progress_data_update_cb(void *data)
         page->step_seen = true;
         page->last_step = step;
         page->last_answering = answering;
-        if (!answering) elm_object_text_set(page->status, gettext("Printer not answering"));
-        else if (step && step->key) elm_object_text_set(page->status, gettext(step->key));
+        if (!answering) page->step_text = gettext("Printer not answering");
+        else if (step && step->key) page->step_text = gettext(step->key);
     }
+    // No temperatures of a printer that is not answering: they would be old.
+    std::string temperatures = print_temperatures_tick(&page->temperatures, ctx->procedures);
+    _status_show(page, answering ? temperatures : "");
 
     if (static_cast<int>(ctx->printer.status) != page->last_printer_status) {
         if (ctx->printer.status == COOLING) elm_progressbar_inverted_set(page->progress, EINA_TRUE);
