@@ -10,7 +10,14 @@ const char input_knob_delivered[] = "knob page called";
 
 namespace {
 constexpr const char *KNOB_PAGE_KEY = "knob_page";
+// The timestamp of the wheel event being handled (seconds), 0 outside one.
+double _event_time;
 }  // namespace
+
+double input_knob_time()
+{
+    return _event_time > 0 ? _event_time : ecore_time_get();
+}
 
 void input_init()
 {
@@ -29,7 +36,9 @@ void input_mouse_wheel_cb(void *data, Evas *, Evas_Object *, void *event_info)
     // focus never lands on what a knob page edits, so the order does not
     // change what either does.)
     auto *page = static_cast<const input_knob_page *>(evas_object_data_get(window, KNOB_PAGE_KEY));
+    _event_time = ev->timestamp / 1000.0;
     if (page && page->step) page->step(page->data, type);
+    _event_time = 0;
     elm_object_focus_next(window, ev->z > 0 ? ELM_FOCUS_NEXT : ELM_FOCUS_PREVIOUS);
     // The event data says the page had the step; nothing frees it.
     Ecore_Event *posted = ecore_event_add(type, const_cast<char *>(input_knob_delivered),

@@ -29,6 +29,11 @@ struct input_knob_page {
     void (*step)(void *data, int type);
     void *data;
 };
+// When the detent being handled was turned, in seconds: the wheel event's
+// own timestamp while the wheel callback runs (detents that queued behind
+// a busy moment keep the pace they were turned at), the loop's clock
+// otherwise or when the event carries none.
+double input_knob_time();
 void input_knob_page_set(Evas_Object *win, const input_knob_page *page);
 // Clears the window's knob page when it is page (a later page may have
 // taken its place).
