@@ -643,8 +643,7 @@ struct PasswordPage : NetworkScreens {
     {
         for (char c : text) {
             if (!wifi_password_view_get().ring) return;   // the page went
-            key(c);
-            if (HasFatalFailure()) return;
+            ASSERT_NO_FATAL_FAILURE(key(c));
         }
     }
 
@@ -751,13 +750,12 @@ TEST_F(PasswordPage, PassphraseRulesOnThePage)
         {"sixty_four_hex", "0123456789abcdef0123456789ABCDEF0123456789abcdef0123456789ABCDEF", nullptr},
         {"sixty_four_not_hex", std::string(63, 'a') + "z", "64 only as hex digits"},
     };
-    for (const page_case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // One case; a fatal failure ends that case only, so that every row
+    // shows whether it holds.
+    auto run = [&](const page_case &c) {
         fn->svc.calls.clear();
-        open(c.typed);
-        ASSERT_FALSE(HasFatalFailure());
-        keys(c.typed);
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(open(c.typed));
+        ASSERT_NO_FATAL_FAILURE(keys(c.typed));
         EXPECT_EQ(wifi_password_view_get().length, c.typed.size());
         // The length shows, so that 63 and 64 characters can be told apart.
         EXPECT_NE(entry().find(" " + std::to_string(c.typed.size())), std::string::npos) << entry();
@@ -778,6 +776,10 @@ TEST_F(PasswordPage, PassphraseRulesOnThePage)
             EXPECT_EQ(passphrases_sent()[0], "o:\"/s/wifi_home_psk\" s:\"" + c.typed + "\"");
             ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Connected to Wifi:") != nullptr; }, 5));
         }
+    };
+    for (const page_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
         while (depth() > 1) go_back();
     }
 }
@@ -808,8 +810,7 @@ TEST_F(PasswordPage, KeystrokeTable)
     for (const KeystrokeCase &c : keystroke_cases) {
         SCOPED_TRACE(c.name);
         fn->svc.calls.clear();
-        open();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(open());
         EXPECT_EQ(caption(), "abc: Del [a] OK");
         EXPECT_EQ(entry(), "_ 0");
         keys(c.keys);
@@ -881,10 +882,8 @@ TEST_F(PasswordPage, DetentsAndPressesOfAPassphrase)
     for (const cost_case &c : cases) {
         SCOPED_TRACE(c.phrase);
         fn->svc.calls.clear();
-        open(c.phrase);
-        ASSERT_FALSE(HasFatalFailure());
-        keys(std::string(c.phrase) + DONE);
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(open(c.phrase));
+        ASSERT_NO_FATAL_FAILURE(keys(std::string(c.phrase) + DONE));
         ASSERT_TRUE(run_until([&] { return passphrases_sent().size() == 1; }));
         EXPECT_EQ(passphrases_sent()[0], "o:\"/s/wifi_home_psk\" s:\"" + std::string(c.phrase) + "\"");
         printf("passphrase \"%s\": %d detents, %d presses\n", c.phrase, detents, presses);
@@ -971,16 +970,16 @@ TEST_F(PasswordPage, SavedOrJoinedNetworksNeedNoPassphrase)
         {"unknown", false, "idle", true},
         {"failed_before", false, "failure", true},
     };
-    for (const saved_case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // One case; a fatal failure ends that case only, so that every row
+    // shows whether it holds.
+    auto run = [&](const saved_case &c) {
         fn->svc.calls.clear();
         fake_network_service s = secured("/s/wifi_office_psk", "office", "corner-desk");
         s.favorite = c.favorite;
         s.saved = c.favorite ? "corner-desk" : "";
         s.state = c.state;
         fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"), s};
-        choose(1);
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(choose(1));
         ASSERT_TRUE(run_until([&] { return depth() == 3u; }));
         if (c.asks) {
             EXPECT_NE(wifi_password_view_get().ring, nullptr);
@@ -993,6 +992,10 @@ TEST_F(PasswordPage, SavedOrJoinedNetworksNeedNoPassphrase)
             EXPECT_EQ(passphrases_sent()[0], "o:\"/s/wifi_office_psk\" s:\"\"");
             ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Connected to Wifi:") != nullptr; }, 5));
         }
+    };
+    for (const saved_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
         while (depth() > 1) go_back();
     }
 }
@@ -1006,8 +1009,7 @@ TEST_F(PasswordPage, RefusedSavedPassphraseAsksForIt)
     s.favorite = true;
     s.saved = "old-desk-1";
     fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"), s};
-    choose(1);
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(choose(1));
     Eina_List *items = elm_naviframe_items_get(navi);
     Evas_Object *list_page = elm_object_item_content_get(static_cast<Elm_Object_Item *>(eina_list_nth(items, 1)));
     eina_list_free(items);
@@ -1096,12 +1098,12 @@ TEST_F(PasswordPage, ConnectOutcomeForEachAnswer)
          },
          "No answer from Wifi:"},
     };
-    for (const outcome_case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // One case; a fatal failure ends that case only, so that every row
+    // shows whether it holds.
+    auto run = [&](const outcome_case &c) {
         fn->svc.overrides.clear();
         fn->connect_result = true;
-        open();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(open());
         c.arrange();
         network_list_request();
         if (!c.list_in_flight) settle();
@@ -1113,6 +1115,10 @@ TEST_F(PasswordPage, ConnectOutcomeForEachAnswer)
         fake_network_emit_info_changed(fn);
         run_for(0.4);
         EXPECT_NE(find_by_text(top(), c.shown), nullptr);
+    };
+    for (const outcome_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
         while (depth() > 1) go_back();
         wifi_connect_timeout_set(30);
     }
