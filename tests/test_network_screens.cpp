@@ -18,6 +18,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <gtest/gtest.h>
 
 #include "screens/buttons.h"
+#include "screens/menu_list.h"
 #include "fake_network.h"
 #include "harness.h"
 #include "network/network.h"
@@ -302,6 +303,78 @@ TEST_F(NetworkScreens, WifiListShowsOnlyWifiEntriesAfterReturn)
     EXPECT_EQ(labels_of(top()).size(), 4u);
     go_back();
     EXPECT_EQ(network_list_alive(), 1u);
+}
+
+// Each Wi-Fi row ends in a mark: the strength in four steps, a lock on a
+// network that takes a passphrase; the mark stands right of the row's text.
+// The focused row's footer tells the network's state, and follows a new
+// list while the page is open.
+TEST_F(NetworkScreens, WifiRowsShowMarksAndTheFocusedStateInTheFooter)
+{
+    struct row_case {
+        const char *ssid;
+        uint8_t strength;
+        bool secured;
+        bool favorite;
+        const char *state;
+        const char *mark;
+        const char *footer;
+    };
+    const row_case cases[] = {
+        {"weak", 0, false, false, "idle", "orvane-wifi-1", "Open, not saved"},
+        {"quarter", 25, true, false, "idle", "orvane-wifi-1-lock", "Secured, not saved"},
+        {"half", 50, true, true, "idle", "orvane-wifi-2-lock", "Saved, not connected"},
+        {"more", 51, false, false, "association", "orvane-wifi-3", "Connecting"},
+        {"strong", 76, true, false, "online", "orvane-wifi-4-lock", "Connected, online"},
+        {"full", 100, true, true, "ready", "orvane-wifi-4-lock", "Connected"},
+        {"broken", 90, true, false, "failure", "orvane-wifi-4-lock", "Connection failed"},
+    };
+    fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10")};
+    for (const row_case &c : cases) {
+        fake_network_service s = service(std::string("/s/") + c.ssid, "wifi", c.ssid, "");
+        s.strength = c.strength;
+        s.security = {c.secured ? "psk" : "none"};
+        s.favorite = c.favorite;
+        s.state = c.state;
+        fn->services.push_back(s);
+    }
+    request_list();
+    // The page built from this list, with its footer, as the menu builds it.
+    Evas_Object *page = menu_widget_list(&state, navi, menu_wifi_list(&state));
+    ASSERT_NE(page, nullptr);
+    Evas_Object *footer = state.footer;
+    ui_stack_push(navi, page, PAGE_NORMAL);
+    run_for(0.6);
+    Evas_Object *list = find_widgets(page, "Elm_Scroller")[0];
+    ASSERT_TRUE(pooled_list_is(list));
+    EXPECT_EQ(text_of(footer), " ");   // Return: nothing to tell
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].ssid);
+        feed_wheel(w.win, 1);
+        run_for(0.05);
+        ASSERT_EQ(pooled_list_focus_get(list), i + 1);
+        EXPECT_EQ(text_of(footer), cases[i].footer);
+        Evas_Object *row = pooled_list_row_get(list, i + 1 - pooled_list_top_get(list));
+        Evas_Object *mark = elm_object_part_content_get(row, "orvane.swallow.end");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_STREQ(elm_icon_standard_get(mark), cases[i].mark);
+        // The mark lies at the row's right end, after its text.
+        Evas_Coord rx, rw, mx, mw, mh, tx, tw;
+        evas_object_geometry_get(row, &rx, nullptr, &rw, nullptr);
+        evas_object_geometry_get(mark, &mx, nullptr, &mw, &mh);
+        edje_object_part_geometry_get(elm_layout_edje_get(row), "elm.text", &tx, nullptr, &tw, nullptr);
+        EXPECT_EQ(mw, 13);
+        EXPECT_EQ(mh, 7);
+        EXPECT_LE(mx + mw, rx + rw - 1);
+        EXPECT_GE(mx, rx + rw - 20);
+        EXPECT_LT(rx + tx + tw, mx);
+    }
+    EXPECT_EQ(pooled_list_focus_get(list), std::size(cases));
+    // The service's news reaches the footer of the focused row.
+    fn->services.back().state = "online";
+    fn->services.back().ipv4 = "10.0.0.9";
+    network_list_request();
+    ASSERT_TRUE(run_until([&] { return text_of(footer) == "Connected, online"; }));
 }
 
 TEST_F(NetworkScreens, ChoosingANetworkShowsTheConnectPageThenSendsTheRequest)

@@ -4,6 +4,7 @@
 
 #include <libintl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -123,6 +124,24 @@ std::string _wifi_label(void *data, size_t index)
 const char *_wifi_icon(void *, size_t index)
 {
     return index == 0 ? "user-home" : nullptr;
+}
+
+// The network's mark: its strength in four steps, with a lock when it
+// takes a passphrase.
+const char *wifi_mark_name(const network_data *n)
+{
+    static constexpr const char *open[] = {"orvane-wifi-1", "orvane-wifi-2", "orvane-wifi-3", "orvane-wifi-4"};
+    static constexpr const char *locked[] = {"orvane-wifi-1-lock", "orvane-wifi-2-lock", "orvane-wifi-3-lock",
+                                             "orvane-wifi-4-lock"};
+    size_t step = std::min<size_t>(n->strength, 100) * 4 / 101;   // 0-25, 26-50, 51-75, 76-100
+    return n->secured ? locked[step] : open[step];
+}
+
+const char *_wifi_mark(void *data, size_t index)
+{
+    auto *page = static_cast<wifi_page *>(data);
+    if (index == 0 || index > page->rows.size()) return nullptr;
+    return wifi_mark_name(wifi_fresh(page->rows[index - 1].network));
 }
 
 void _wifi_chosen(void *data, size_t index)
@@ -261,7 +280,7 @@ Evas_Object *network_wifi_list_of(screen_context *state, Evas_Object *parent, co
             if (n->tech == TECH_WIFI) page->rows.push_back(_wifilist_data{state, n});
     }
     Evas_Object *list =
-        pooled_list_add(parent, {_wifi_count, _wifi_label, _wifi_icon, _wifi_chosen, _wifi_focused, page});
+        pooled_list_add(parent, {_wifi_count, _wifi_label, _wifi_icon, _wifi_chosen, _wifi_focused, page, _wifi_mark});
     if (!list) {
         delete page;
         return nullptr;
