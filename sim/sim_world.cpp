@@ -551,6 +551,16 @@ sim_world *sim_world_start(const sim_options &options)
     studio.security = {"psk"};
     studio.passphrase = studio.saved = "easel-2024";
     w->network->services.push_back(studio);
+    // A secured network the service does not know: it asks for its passphrase.
+    fake_network_service attic;
+    attic.obj_path = "/net/connman/service/wifi_0011223344_6174746963_managed_psk";
+    attic.tech = "wifi";
+    attic.ssid = "attic";
+    attic.state = "idle";
+    attic.strength = 20;
+    attic.security = {"psk"};
+    attic.passphrase = "rafters-77";
+    w->network->services.push_back(attic);
     for (const dial_proc &d : dial_procs) {
         w->dials[d.key] = {d.current, d.current};
         dial_meta(w, d.key);
