@@ -109,14 +109,32 @@ fake_network_service *service_at(fake_network *fn, const std::string &path)
     return nullptr;
 }
 
+// Answers the connect held, with ok.
+void connect_answer(fake_network *fn, bool ok)
+{
+    Eldbus_Message *reply = fn->connect_reply;
+    fn->connect_reply = nullptr;
+    if (!reply) return;
+    eldbus_message_arguments_append(reply, "b", static_cast<Eina_Bool>(ok));
+    eldbus_connection_send(fn->svc.conn, reply, nullptr, nullptr, -1);
+}
+
 Eina_Bool connect_done_cb(void *data)
 {
     auto *fn = static_cast<fake_network *>(data);
     fn->connect_timer = nullptr;
-    if (fake_network_service *s = service_at(fn, fn->connecting_path)) {
+    fake_network_service *s = service_at(fn, fn->connecting_path);
+    if (s) {
         s->state = fn->connecting_ok ? "online" : "failure";
+        s->error = fn->connecting_ok ? "" : "invalid-key";
+        // A join with a passphrase keeps it, as a network manager does.
+        if (fn->connecting_ok && !fn->connecting_passphrase.empty()) {
+            s->favorite = true;
+            s->saved = fn->connecting_passphrase;
+        }
         fake_network_emit_info_changed(fn);
     }
+    connect_answer(fn, s && fn->connecting_ok);
     return ECORE_CALLBACK_CANCEL;
 }
 
@@ -134,11 +152,20 @@ Eldbus_Message *connect_wifi_network(const Eldbus_Service_Interface *iface, cons
         return eldbus_message_error_new(msg, "org.freedesktop.DBus.Error.InvalidArgs", "expected \"os\"");
     fake_network_service *s = service_at(fn, service_path);
     if (!fn->connect_result || !s) return bool_reply(msg, false);
+    // A new connect ends the one before it.
     if (fn->connect_timer) ecore_timer_del(fn->connect_timer);
+    fn->connect_timer = nullptr;
+    connect_answer(fn, false);
     fn->connecting_path = service_path;
-    fn->connecting_ok = s->passphrase.empty() || given == s->passphrase;
+    fn->connecting_passphrase = given;
+    // An empty passphrase joins with the one the service holds: the saved
+    // one, or the one in use on a network it is joined to.
+    bool joined = s->state == "online" || s->state == "ready";
+    std::string used = !given.empty() ? given : s->favorite ? s->saved : joined ? s->passphrase : "";
+    fn->connecting_ok = s->passphrase.empty() || used == s->passphrase;
     s->state = "association";
-    eldbus_connection_send(fn->svc.conn, bool_reply(msg, true), nullptr, nullptr, -1);
+    s->error = "";
+    fn->connect_reply = eldbus_message_method_return_new(msg);
     fake_network_emit_info_changed(fn);
     fn->connect_timer = ecore_timer_add(fn->connect_seconds, connect_done_cb, fn);
     return nullptr;
@@ -231,6 +258,7 @@ void fake_network_stop(fake_network *fn)
 {
     if (!fn) return;
     if (fn->connect_timer) ecore_timer_del(fn->connect_timer);
+    if (fn->connect_reply) eldbus_message_unref(fn->connect_reply);
     if (fn->svc.iface) eldbus_service_object_data_del(fn->svc.iface, DATA_KEY);
     fake_service_close(fn->svc);
     delete fn;

@@ -32,6 +32,10 @@ struct fake_network_service {
     // The one passphrase a secured network accepts ("" for an open one:
     // any passphrase joins it).
     std::string passphrase;
+    // The passphrase the service keeps for a favorite network: a connect
+    // with an empty passphrase uses it. A join with a passphrase makes the
+    // network a favorite that keeps it.
+    std::string saved;
 };
 
 struct fake_network {
@@ -40,14 +44,18 @@ struct fake_network {
     bool ethernet_powered = true;
     bool wifi_powered = true;
     bool hotspot_enabled = false;
-    bool connect_result = true;   // the answer of "connectWifiNetwork"
-    // A connect the service accepted moves its network to "association" at
-    // once and, connect_seconds later, to "online" (right passphrase) or
-    // "failure"; each change is signalled with networkServiceInfoChanged.
+    bool connect_result = true;   // false: "connectWifiNetwork" answers false at once
+    // A connect moves its network to "association" at once and,
+    // connect_seconds later, to "online" (right passphrase) or "failure"
+    // (error "invalid-key"); each change is signalled with
+    // networkServiceInfoChanged, and then the connect is answered: true
+    // when the network is joined, false when not.
     double connect_seconds = 0.5;
     Ecore_Timer *connect_timer = nullptr;
     std::string connecting_path;
+    std::string connecting_passphrase;
     bool connecting_ok = false;
+    Eldbus_Message *connect_reply = nullptr;   // the answer held until the outcome
 };
 
 // A few entries as a small printer would see them: one Ethernet, two Wi-Fi.

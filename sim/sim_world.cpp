@@ -633,6 +633,28 @@ sim_world *sim_world_start(const sim_options &options)
         return nullptr;
     }
     w->network->services = fake_network_default_services();
+    // A network the service keeps, with its passphrase, out of reach for
+    // now: joining it needs no passphrase.
+    fake_network_service studio;
+    studio.obj_path = "/net/connman/service/wifi_0011223344_73747564696f_managed_psk";
+    studio.tech = "wifi";
+    studio.ssid = "studio";
+    studio.state = "idle";
+    studio.strength = 60;
+    studio.favorite = studio.autoconnect = true;
+    studio.security = {"psk"};
+    studio.passphrase = studio.saved = "easel-2024";
+    w->network->services.push_back(studio);
+    // A secured network the service does not know: it asks for its passphrase.
+    fake_network_service attic;
+    attic.obj_path = "/net/connman/service/wifi_0011223344_6174746963_managed_psk";
+    attic.tech = "wifi";
+    attic.ssid = "attic";
+    attic.state = "idle";
+    attic.strength = 20;
+    attic.security = {"psk"};
+    attic.passphrase = "rafters-77";
+    w->network->services.push_back(attic);
     for (const dial_proc &d : dial_procs) w->dials[d.key] = {d.current, d.current};
     printer_fill(w);
     write_disks(w);

@@ -505,10 +505,17 @@ TEST_F(NetworkClient, ConnectCarriesThePassphraseAndReportsTheReply)
     // Not one of the fake's services: it answers false.
     EXPECT_EQ(g_replied[0], std::make_pair(std::string(path), false));
 
+    // The service answers once the network is joined: true for the
+    // passphrase it takes, false for another.
     fn->services[1].obj_path = path;
+    fn->services[1].passphrase = "s3cr&t <pass>";
     ASSERT_NE(network_connect_wifi(&n, "s3cr&t <pass>"), nullptr);
     ASSERT_TRUE(run_until([&] { return g_replied.size() == 2; }));
     EXPECT_EQ(g_replied[1], std::make_pair(std::string(path), true));
+    ASSERT_NE(network_connect_wifi(&n, "s3cr&t <pas>"), nullptr);
+    ASSERT_TRUE(run_until([&] { return g_replied.size() == 3; }));
+    EXPECT_EQ(g_replied[2], std::make_pair(std::string(path), false));
+    g_replied.pop_back();
 
     fn->svc.overrides["connectWifiNetwork"] = [](const Eldbus_Message *call) {
         return eldbus_message_error_new(call, "net.connman.Error.InvalidArguments", "bad passphrase");
@@ -520,7 +527,7 @@ TEST_F(NetworkClient, ConnectCarriesThePassphraseAndReportsTheReply)
     // Not UTF-8: nothing goes onto the bus (libdbus would abort).
     EXPECT_EQ(network_connect_wifi(&n, "caf\xe9"), nullptr);
     run_for(0.1);
-    EXPECT_EQ(fake_calls_of(fn->svc, "connectWifiNetwork").size(), 3u);
+    EXPECT_EQ(fake_calls_of(fn->svc, "connectWifiNetwork").size(), 4u);
     EXPECT_EQ(g_replied.size(), 3u);
     for (const log_line &l : log.lines()) EXPECT_EQ(l.text.find("s3cr"), std::string::npos) << l.text;
     network_listener_set(nullptr);

@@ -18,6 +18,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <gtest/gtest.h>
 
 #include "screens/buttons.h"
+#include "screens/menu_list.h"
 #include "fake_network.h"
 #include "harness.h"
 #include "network/network.h"
@@ -27,6 +28,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "core/markup.h"
 #include "network_fixture.h"
 #include "ui/item_list.h"
+#include "ui/layouts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 
@@ -184,6 +186,13 @@ network_data entry(char *path, network_tech tech, const char *ipv4, const char *
     return n;
 }
 
+network_data ipv6_only(char *path)
+{
+    network_data n = entry(path, TECH_ETHERNET, "");
+    strcpy(n.ipv6, "fd00::7");
+    return n;
+}
+
 }  // namespace
 
 TEST(NetworkInfoText, OneLinePerEntryWithItsIPv4Address)
@@ -200,10 +209,14 @@ TEST(NetworkInfoText, OneLinePerEntryWithItsIPv4Address)
          {entry(p1, TECH_ETHERNET, "192.168.1.10"), entry(p2, TECH_WIFI, "10.0.0.5", "home")},
          "Ethernet IP: 192.168.1.10<br>WiFi IP: 10.0.0.5"},
         {"unknown technology", {entry(p1, TECH_UNKNOWN, "172.16.0.3")}, " IP: 172.16.0.3"},
-        {"no address", {entry(p1, TECH_WIFI, "")}, "WiFi IP: "},
-        {"three entries",
-         {entry(p1, TECH_WIFI, "10.0.0.5"), entry(p2, TECH_UNKNOWN, ""), entry(p3, TECH_ETHERNET, "1.2.3.4")},
-         "WiFi IP: 10.0.0.5<br> IP: <br>Ethernet IP: 1.2.3.4"},
+        {"no address", {entry(p1, TECH_WIFI, "")}, "Not connected"},
+        {"only the entries with an address",
+         {entry(p1, TECH_WIFI, ""), entry(p2, TECH_WIFI, "10.0.0.5"), entry(p3, TECH_ETHERNET, "1.2.3.4")},
+         "WiFi IP: 10.0.0.5<br>Ethernet IP: 1.2.3.4"},
+        {"none has an address",
+         {entry(p1, TECH_WIFI, ""), entry(p2, TECH_UNKNOWN, ""), entry(p3, TECH_ETHERNET, "")},
+         "Not connected"},
+        {"an IPv6 address only", {ipv6_only(p1)}, "Ethernet IP: fd00::7"},
         {"markup in an address", {entry(p1, TECH_ETHERNET, "<b>&x</b>")}, "Ethernet IP: &lt;b&gt;&amp;x&lt;/b&gt;"},
     };
     EXPECT_EQ(parse_networks_for_display(nullptr), nullptr);
@@ -233,15 +246,29 @@ TEST_F(NetworkScreens, InfoPageShowsTheListAboveReturn)
     run_for(0.6);
     go_back();
 
-    fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"),
-                    service("/s/wifi", "wifi", "workshop", "10.0.0.5"),
-                    service("/s/vpn", "vpn", "", "172.16.0.3")};
+    // Seven networks in range, one joined: one line for it, none for the
+    // six others.
+    fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10")};
+    for (int i = 0; i < 7; i++)
+        fn->services.push_back(service("/s/w" + std::to_string(i), "wifi", "net" + std::to_string(i),
+                                       i == 4 ? "10.0.0.5" : ""));
+    fn->services.push_back(service("/s/vpn", "vpn", "", "172.16.0.3"));
     request_list();
     _but_network_info_cb(&state, nullptr, nullptr);
     ASSERT_EQ(depth(), 2u);
     labels = find_widgets(top(), "Elm_Label");
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(text_of(labels[0]), "Ethernet IP: 192.168.1.10<br>WiFi IP: 10.0.0.5<br> IP: 172.16.0.3");
+    run_for(0.6);
+    go_back();
+
+    // Nothing joined: the page says so.
+    fn->services = {service("/s/eth", "ethernet", "", ""), service("/s/w", "wifi", "net", "")};
+    request_list();
+    _but_network_info_cb(&state, nullptr, nullptr);
+    labels = find_widgets(top(), "Elm_Label");
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(text_of(labels[0]), "Not connected");
     Evas_Object *ret = find_by_text(top(), "RETURN");
     ASSERT_NE(ret, nullptr);
     EXPECT_STREQ(elm_object_widget_type_get(ret), "Elm_Button");
@@ -278,6 +305,78 @@ TEST_F(NetworkScreens, WifiListShowsOnlyWifiEntriesAfterReturn)
     EXPECT_EQ(network_list_alive(), 1u);
 }
 
+// Each Wi-Fi row ends in a mark: the strength in four steps, a lock on a
+// network that takes a passphrase; the mark stands right of the row's text.
+// The focused row's footer tells the network's state, and follows a new
+// list while the page is open.
+TEST_F(NetworkScreens, WifiRowsShowMarksAndTheFocusedStateInTheFooter)
+{
+    struct row_case {
+        const char *ssid;
+        uint8_t strength;
+        bool secured;
+        bool favorite;
+        const char *state;
+        const char *mark;
+        const char *footer;
+    };
+    const row_case cases[] = {
+        {"weak", 0, false, false, "idle", "orvane-wifi-1", "Open, not saved"},
+        {"quarter", 25, true, false, "idle", "orvane-wifi-1-lock", "Secured, not saved"},
+        {"half", 50, true, true, "idle", "orvane-wifi-2-lock", "Saved, not connected"},
+        {"more", 51, false, false, "association", "orvane-wifi-3", "Connecting"},
+        {"strong", 76, true, false, "online", "orvane-wifi-4-lock", "Connected, online"},
+        {"full", 100, true, true, "ready", "orvane-wifi-4-lock", "Connected"},
+        {"broken", 90, true, false, "failure", "orvane-wifi-4-lock", "Connection failed"},
+    };
+    fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10")};
+    for (const row_case &c : cases) {
+        fake_network_service s = service(std::string("/s/") + c.ssid, "wifi", c.ssid, "");
+        s.strength = c.strength;
+        s.security = {c.secured ? "psk" : "none"};
+        s.favorite = c.favorite;
+        s.state = c.state;
+        fn->services.push_back(s);
+    }
+    request_list();
+    // The page built from this list, with its footer, as the menu builds it.
+    Evas_Object *page = menu_widget_list(&state, navi, menu_wifi_list(&state));
+    ASSERT_NE(page, nullptr);
+    Evas_Object *footer = state.footer;
+    ui_stack_push(navi, page, PAGE_NORMAL);
+    run_for(0.6);
+    Evas_Object *list = find_widgets(page, "Elm_Scroller")[0];
+    ASSERT_TRUE(pooled_list_is(list));
+    EXPECT_EQ(text_of(footer), " ");   // Return: nothing to tell
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].ssid);
+        feed_wheel(w.win, 1);
+        run_for(0.05);
+        ASSERT_EQ(pooled_list_focus_get(list), i + 1);
+        EXPECT_EQ(text_of(footer), cases[i].footer);
+        Evas_Object *row = pooled_list_row_get(list, i + 1 - pooled_list_top_get(list));
+        Evas_Object *mark = elm_object_part_content_get(row, "orvane.swallow.end");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_STREQ(elm_icon_standard_get(mark), cases[i].mark);
+        // The mark lies at the row's right end, after its text.
+        Evas_Coord rx, rw, mx, mw, mh, tx, tw;
+        evas_object_geometry_get(row, &rx, nullptr, &rw, nullptr);
+        evas_object_geometry_get(mark, &mx, nullptr, &mw, &mh);
+        edje_object_part_geometry_get(elm_layout_edje_get(row), "elm.text", &tx, nullptr, &tw, nullptr);
+        EXPECT_EQ(mw, 13);
+        EXPECT_EQ(mh, 7);
+        EXPECT_LE(mx + mw, rx + rw - 1);
+        EXPECT_GE(mx, rx + rw - 20);
+        EXPECT_LT(rx + tx + tw, mx);
+    }
+    EXPECT_EQ(pooled_list_focus_get(list), std::size(cases));
+    // The service's news reaches the footer of the focused row.
+    fn->services.back().state = "online";
+    fn->services.back().ipv4 = "10.0.0.9";
+    network_list_request();
+    ASSERT_TRUE(run_until([&] { return text_of(footer) == "Connected, online"; }));
+}
+
 TEST_F(NetworkScreens, ChoosingANetworkShowsTheConnectPageThenSendsTheRequest)
 {
     fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"),
@@ -302,7 +401,6 @@ TEST_F(NetworkScreens, ChoosingANetworkShowsTheConnectPageThenSendsTheRequest)
     press(rows[2]);
     ASSERT_EQ(depth(), 3u);
     Evas_Object *page = top();
-    EXPECT_NE(find_by_text(page, "Attempting to connect to Wifi:"), nullptr);
     EXPECT_NE(find_by_text(page, "home"), nullptr);
     Evas_Object *ok = find_by_text(page, "Ok");
     ASSERT_NE(ok, nullptr);
@@ -312,6 +410,8 @@ TEST_F(NetworkScreens, ChoosingANetworkShowsTheConnectPageThenSendsTheRequest)
     EXPECT_EQ(calls[0].args, "o:\"/net/connman/service/wifi_b_home\" s:\"\"");
     EXPECT_EQ(shown_at_request, "connect page");
     ASSERT_TRUE(run_until([&] { return log.has(EINA_LOG_LEVEL_INFO, "Ran connectWifiNetwork successfully."); }));
+    // The reply true says the network is joined.
+    EXPECT_NE(find_by_text(page, "Connected to Wifi:"), nullptr);
 
     // "Ok" goes back to the Wi-Fi list.
     run_for(0.6);
@@ -481,19 +581,25 @@ TEST_F(NetworkScreens, MemoryStaysFlatUnderAStormOfChangeSignals)
 
 namespace {
 
-constexpr char DEL = '\b', DONE = '\n', BACK = '\x1b';
+constexpr char DEL = '\b', DONE = '\n', BACK = '\x1b', SHOW = '\t';
 
 // A secured network on the Wi-Fi list and its passphrase page, worked with
-// the knob and its click only.
+// the knob and its click only. The knob's detents carry timestamps on a
+// clock of the test's own: slow detents a quarter of a second apart, fast
+// ones 15 ms apart (a quick flick), so that the page's acceleration sees
+// the pace a user turns at.
 struct PasswordPage : NetworkScreens {
-    size_t at = 0;   // where the ring stands: it opens on "a"
     LogCapture log;
     StdoutCapture out;
+    unsigned clock_ms = 1000;
+    int detents = 0;
+    int presses = 0;
 
     void SetUp() override
     {
         NetworkScreens::SetUp();
         ASSERT_FALSE(HasFatalFailure());
+        orvane_layouts_return_set(&but_return);
         wifi_connect_timeout_set(30);
         // The page follows the lists the change signal brings, as start-up
         // wires the client.
@@ -504,64 +610,113 @@ struct PasswordPage : NetworkScreens {
     void TearDown() override
     {
         wifi_connect_timeout_set(30);
+        orvane_layouts_return_set(nullptr);
         NetworkScreens::TearDown();
     }
 
-    void open(const std::string &accepted = "Pa5$ x")
+    static fake_network_service secured(const std::string &path, const std::string &ssid,
+                                        const std::string &accepted)
     {
-        fake_network_service s = service("/s/wifi_home_psk", "wifi", "home", "");
+        fake_network_service s = service(path, "wifi", ssid, "");
         s.security = {"psk"};
         s.state = "idle";
         s.passphrase = accepted;
-        fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"), s};
+        return s;
+    }
+
+    // Opens the Wi-Fi list and chooses its network at row (1: the first).
+    void choose(size_t row)
+    {
         request_list();
         open_wifi_list();
         auto rows = rows_of(top());
-        ASSERT_EQ(rows.size(), 2u);
-        press(rows[1]);
+        ASSERT_GT(rows.size(), row);
+        press(rows[row]);
+    }
+
+    void open(const std::string &accepted = "Pa5$ x12")
+    {
+        fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"),
+                        secured("/s/wifi_home_psk", "home", accepted)};
+        choose(1);
         ASSERT_TRUE(run_until([&] { return depth() == 3u && wifi_password_view_get().ring; }));
         run_for(0.6);
-        at = 0;
+        detents = presses = 0;
     }
 
     std::string caption() { return text_of(wifi_password_view_get().ring); }
     std::string entry() { return text_of(wifi_password_view_get().entry); }
-
-    void turn(long n)
+    // The note line's text; a blank line is a space (or a bare line break
+    // before the label is laid out).
+    std::string note()
     {
-        for (long i = 0; i < (n < 0 ? -n : n); i++) {
-            feed_wheel(w.win, n < 0 ? -1 : 1);
-            ecore_main_loop_iterate();
-        }
-        run_for(0.02);
-        long size = static_cast<long>(wifi_ring_size());
-        at = static_cast<size_t>(((static_cast<long>(at) + n) % size + size) % size);
+        std::string t = text_of(wifi_password_view_get().note);
+        return t == "<br>" || t == " " ? "" : t;
     }
 
-    // Turns the shorter way round to ring position to, then clicks.
-    void take_at(size_t to)
+    void detent(int z, unsigned gap_ms)
     {
-        long size = static_cast<long>(wifi_ring_size());
-        long d = ((static_cast<long>(to) - static_cast<long>(at)) % size + size) % size;
-        turn(d > size / 2 ? d - size : d);
+        clock_ms += gap_ms;
+        Evas *e = evas_object_evas_get(w.win);
+        evas_event_feed_mouse_move(e, 64, 32, clock_ms, nullptr);
+        evas_event_feed_mouse_wheel(e, 0, z, clock_ms, nullptr);
+        ecore_main_loop_iterate();
+        detents++;
+    }
+
+    void click()
+    {
         feed_key(w.win, "Return");
-        run_for(0.05);
+        run_for(0.02);
+        presses++;
     }
 
-    static size_t index_of(char key)
+    // Turns to the first key that matches, as a user watching the ring
+    // does: quick detents while it is far, single slow ones near it.
+    template <typename Match> void turn_to(Match match)
     {
-        wifi_ring_kind kind = key == DEL ? RING_DELETE : key == DONE ? RING_DONE : key == BACK ? RING_BACK : RING_CHAR;
-        for (size_t i = 0; i < wifi_ring_size(); i++)
-            if (wifi_ring_kind_at(i) == kind && (kind != RING_CHAR || wifi_ring_char_at(i) == key)) return i;
-        ADD_FAILURE() << "no ring position for " << int(key);
-        return 0;
+        for (int guard = 0; guard < 200; guard++) {
+            wifi_password_view v = wifi_password_view_get();
+            ASSERT_FALSE(v.keys.empty());
+            long n = static_cast<long>(v.keys.size()), at = static_cast<long>(v.at), to = -1;
+            for (long i = 0; i < n && to < 0; i++)
+                if (match(v.keys[i])) to = i;
+            ASSERT_GE(to, 0) << "no such key on the ring";
+            long d = ((to - at) % n + n) % n;
+            if (d > n / 2) d -= n;
+            if (d == 0) return;
+            // A quick detent moves at most a tenth of the ring (4 keys): it
+            // cannot overshoot while the key is 4 or more away.
+            detent(d > 0 ? 1 : -1, std::labs(d) >= 4 ? 15 : 250);
+        }
+        FAIL() << "the cursor never reached the key";
+    }
+
+    void key(char c)
+    {
+        if (c == DEL || c == DONE || c == BACK || c == SHOW) {
+            wifi_key_kind kind = c == DEL ? KEY_DELETE : c == DONE ? KEY_DONE : c == BACK ? KEY_CANCEL : KEY_SHOW;
+            turn_to([kind](const wifi_key &k) { return k.kind == kind; });
+        } else {
+            wifi_key_group group = GROUP_SYMBOLS;
+            if (c >= 'a' && c <= 'z') group = GROUP_LOWER;
+            else if (c >= 'A' && c <= 'Z') group = GROUP_UPPER;
+            else if (c >= '0' && c <= '9') group = GROUP_DIGITS;
+            if (wifi_password_view_get().group != group) {
+                turn_to([group](const wifi_key &k) { return k.kind == KEY_GROUP && k.group == group; });
+                click();
+                ASSERT_EQ(wifi_password_view_get().group, group);
+            }
+            turn_to([c](const wifi_key &k) { return k.kind == KEY_CHAR && k.c == c; });
+        }
+        click();
     }
 
     void keys(const std::string &text)
     {
         for (char c : text) {
             if (!wifi_password_view_get().ring) return;   // the page went
-            take_at(index_of(c));
+            ASSERT_NO_FATAL_FAILURE(key(c));
         }
     }
 
@@ -580,24 +735,145 @@ struct PasswordPage : NetworkScreens {
     }
 };
 
+// Wherever the cursor rests after a click (the character taken, or where a
+// group opens), Delete and OK are one detent away and a group switch two;
+// every group's ring holds every one of its characters once, the other
+// three groups, Show and Esc.
+TEST(PasswordRing, CommandsStandAroundTheCharacterTaken)
+{
+    const size_t sizes[] = {26, 26, 10, 33};
+    for (int g = 0; g < GROUP_COUNT; g++) {
+        auto group = static_cast<wifi_key_group>(g);
+        for (size_t anchor = 0; anchor < sizes[g]; anchor++) {
+            SCOPED_TRACE(std::string(wifi_group_name(group)) + " anchor " + std::to_string(anchor));
+            std::vector<wifi_key> ring = wifi_ring_of(group, anchor);
+            ASSERT_EQ(ring.size(), sizes[g] + 7);
+            long n = static_cast<long>(ring.size()), cursor = -1;
+            std::string chars;
+            int groups = 0, shows = 0, cancels = 0;
+            for (long i = 0; i < n; i++) {
+                if (ring[i].kind == KEY_CHAR) chars += ring[i].c;
+                if (ring[i].kind == KEY_CHAR && chars.size() == anchor + 1) cursor = i;
+                groups += ring[i].kind == KEY_GROUP && ring[i].group != group;
+                shows += ring[i].kind == KEY_SHOW;
+                cancels += ring[i].kind == KEY_CANCEL;
+            }
+            ASSERT_GE(cursor, 0);
+            EXPECT_EQ(chars.size(), sizes[g]);
+            EXPECT_EQ(groups, 3);
+            EXPECT_EQ(shows, 1);
+            EXPECT_EQ(cancels, 1);
+            auto distance = [&](auto match) {
+                long best = n;
+                for (long i = 0; i < n; i++) {
+                    if (!match(ring[i])) continue;
+                    long d = std::labs(i - cursor);
+                    best = std::min(best, std::min(d, n - d));
+                }
+                return best;
+            };
+            EXPECT_EQ(distance([](const wifi_key &k) { return k.kind == KEY_DELETE; }), 1);
+            EXPECT_EQ(distance([](const wifi_key &k) { return k.kind == KEY_DONE; }), 1);
+            EXPECT_LE(distance([](const wifi_key &k) { return k.kind == KEY_GROUP; }), 2);
+        }
+    }
+}
+
+TEST(PasswordRules, LengthAndCharacters)
+{
+    struct rule_case {
+        const char *name;
+        std::string passphrase;
+        bool accepted;
+    };
+    const rule_case cases[] = {
+        {"empty", "", false},
+        {"seven", "abcdefg", false},
+        {"eight", "abcdefgh", true},
+        {"sixty_three", std::string(63, 'x'), true},
+        {"sixty_four_hex", std::string(32, 'a') + std::string(32, '9'), true},
+        {"sixty_four_hex_capitals", std::string(64, 'F'), true},
+        {"sixty_four_not_hex", std::string(63, 'a') + "g", false},
+        {"sixty_five_hex", std::string(65, 'a'), false},
+        {"control_character", "abc\tdefgh", false},
+        {"not_ascii", "caf\xC3\xA9" "1234", false},
+        {"spaces_and_symbols", " !~{}|\\\"", true},
+    };
+    for (const rule_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const char *refusal = wifi_passphrase_refusal(c.passphrase);
+        EXPECT_EQ(refusal == nullptr, c.accepted) << (refusal ? refusal : "");
+    }
+}
+
+// OK on the page: a passphrase the rules refuse stays on the page with a
+// short reason and nothing is sent; one they accept is sent whole.
+TEST_F(PasswordPage, PassphraseRulesOnThePage)
+{
+    struct page_case {
+        const char *name;
+        std::string typed;
+        const char *reason;   // null: sent
+    };
+    const page_case cases[] = {
+        {"empty", "", "Enter the passphrase"},
+        {"seven", "Abc-123", "At least 8 characters"},
+        {"eight", "Abc-1234", nullptr},
+        {"sixty_three", std::string(60, 'q') + "W9!", nullptr},
+        {"sixty_four_hex", "0123456789abcdef0123456789ABCDEF0123456789abcdef0123456789ABCDEF", nullptr},
+        {"sixty_four_not_hex", std::string(63, 'a') + "z", "64 only as hex digits"},
+    };
+    // One case; a fatal failure ends that case only, so that every row
+    // shows whether it holds.
+    auto run = [&](const page_case &c) {
+        fn->svc.calls.clear();
+        ASSERT_NO_FATAL_FAILURE(open(c.typed));
+        ASSERT_NO_FATAL_FAILURE(keys(c.typed));
+        EXPECT_EQ(wifi_password_view_get().length, c.typed.size());
+        // The length shows, so that 63 and 64 characters can be told apart.
+        EXPECT_NE(entry().find(" " + std::to_string(c.typed.size())), std::string::npos) << entry();
+        key(DONE);
+        if (c.reason) {
+            run_for(0.1);
+            EXPECT_EQ(depth(), 3u);
+            EXPECT_EQ(note(), c.reason);
+            settle();
+            EXPECT_TRUE(passphrases_sent().empty());
+            // A character more (or one less) clears the reason.
+            size_t had = wifi_password_view_get().length;
+            key(c.typed.size() < 64 ? 'a' : DEL);
+            EXPECT_NE(wifi_password_view_get().length, had);
+            EXPECT_EQ(note(), "");
+        } else {
+            ASSERT_TRUE(run_until([&] { return passphrases_sent().size() == 1; }));
+            EXPECT_EQ(passphrases_sent()[0], "o:\"/s/wifi_home_psk\" s:\"" + c.typed + "\"");
+            ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Connected to Wifi:") != nullptr; }, 5));
+        }
+    };
+    for (const page_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
+        while (depth() > 1) go_back();
+    }
+}
+
 struct KeystrokeCase {
     const char *name;
     std::string keys;
-    std::optional<std::string> sent;   // the passphrase of the connect request
-    const char *entry;                 // what the entry line shows at the end, on the page
-    size_t depth;                      // pages at the end: 2 the list, 3 this page, 4 the connect page
+    const char *entry;   // what the entry line shows at the end, on the page
+    size_t depth;        // pages at the end: 2 the list, 3 this page, 4 the question
 };
 
 const KeystrokeCase keystroke_cases[] = {
-    {"characters_then_done", std::string("Pa5$ x") + DONE, "Pa5$ x", nullptr, 4},
-    {"delete_at_the_start", std::string() + DEL + DEL + "ab" + DONE, "ab", nullptr, 4},
-    {"delete_in_the_middle", std::string("abc") + DEL + DEL + "d" + DONE, "ad", nullptr, 4},
-    {"shows_stars_and_the_last", "ab<", std::nullopt, "**&lt;_", 3},
-    {"shows_only_the_last_twelve", "abcdefghijklmn", std::nullopt, "…***********n_", 3},
-    {"done_with_an_empty_entry", std::string() + DONE, std::nullopt, "_", 3},
-    {"everything_deleted_then_done", std::string("x") + DEL + DONE, std::nullopt, "_", 3},
-    {"back_leaves_without_sending", std::string("ab") + BACK, std::nullopt, nullptr, 2},
-    {"symbols_round_the_back_way", std::string("~}a") + DONE, "~}a", nullptr, 4},
+    {"hidden_by_default", "ab<", "***_ 3", 3},
+    {"shown_after_show", std::string("ab<") + SHOW, "ab&lt;_ 3", 3},
+    {"hidden_again", std::string("ab") + SHOW + SHOW, "**_ 2", 3},
+    {"delete_at_the_start", std::string() + DEL + DEL + "ab" + SHOW, "ab_ 2", 3},
+    {"delete_in_the_middle", std::string("abc") + DEL + DEL + "d" + SHOW, "ad_ 2", 3},
+    {"shows_the_last_fourteen", std::string("abcdefghijklmnop") + SHOW, "…cdefghijklmnop_ 16", 3},
+    {"every_group", std::string("zZ9~ ") + SHOW, "zZ9~ _ 5", 3},
+    {"esc_on_an_empty_entry_leaves", std::string() + BACK, nullptr, 2},
+    {"esc_with_text_asks", std::string("ab") + BACK, nullptr, 4},
 };
 
 }  // namespace
@@ -607,67 +883,140 @@ TEST_F(PasswordPage, KeystrokeTable)
     for (const KeystrokeCase &c : keystroke_cases) {
         SCOPED_TRACE(c.name);
         fn->svc.calls.clear();
-        open();
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(caption(), "Esc [a] b");
-        EXPECT_EQ(entry(), "_");
+        ASSERT_NO_FATAL_FAILURE(open());
+        EXPECT_EQ(caption(), "abc: Del [a] OK");
+        EXPECT_EQ(entry(), "_ 0");
         keys(c.keys);
         run_for(0.6);
         EXPECT_EQ(depth(), c.depth);
-        auto sent = passphrases_sent();
-        if (c.sent) {
-            ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(sent[0], "o:\"/s/wifi_home_psk\" s:\"" + *c.sent + "\"");
-        } else {
-            EXPECT_TRUE(sent.empty()) << sent[0];
-        }
         if (c.entry) {
             EXPECT_EQ(entry(), c.entry);
         }
+        settle();
+        EXPECT_TRUE(passphrases_sent().empty());
         while (depth() > 1) go_back();
     }
 }
 
-// 63 characters and no more: one more click leaves the entry as it was.
-TEST_F(PasswordPage, TakesAtMostSixtyThreeCharacters)
+// Esc on an entry that holds text asks first: "No" keeps the text and the
+// page, "Yes" leaves it for the Wi-Fi list.
+TEST_F(PasswordPage, CancellingTextAsksFirst)
 {
     open();
-    for (int i = 0; i < 64; i++) {
-        feed_key(w.win, "Return");
-        ecore_main_loop_iterate();
-    }
-    run_for(0.05);
-    EXPECT_EQ(wifi_password_view_get().length, WIFI_PASSPHRASE_MAX);
-    keys(std::string() + DONE);
-    ASSERT_TRUE(run_until([&] { return passphrases_sent().size() == 1; }));
-    EXPECT_EQ(passphrases_sent()[0], "o:\"/s/wifi_home_psk\" s:\"" + std::string(63, 'a') + "\"");
+    keys("abc");
+    key(BACK);
+    ASSERT_TRUE(run_until([&] { return depth() == 4u; }));
+    EXPECT_NE(find_by_text(top(), "Discard the passphrase?"), nullptr);
+    run_for(0.6);
+    press(find_by_text(top(), "No"));
+    ASSERT_TRUE(run_until([&] { return depth() == 3u; }));
+    run_for(0.6);
+    EXPECT_EQ(wifi_password_view_get().length, 3u);
+    // The ring follows the knob again.
+    std::string before = caption();
+    detent(1, 250);
+    EXPECT_NE(caption(), before);
+    key(BACK);
+    ASSERT_TRUE(run_until([&] { return depth() == 4u; }));
+    run_for(0.6);
+    press(find_by_text(top(), "Yes"));
+    ASSERT_TRUE(run_until([&] { return depth() == 2u; }));
+    EXPECT_EQ(wifi_password_view_get().ring, nullptr);
+    settle();
+    EXPECT_TRUE(passphrases_sent().empty());
 }
 
-// The whole road: the right passphrase joins the network and "Ok" passes
-// over the passphrase page back to the list; a wrong one fails, and "Ok"
-// shows the passphrase page again, following the knob, to correct it.
+// 64 characters and no more: one more click leaves the entry as it was and
+// says why.
+TEST_F(PasswordPage, TakesAtMostSixtyFourCharacters)
+{
+    open();
+    for (int i = 0; i < 65; i++) click();
+    EXPECT_EQ(wifi_password_view_get().length, WIFI_PASSPHRASE_MAX);
+    EXPECT_EQ(note(), "No more than 64");
+    EXPECT_EQ(entry(), "…**************_ 64");
+}
+
+// The knob's cost of a passphrase: detents and clicks for "Tulip-Garden7"
+// (326 detents and 14 clicks on a ring of every character) and for a
+// twelve-character phrase of both cases and digits, typed as a user
+// watching the ring would, with a flick for far keys.
+TEST_F(PasswordPage, DetentsAndPressesOfAPassphrase)
+{
+    struct cost_case {
+        const char *phrase;
+        int max_detents;
+        int max_presses;
+    };
+    const cost_case cases[] = {
+        {"Tulip-Garden7", 110, 30},
+        {"Harbour7Lime", 110, 30},
+    };
+    for (const cost_case &c : cases) {
+        SCOPED_TRACE(c.phrase);
+        fn->svc.calls.clear();
+        ASSERT_NO_FATAL_FAILURE(open(c.phrase));
+        ASSERT_NO_FATAL_FAILURE(keys(std::string(c.phrase) + DONE));
+        ASSERT_TRUE(run_until([&] { return passphrases_sent().size() == 1; }));
+        EXPECT_EQ(passphrases_sent()[0], "o:\"/s/wifi_home_psk\" s:\"" + std::string(c.phrase) + "\"");
+        printf("passphrase \"%s\": %d detents, %d presses\n", c.phrase, detents, presses);
+        RecordProperty(std::string("detents_") + c.phrase, std::to_string(detents));
+        RecordProperty(std::string("presses_") + c.phrase, std::to_string(presses));
+        EXPECT_LE(detents, c.max_detents);
+        EXPECT_LE(presses, c.max_presses);
+        ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Connected to Wifi:") != nullptr; }, 5));
+        while (depth() > 1) go_back();
+    }
+}
+
+// Slow detents move one key each; a quick turn moves several, as on the
+// dials; a reversal starts again at one.
+TEST_F(PasswordPage, FastTurnsMoveFurther)
+{
+    open();
+    auto at = [] { return wifi_password_view_get().at; };
+    size_t n = wifi_password_view_get().keys.size();
+    size_t start = at();
+    for (int i = 0; i < 4; i++) detent(1, 250);
+    EXPECT_EQ(at(), (start + 4) % n);
+    start = at();
+    for (int i = 0; i < 8; i++) detent(1, 15);
+    size_t moved = (at() + n - start) % n;
+    // The first detents of a turn move one key each; then a tenth of the
+    // ring each.
+    EXPECT_GT(moved, 8u);
+    EXPECT_LE(moved, 8u * (n / 10));
+    start = at();
+    detent(-1, 15);
+    EXPECT_EQ(at(), (start + n - 1) % n);
+}
+
+// The whole road: a wrong passphrase fails and says so; "Ok" shows the
+// passphrase page again, saying the passphrase was refused, to correct it;
+// the right one joins and "Ok" passes over the passphrase page back to the
+// list.
 TEST_F(PasswordPage, OutcomeOfTheConnectAndTheWayBack)
 {
-    open("Pa5$ x");
+    open("Pa5$ x12");
     Evas_Object *list_page = elm_object_item_content_get(
         static_cast<Elm_Object_Item *>(eina_list_nth(elm_naviframe_items_get(navi), 1)));
-    keys(std::string("Pa5$ y") + DONE);
+    keys(std::string("Pa5$ y12") + DONE);
     ASSERT_TRUE(run_until([&] { return depth() == 4u; }));
     EXPECT_NE(find_by_text(top(), "Attempting to connect to Wifi:"), nullptr);
     EXPECT_NE(find_by_text(top(), "home"), nullptr);
-    ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Could not connect to:") != nullptr; }, 5));
+    ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Passphrase refused by:") != nullptr; }, 5));
     run_for(0.6);
     press(find_by_text(top(), "Ok"));
     ASSERT_TRUE(run_until([&] { return depth() == 3u; }));
     run_for(0.6);
     ASSERT_NE(wifi_password_view_get().ring, nullptr);
-    EXPECT_EQ(wifi_password_view_get().length, 6u);
-    at = index_of(DONE);
-    keys(std::string() + DEL + "x" + DONE);   // the knob turns the ring again
+    EXPECT_EQ(wifi_password_view_get().length, 8u);
+    EXPECT_EQ(note(), "Passphrase refused");
+    keys(std::string() + DEL + DEL + DEL + "x12" + DONE);   // the knob turns the ring again
     ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Connected to Wifi:") != nullptr; }, 5));
     auto sent = passphrases_sent();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1], "o:\"/s/wifi_home_psk\" s:\"Pa5$ x\"");
+    EXPECT_EQ(sent[1], "o:\"/s/wifi_home_psk\" s:\"Pa5$ x12\"");
     run_for(0.6);
     press(find_by_text(top(), "Ok"));
     ASSERT_TRUE(run_until([&] { return depth() == 2u; }));
@@ -676,67 +1025,173 @@ TEST_F(PasswordPage, OutcomeOfTheConnectAndTheWayBack)
     expect_never_written("Pa5$");
 }
 
-// What the connect page makes of each answer of the service.
-TEST_F(PasswordPage, ConnectOutcomeForEachState)
+// A secured network the service keeps, or one it is joined to, is joined
+// at once with an empty passphrase; only one it does not know asks for the
+// passphrase.
+TEST_F(PasswordPage, SavedOrJoinedNetworksNeedNoPassphrase)
 {
+    struct saved_case {
+        const char *name;
+        bool favorite;
+        const char *state;
+        bool asks;
+    };
+    const saved_case cases[] = {
+        {"saved", true, "idle", false},
+        {"joined", false, "online", false},
+        {"ready", false, "ready", false},
+        {"unknown", false, "idle", true},
+        {"failed_before", false, "failure", true},
+    };
+    // One case; a fatal failure ends that case only, so that every row
+    // shows whether it holds.
+    auto run = [&](const saved_case &c) {
+        fn->svc.calls.clear();
+        fake_network_service s = secured("/s/wifi_office_psk", "office", "corner-desk");
+        s.favorite = c.favorite;
+        s.saved = c.favorite ? "corner-desk" : "";
+        s.state = c.state;
+        fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"), s};
+        ASSERT_NO_FATAL_FAILURE(choose(1));
+        ASSERT_TRUE(run_until([&] { return depth() == 3u; }));
+        if (c.asks) {
+            EXPECT_NE(wifi_password_view_get().ring, nullptr);
+            settle();
+            EXPECT_TRUE(passphrases_sent().empty());
+        } else {
+            EXPECT_EQ(wifi_password_view_get().ring, nullptr);
+            EXPECT_NE(find_by_text(top(), "Attempting to connect to Wifi:"), nullptr);
+            ASSERT_TRUE(run_until([&] { return passphrases_sent().size() == 1; }));
+            EXPECT_EQ(passphrases_sent()[0], "o:\"/s/wifi_office_psk\" s:\"\"");
+            ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Connected to Wifi:") != nullptr; }, 5));
+        }
+    };
+    for (const saved_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
+        while (depth() > 1) go_back();
+    }
+}
+
+// The service refuses the passphrase it kept: the connect page says so and
+// "Ok" brings the passphrase page, which says why it came; the passphrase
+// typed there joins, and "Ok" goes back to the list.
+TEST_F(PasswordPage, RefusedSavedPassphraseAsksForIt)
+{
+    fake_network_service s = secured("/s/wifi_office_psk", "office", "new-desk-9");
+    s.favorite = true;
+    s.saved = "old-desk-1";
+    fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"), s};
+    ASSERT_NO_FATAL_FAILURE(choose(1));
+    Eina_List *items = elm_naviframe_items_get(navi);
+    Evas_Object *list_page = elm_object_item_content_get(static_cast<Elm_Object_Item *>(eina_list_nth(items, 1)));
+    eina_list_free(items);
+    ASSERT_TRUE(run_until([&] { return passphrases_sent().size() == 1; }));
+    EXPECT_EQ(passphrases_sent()[0], "o:\"/s/wifi_office_psk\" s:\"\"");
+    ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Passphrase refused by:") != nullptr; }, 5));
+    run_for(0.6);
+    press(find_by_text(top(), "Ok"));
+    ASSERT_TRUE(run_until([&] { return wifi_password_view_get().ring != nullptr; }));
+    run_for(0.6);
+    EXPECT_EQ(note(), "Saved passphrase refused");
+    keys(std::string("new-desk-9") + DONE);
+    ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Connected to Wifi:") != nullptr; }, 5));
+    ASSERT_EQ(passphrases_sent().size(), 2u);
+    EXPECT_EQ(passphrases_sent()[1], "o:\"/s/wifi_office_psk\" s:\"new-desk-9\"");
+    run_for(0.6);
+    press(find_by_text(top(), "Ok"));
+    ASSERT_TRUE(run_until([&] { return top() == list_page; }));
+    EXPECT_EQ(depth(), 2u);
+    expect_never_written("desk");
+}
+
+// What the connect page makes of each answer of the service.
+TEST_F(PasswordPage, ConnectOutcomeForEachAnswer)
+{
+    // Answers the connect itself: moves the network to state (null: leaves
+    // it) and signals it, then replies with reply (null: never), well
+    // after the list the signal brings when list_first.
+    auto answer = [this](const char *state, const char *reply, bool list_first) {
+        fn->svc.overrides["connectWifiNetwork"] = [this, state, reply, list_first](const Eldbus_Message *call) {
+            if (state) {
+                fn->services[1].state = state;
+                fake_network_emit_info_changed(fn);
+            }
+            if (!reply) return static_cast<Eldbus_Message *>(nullptr);
+            Eldbus_Message *msg = strcmp(reply, "error") == 0
+                                      ? eldbus_message_error_new(call, "net.connman.Error.Failed", "no")
+                                      : eldbus_message_method_return_new(call);
+            if (strcmp(reply, "error") != 0) eldbus_message_arguments_append(msg, "b", strcmp(reply, "true") == 0);
+            if (!list_first) return msg;
+            // The reply comes well after the list that shows the new state
+            // (which is asked for and answered within milliseconds).
+            eldbus_message_ref(msg);
+            auto *held = new std::pair<fake_network *, Eldbus_Message *>(fn, msg);
+            struct wait {
+                static Eina_Bool cb(void *data)
+                {
+                    auto *h = static_cast<std::pair<fake_network *, Eldbus_Message *> *>(data);
+                    eldbus_connection_send(h->first->svc.conn, h->second, nullptr, nullptr, -1);
+                    delete h;
+                    return ECORE_CALLBACK_CANCEL;
+                }
+            };
+            ecore_timer_add(0.3, wait::cb, held);
+            eldbus_message_unref(msg);
+            return static_cast<Eldbus_Message *>(nullptr);
+        };
+    };
     struct outcome_case {
         const char *name;
-        const char *passphrase;
         std::function<void()> arrange;
         const char *shown;
+        bool list_in_flight = false;   // a list asked for before the request is answered after it
     };
     const outcome_case cases[] = {
-        {"online", "Pa5$ x", [] {}, "Connected to Wifi:"},
-        // The list it had before the request said "online": only what comes
-        // after the service's answer counts.
-        {"failure_after_online", "wrong", [this] { fn->services[1].state = "online"; }, "Could not connect to:"},
-        {"ready", "whatever",
-         [this] {
-             fn->svc.overrides["connectWifiNetwork"] = [this](const Eldbus_Message *call) {
-                 fn->services[1].state = "ready";
-                 Eldbus_Message *reply = eldbus_message_method_return_new(call);
-                 eldbus_message_arguments_append(reply, "b", EINA_TRUE);
-                 eldbus_connection_send(fn->svc.conn, reply, nullptr, nullptr, -1);
-                 fake_network_emit_info_changed(fn);
-                 return nullptr;
-             };
-         },
-         "Connected to Wifi:"},
-        {"refused", "Pa5$ x", [this] { fn->connect_result = false; }, "Could not connect to:"},
-        {"error_reply", "Pa5$ x",
-         [this] {
-             fn->svc.overrides["connectWifiNetwork"] = [](const Eldbus_Message *call) {
-                 return eldbus_message_error_new(call, "net.connman.Error.Failed", "no");
-             };
-         },
-         "Could not connect to:"},
-        {"no_change_times_out", "Pa5$ x",
-         [this] {
+        {"reply_true", [&] { answer("association", "true", false); }, "Connected to Wifi:"},
+        {"list_online_before_the_reply", [&] { answer("online", "true", true); }, "Connected to Wifi:"},
+        {"list_ready_and_no_reply", [&] { answer("ready", nullptr, false); }, "Connected to Wifi:"},
+        {"reply_false", [&] { answer("association", "false", false); }, "Could not connect to:"},
+        {"error_reply", [&] { answer(nullptr, "error", false); }, "Could not connect to:"},
+        {"refused_at_once", [this] { fn->connect_result = false; }, "Could not connect to:"},
+        // A list asked for before the request, answered after it, says
+        // "online": it shows the network as it was before, and does not
+        // count.
+        {"stale_online_then_no_answer",
+         [&] {
+             fn->services[1].state = "online";
              wifi_connect_timeout_set(0.8);
-             fn->svc.overrides["connectWifiNetwork"] = [](const Eldbus_Message *call) {
-                 Eldbus_Message *reply = eldbus_message_method_return_new(call);
-                 eldbus_message_arguments_append(reply, "b", EINA_TRUE);
-                 return reply;
-             };
+             answer(nullptr, nullptr, false);
+         },
+         "No answer from Wifi:", true},
+        {"no_change_times_out",
+         [&] {
+             wifi_connect_timeout_set(0.8);
+             answer("association", nullptr, false);
          },
          "No answer from Wifi:"},
     };
-    for (const outcome_case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // One case; a fatal failure ends that case only, so that every row
+    // shows whether it holds.
+    auto run = [&](const outcome_case &c) {
         fn->svc.overrides.clear();
         fn->connect_result = true;
-        open();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(open());
         c.arrange();
-        settle();
-        wifi_connect_page_open(&state, "/s/wifi_home_psk", "home", c.passphrase, elm_naviframe_top_item_get(navi));
+        network_list_request();
+        if (!c.list_in_flight) settle();
+        wifi_connect_page_open(&state, "/s/wifi_home_psk", "home", "Pa5$ x12", elm_naviframe_top_item_get(navi));
         ASSERT_EQ(depth(), 4u);
         EXPECT_NE(find_by_text(top(), "Attempting to connect to Wifi:"), nullptr);
         ASSERT_TRUE(run_until([&] { return find_by_text(top(), c.shown) != nullptr; }, 5)) << c.shown;
         // The outcome stays: later lists do not change it.
         fake_network_emit_info_changed(fn);
-        run_for(0.3);
+        run_for(0.4);
         EXPECT_NE(find_by_text(top(), c.shown), nullptr);
+    };
+    for (const outcome_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
         while (depth() > 1) go_back();
         wifi_connect_timeout_set(30);
     }

@@ -25,6 +25,10 @@ std::shared_ptr<network_list> _current;
 // more after its reply, however many signals came.
 Eldbus_Pending *_list_pending;
 bool _list_stale;
+// Every list request is numbered when it is sent; the current list is the
+// answer to request _list_answered.
+unsigned long _list_sent;
+unsigned long _list_answered;
 size_t _alive = 0;
 
 // Copies text into a fixed field, cut to the field without splitting a
@@ -163,6 +167,7 @@ void network_list_request()
     }
     _list_pending = eldbus_proxy_call(_proxy, "getNetworkServicesInfo", on_method_get_network_info_ret, nullptr,
                                       -1, "b", EINA_TRUE);
+    if (_list_pending) _list_sent++;
 }
 
 void network_start()
@@ -171,6 +176,16 @@ void network_start()
     network_list_request();
     eldbus_proxy_signal_handler_add(_proxy, "networkServiceInfoChanged", on_signal_network_info_changed_ret,
                                     nullptr);
+}
+
+unsigned long network_list_sent()
+{
+    return _list_sent;
+}
+
+unsigned long network_list_answered()
+{
+    return _list_answered;
 }
 
 const network_data *network_current()
@@ -269,7 +284,7 @@ Eldbus_Pending *network_connect_wifi(const network_data *network, const char *pa
 
 namespace {
 
-void list_apply(const Eldbus_Message *msg, Eldbus_Pending *pending)
+void list_apply(const Eldbus_Message *msg, Eldbus_Pending *pending, unsigned long request)
 {
     if (dbus_reply_is_error(msg, pending)) return;
     Eldbus_Message_Iter *array = nullptr;
@@ -306,6 +321,9 @@ void list_apply(const Eldbus_Message *msg, Eldbus_Pending *pending)
         field_copy(entry.ipv6, ipv6);
         field_copy(entry.ssid, ssid);
         field_copy(entry.state, service_state);
+        field_copy(entry.error, error);
+        entry.strength = std::min<unsigned char>(strength, 100);
+        entry.favorite = favorite;
         entry.secured = security_secured(security);
         list->count++;
     }
@@ -313,6 +331,7 @@ void list_apply(const Eldbus_Message *msg, Eldbus_Pending *pending)
     if (list->count == 0) return;
     // The entry after the last is already zeroed: the end marker.
     _current = std::move(list);
+    if (request) _list_answered = request;
     if (_listener.list_changed) _listener.list_changed(_listener.data, _current->entries);
 }
 
@@ -323,7 +342,10 @@ void on_method_get_network_info_ret(void *, const Eldbus_Message *msg, Eldbus_Pe
     bool ours = pending && pending == _list_pending;
     if (ours) _list_pending = nullptr;
     else if (!_proxy) return;   // a request cancelled at exit, or a reply after it
-    list_apply(msg, pending);
+    // Only one request of the client's own is out at a time: its reply
+    // answers the last one sent. A reply to a request made elsewhere says
+    // nothing about when it was asked.
+    list_apply(msg, pending, ours ? _list_sent : 0);
     // The list changed while this request was out: once more, for all of
     // the changes since.
     if (ours && _list_stale) {

@@ -36,6 +36,12 @@ void network_start();
 // Asks for the network list: at once when no request is out, otherwise
 // once more after the reply of the one that is.
 void network_list_request();
+// The numbers of the client's list requests: how many it has sent, and
+// the one whose answer is the current list (0: none of them). A list that
+// answers a request sent after some other request of the same connection
+// shows the service as it was after that request reached it.
+unsigned long network_list_sent();
+unsigned long network_list_answered();
 // The current list: entries ended by one whose obj_path is null; null
 // before the first non-empty reply.
 const network_data *network_current();

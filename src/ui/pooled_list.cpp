@@ -26,6 +26,9 @@ constexpr int ROW_HEIGHT = 11;
 // the icon with its gap when the row has one.
 constexpr int TEXT_PADDING = 4;
 constexpr int ICON_TEXT_PADDING = 14;
+// The room a mark at the end of a row takes from its text: the gap before
+// it and its own width.
+constexpr int MARK_GAP = 2;
 // The bar at the right that tells where the rows shown lie among all the
 // entries, when they are not all shown: as a scroller's bar, 2 pixels wide
 // after a 1-pixel gap, white on black.
@@ -36,6 +39,7 @@ constexpr int BAR_MIN = 3;
 struct pool_row {
     Evas_Object *button;
     const char *icon_name;   // what its icon shows; null: no icon
+    const char *mark_name;   // what its end mark shows; null: no mark
 };
 
 struct pooled_list {
@@ -78,6 +82,27 @@ const char *icon_of(const pooled_list *p, size_t index)
     return p->source.icon ? p->source.icon(p->source.data, index) : nullptr;
 }
 
+const char *mark_of(const pooled_list *p, size_t index)
+{
+    return p->source.mark ? p->source.mark(p->source.data, index) : nullptr;
+}
+
+void mark_set(Evas_Object *button, pool_row &row, const char *name)
+{
+    if (row.mark_name == name || (row.mark_name && name && strcmp(row.mark_name, name) == 0)) return;
+    row.mark_name = name;
+    if (Evas_Object *old = elm_object_part_content_unset(button, "orvane.swallow.end")) evas_object_del(old);
+    if (!name) return;
+    Evas_Object *mark = elm_icon_add(button);
+    elm_icon_standard_set(mark, name);
+    Evas_Coord w = 0, h = 0;
+    if (Evas_Object *edje = elm_image_object_get(mark)) edje_object_size_min_get(edje, &w, &h);
+    evas_object_size_hint_min_set(mark, w, h);
+    evas_object_size_hint_max_set(mark, w, h);
+    evas_object_show(mark);
+    elm_object_part_content_set(button, "orvane.swallow.end", mark);
+}
+
 // The row showing the focused entry, or null when it has none.
 Evas_Object *focus_row(const pooled_list *p)
 {
@@ -109,6 +134,7 @@ void row_show(pooled_list *p, size_t i)
         elm_object_text_set(row.button, label_of(p, index).c_str());
     }
     icon_set(row.button, row, icon_of(p, index));
+    mark_set(row.button, row, mark_of(p, index));
 }
 
 // The bar: its length the share of the entries shown, its place where
@@ -146,7 +172,13 @@ size_t _marquee_fits(void *data)
     Evas_Object *row = focus_row(p);
     Evas_Coord w = 0;
     if (row) evas_object_geometry_get(row, nullptr, nullptr, &w, nullptr);
-    return ui_marquee_cells(w, p->focus_has_icon ? ICON_TEXT_PADDING : TEXT_PADDING);
+    int padding = p->focus_has_icon ? ICON_TEXT_PADDING : TEXT_PADDING;
+    if (Evas_Object *mark = row ? elm_object_part_content_get(row, "orvane.swallow.end") : nullptr) {
+        Evas_Coord mark_w = 0;
+        evas_object_size_hint_min_get(mark, &mark_w, nullptr);
+        padding += mark_w + MARK_GAP;
+    }
+    return ui_marquee_cells(w, padding);
 }
 
 void _marquee_show(void *data, size_t)
@@ -186,7 +218,7 @@ void rows_fit(pooled_list *p, size_t count)
         if (p->bar_shown) evas_object_size_hint_padding_set(button, 0, BAR_ROOM, 0, 0);
         evas_object_show(button);
         elm_box_pack_end(p->box, button);
-        p->rows.push_back({button, nullptr});
+        p->rows.push_back({button, nullptr, nullptr});
     }
 }
 

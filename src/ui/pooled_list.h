@@ -30,6 +30,9 @@ struct pooled_list_source {
     void (*chosen)(void *data, size_t index) = nullptr;
     void (*focused)(void *data, size_t index) = nullptr;
     void *data = nullptr;
+    // A mark at the right end of the entry's row (a standard icon name of
+    // the theme's, as wide as its drawing), or null for none.
+    const char *(*mark)(void *data, size_t index) = nullptr;
 };
 
 // A new list on parent, the focus on entry 0. source is copied.

@@ -4,6 +4,7 @@
 
 #include <libintl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,11 +39,71 @@ struct wifi_page {
     screen_context *state;
     std::shared_ptr<const network_list> networks;
     std::vector<_wifilist_data> rows;
+    Evas_Object *footer;   // the page's footer: the focused network's state
+    size_t focus;          // the focused entry (0: Return)
 };
+
+// The Wi-Fi list pages alive, so that their footers follow new lists.
+std::vector<wifi_page *> _wifi_pages;
+
+void _wifi_footer_del_cb(void *data, Evas *, Evas_Object *, void *)
+{
+    static_cast<wifi_page *>(data)->footer = nullptr;
+}
 
 void _wifi_page_del_cb(void *data, Evas *, Evas_Object *, void *)
 {
-    delete static_cast<wifi_page *>(data);
+    auto *page = static_cast<wifi_page *>(data);
+    std::erase(_wifi_pages, page);
+    if (page->footer) evas_object_event_callback_del_full(page->footer, EVAS_CALLBACK_DEL, _wifi_footer_del_cb, page);
+    delete page;
+}
+
+// The entry of the current list for the network a row stands for: the
+// page's rows point into the list it was built from, which may be older.
+// The row's own entry when the current list no longer has it.
+const network_data *wifi_fresh(const network_data *n)
+{
+    const network_data *current = network_current();
+    if (!n || !n->obj_path || !current) return n;
+    for (const network_data *c = current; c->obj_path; c++)
+        if (c == n || strcmp(c->obj_path, n->obj_path) == 0) return c;
+    return n;
+}
+
+bool state_is(const network_data *n, const char *state)
+{
+    return strncmp(n->state, state, sizeof n->state) == 0;
+}
+
+// What a row's footer says about its network.
+const char *wifi_state_text(const network_data *n)
+{
+    if (state_is(n, "online")) return gettext("Connected, online");
+    if (state_is(n, "ready")) return gettext("Connected");
+    if (state_is(n, "association") || state_is(n, "configuration")) return gettext("Connecting");
+    if (state_is(n, "disconnect")) return gettext("Disconnecting");
+    if (state_is(n, "failure")) return gettext("Connection failed");
+    if (n->favorite) return gettext("Saved, not connected");
+    return n->secured ? gettext("Secured, not saved") : gettext("Open, not saved");
+}
+
+void wifi_footer_show(wifi_page *page)
+{
+    if (!page->footer) return;
+    if (page->focus == 0 || page->focus > page->rows.size()) {
+        // (An empty text would leave the last one on screen.)
+        elm_object_text_set(page->footer, " ");
+        return;
+    }
+    elm_object_text_set(page->footer, wifi_state_text(wifi_fresh(page->rows[page->focus - 1].network)));
+}
+
+void _wifi_focused(void *data, size_t index)
+{
+    auto *page = static_cast<wifi_page *>(data);
+    page->focus = index;
+    wifi_footer_show(page);
 }
 
 // The list's entries: "Return", then one per Wi-Fi network in reply order.
@@ -64,6 +125,24 @@ std::string _wifi_label(void *data, size_t index)
 const char *_wifi_icon(void *, size_t index)
 {
     return index == 0 ? "user-home" : nullptr;
+}
+
+// The network's mark: its strength in four steps, with a lock when it
+// takes a passphrase.
+const char *wifi_mark_name(const network_data *n)
+{
+    static constexpr const char *open[] = {"orvane-wifi-1", "orvane-wifi-2", "orvane-wifi-3", "orvane-wifi-4"};
+    static constexpr const char *locked[] = {"orvane-wifi-1-lock", "orvane-wifi-2-lock", "orvane-wifi-3-lock",
+                                             "orvane-wifi-4-lock"};
+    size_t step = std::min<size_t>(n->strength, 100) * 4 / 101;   // 0-25, 26-50, 51-75, 76-100
+    return n->secured ? locked[step] : open[step];
+}
+
+const char *_wifi_mark(void *data, size_t index)
+{
+    auto *page = static_cast<wifi_page *>(data);
+    if (index == 0 || index > page->rows.size()) return nullptr;
+    return wifi_mark_name(wifi_fresh(page->rows[index - 1].network));
 }
 
 void _wifi_chosen(void *data, size_t index)
@@ -131,15 +210,21 @@ void _set_hotspot_power_cb(void *data, Evas_Object *obj, void *)
 char *parse_networks_for_display(const network_data *networks)
 {
     if (!networks || !networks->obj_path) return nullptr;
+    // The networks in range that are not joined have no address: only the
+    // entries that have one are listed.
     std::string text;
     for (const network_data *n = networks; n->obj_path; n++) {
-        if (n != networks) text += "<br>";
+        std::string_view ipv4(n->ipv4, strnlen(n->ipv4, sizeof n->ipv4));
+        std::string_view ipv6(n->ipv6, strnlen(n->ipv6, sizeof n->ipv6));
+        std::string_view address = !ipv4.empty() ? ipv4 : ipv6;
+        if (address.empty()) continue;
+        if (!text.empty()) text += "<br>";
         text += tech_name(n->tech);
         text += " IP: ";
         // Addresses come from the service: they must not become markup.
-        text += markup_escape(std::string_view(n->ipv4, strnlen(n->ipv4, sizeof n->ipv4)));
+        text += markup_escape(address);
     }
-    return strdup(text.c_str());
+    return strdup(text.empty() ? gettext("Not connected") : text.c_str());
 }
 
 void _but_network_info_cb(void *data, Evas_Object *, void *)
@@ -194,7 +279,7 @@ Evas_Object *network_wifi_list_add(screen_context *state, Evas_Object *parent)
 Evas_Object *network_wifi_list_of(screen_context *state, Evas_Object *parent, const network_data *networks)
 {
     if (!state || !parent) return nullptr;
-    auto *page = new wifi_page{state, nullptr, {}};
+    auto *page = new wifi_page{state, nullptr, {}, state->footer, 0};
     if (networks) {
         page->networks = network_list_ref(networks);
         size_t wifi = 0;
@@ -204,12 +289,16 @@ Evas_Object *network_wifi_list_of(screen_context *state, Evas_Object *parent, co
         for (const network_data *n = networks; n->obj_path; n++)
             if (n->tech == TECH_WIFI) page->rows.push_back(_wifilist_data{state, n});
     }
-    Evas_Object *list = pooled_list_add(parent, {_wifi_count, _wifi_label, _wifi_icon, _wifi_chosen, nullptr, page});
+    Evas_Object *list =
+        pooled_list_add(parent, {_wifi_count, _wifi_label, _wifi_icon, _wifi_chosen, _wifi_focused, page, _wifi_mark});
     if (!list) {
         delete page;
         return nullptr;
     }
+    _wifi_pages.push_back(page);
+    if (page->footer) evas_object_event_callback_add(page->footer, EVAS_CALLBACK_DEL, _wifi_footer_del_cb, page);
     evas_object_event_callback_add(list, EVAS_CALLBACK_FREE, _wifi_page_del_cb, page);
+    wifi_footer_show(page);
     return list;
 }
 
@@ -218,9 +307,12 @@ void _cb_select_wifi(void *data, Evas_Object *, void *)
     auto *row = static_cast<_wifilist_data *>(data);
     if (!row || !row->orvane || !row->orvane->navi) return;
     screen_context *state = row->orvane;
-    const network_data *n = row->network;
+    const network_data *n = wifi_fresh(row->network);
     std::string ssid = n ? std::string(n->ssid, strnlen(n->ssid, sizeof n->ssid)) : "";
-    if (n && n->secured && n->obj_path) {
+    // A network the service keeps (or is joined to) is joined with the
+    // passphrase the service holds: the request's passphrase stays empty.
+    bool known = n && (n->favorite || state_is(n, "online") || state_is(n, "ready"));
+    if (n && n->secured && n->obj_path && !known) {
         printf("Wifi password for a secured network\n");
         ui_stack_push(state->navi, wifi_password_page(state, n->obj_path, ssid.c_str()),
                       ui_stack_kind_opened(state->navi, PAGE_NORMAL));
@@ -242,12 +334,26 @@ struct connect_page {
     Evas_Object *content;
     Evas_Object *status;
     std::string obj_path;
+    std::string ssid;
     Evas_Object *password_page;   // the passphrase page below, while it lives
     Ecore_Timer *timeout;
-    bool replied;                 // the service accepted the request
+    unsigned long lists_before;   // list requests sent before the connect request
+    bool secured;                 // the network takes a passphrase
+    bool saved_join;              // sent without a passphrase, for a secured network
+    bool key_refused;             // the service says the passphrase is wrong
     connect_outcome outcome;
 };
 connect_page *_connect;
+
+void status_show(connect_page *page)
+{
+    const char *text = page->outcome == CONNECT_WAITING ? gettext("Attempting to connect to Wifi:")
+                       : page->outcome == CONNECT_DONE  ? gettext("Connected to Wifi:")
+                       : page->key_refused              ? gettext("Passphrase refused by:")
+                       : page->outcome == CONNECT_FAILED ? gettext("Could not connect to:")
+                                                         : gettext("No answer from Wifi:");
+    elm_object_text_set(page->status, text);
+}
 
 void connect_outcome_set(connect_page *page, connect_outcome outcome)
 {
@@ -257,26 +363,43 @@ void connect_outcome_set(connect_page *page, connect_outcome outcome)
         ecore_timer_del(page->timeout);
         page->timeout = nullptr;
     }
-    const char *text = outcome == CONNECT_DONE     ? gettext("Connected to Wifi:")
-                       : outcome == CONNECT_FAILED ? gettext("Could not connect to:")
-                                                   : gettext("No answer from Wifi:");
-    elm_object_text_set(page->status, text);
+    status_show(page);
     INF("Wifi connect %s", outcome == CONNECT_DONE ? "succeeded" : outcome == CONNECT_FAILED ? "failed" : "timed out");
 }
 
-// A list came: once the service has accepted the request, the state of
-// the page's network tells the outcome.
+// The service's errors that say the passphrase is wrong.
+bool key_error(const network_data *n)
+{
+    return strncmp(n->error, "invalid-key", sizeof n->error) == 0 ||
+           strncmp(n->error, "auth-failed", sizeof n->error) == 0;
+}
+
+// The page's network in networks, when that list was asked for after the
+// connect request went out (a list asked for earlier may show the network
+// as it was before the request); null otherwise.
+const network_data *connect_entry(connect_page *page, const network_data *networks)
+{
+    if (!networks || network_list_answered() <= page->lists_before) return nullptr;
+    for (const network_data *n = networks; n->obj_path; n++)
+        if (page->obj_path == n->obj_path) return n;
+    return nullptr;
+}
+
+// A list came: the network online or ready is joined, whether or not the
+// reply has come; a failure says whether the passphrase was the cause.
 void connect_follow(connect_page *page, const network_data *networks)
 {
-    if (!page->replied || page->outcome != CONNECT_WAITING || !networks) return;
-    for (const network_data *n = networks; n->obj_path; n++) {
-        if (page->obj_path != n->obj_path) continue;
-        if (strcmp(n->state, "ready") == 0 || strcmp(n->state, "online") == 0)
-            connect_outcome_set(page, CONNECT_DONE);
-        else if (strcmp(n->state, "failure") == 0)
-            connect_outcome_set(page, CONNECT_FAILED);
-        return;
+    const network_data *n = connect_entry(page, networks);
+    if (!n) return;
+    if (state_is(n, "failure") && key_error(n) && page->outcome != CONNECT_DONE && !page->key_refused) {
+        page->key_refused = true;
+        if (page->outcome != CONNECT_WAITING) status_show(page);
     }
+    if (page->outcome != CONNECT_WAITING) return;
+    if (state_is(n, "ready") || state_is(n, "online"))
+        connect_outcome_set(page, CONNECT_DONE);
+    else if (state_is(n, "failure"))
+        connect_outcome_set(page, CONNECT_FAILED);
 }
 
 Eina_Bool _connect_timeout_cb(void *data)
@@ -302,22 +425,38 @@ void _cb_connect_page_del(void *data, Evas *, Evas_Object *, void *)
     delete page;
 }
 
+void item_invalidate(Evas_Object *navi, Evas_Object *content)
+{
+    Eina_List *items = elm_naviframe_items_get(navi);
+    Eina_List *node;
+    void *item;
+    EINA_LIST_FOREACH(items, node, item) {
+        auto *it = static_cast<Elm_Object_Item *>(item);
+        if (elm_object_item_content_get(it) == content) ui_stack_page_state_set(it, PAGE_INVALID);
+    }
+    eina_list_free(items);
+}
+
 // "Ok": back to the Wi-Fi list; a passphrase page below goes too once the
 // network is joined, and is shown again to correct the passphrase otherwise.
+// A saved passphrase the service refused asks for the passphrase: the
+// passphrase page comes in place of this one.
 void _cb_connect_ok(void *data, Evas_Object *, void *)
 {
     auto *page = static_cast<connect_page *>(data);
     Elm_Object_Item *top = elm_naviframe_top_item_get(page->navi);
     if (!top || elm_object_item_content_get(top) != page->content) return;
-    if (page->outcome == CONNECT_DONE && page->password_page) {
-        Eina_List *items = elm_naviframe_items_get(page->navi);
-        Eina_List *node;
-        void *item;
-        EINA_LIST_FOREACH(items, node, item) {
-            auto *it = static_cast<Elm_Object_Item *>(item);
-            if (elm_object_item_content_get(it) == page->password_page) ui_stack_page_state_set(it, PAGE_INVALID);
+    if (page->outcome == CONNECT_DONE && page->password_page) item_invalidate(page->navi, page->password_page);
+    if (page->outcome == CONNECT_FAILED && page->key_refused && page->password_page)
+        wifi_password_note_set(page->password_page, N_("Passphrase refused"));
+    if (page->outcome == CONNECT_FAILED && page->key_refused && !page->password_page && page->saved_join) {
+        Evas_Object *ask = wifi_password_page(page->state, page->obj_path.c_str(), page->ssid.c_str(),
+                                              N_("Saved passphrase refused"));
+        if (ask) {
+            item_invalidate(page->navi, page->content);
+            ui_stack_push(page->navi, ask, ui_stack_kind_opened(page->navi, PAGE_NORMAL));
+            return;
         }
-        eina_list_free(items);
     }
     ui_stack_pop(page->navi);
 }
@@ -326,15 +465,16 @@ void _connect_replied(void *, const char *obj_path, bool accepted)
 {
     connect_page *page = _connect;
     if (!page || !obj_path || page->obj_path != obj_path) return;
-    if (!accepted) {
-        connect_outcome_set(page, CONNECT_FAILED);
-        return;
-    }
-    page->replied = true;
+    // The reply true says the network is joined; false or an error that
+    // it is not. A list may have told it already.
+    connect_outcome_set(page, accepted ? CONNECT_DONE : CONNECT_FAILED);
+    // A failure the current list explains: a wrong passphrase.
+    if (!accepted) connect_follow(page, network_current());
 }
 
 void _list_changed(void *, const network_data *networks)
 {
+    for (wifi_page *page : _wifi_pages) wifi_footer_show(page);
     if (_connect) connect_follow(_connect, networks);
 }
 
@@ -375,8 +515,8 @@ void wifi_connect_page_open(screen_context *state, const char *obj_path, const c
         evas_object_del(box);
         return;
     }
-    auto *page = new connect_page{state, navi, content, title, obj_path ? obj_path : "", nullptr, nullptr, false,
-                                  CONNECT_WAITING};
+    auto *page = new connect_page{state,   navi,    content, title, obj_path ? obj_path : "", ssid ? ssid : "",
+                                  nullptr, nullptr, network_list_sent(), false, false, false, CONNECT_WAITING};
     evas_object_event_callback_add(content, EVAS_CALLBACK_DEL, _cb_connect_page_del, page);
     evas_object_smart_callback_add(ok, "clicked", _cb_connect_ok, page);
     if (password_item) {
@@ -392,6 +532,10 @@ void wifi_connect_page_open(screen_context *state, const char *obj_path, const c
 
     network_data target{};
     target.obj_path = obj_path ? const_cast<char *>(obj_path) : nullptr;
+    for (const network_data *n = network_current(); n && n->obj_path && obj_path; n++)
+        if (strcmp(n->obj_path, obj_path) == 0) page->secured = n->secured;
+    page->saved_join = page->secured && (!passphrase || !*passphrase);
+    page->lists_before = network_list_sent();
     if (!network_connect_wifi(&target, passphrase)) {
         connect_outcome_set(page, CONNECT_FAILED);
         return;

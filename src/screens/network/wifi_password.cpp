@@ -2,46 +2,57 @@
 
 #include <libintl.h>
 
+#include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "core/log.h"
 #include "core/markup.h"
 #include "screens/network/network_screens.h"
-#include "ui/dial.h"
+#include "ui/button_def.h"
+#include "ui/knob_accel.h"
+#include "ui/knob_handlers.h"
 #include "ui/layouts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
+
+// Marks a text for the catalogue; it is translated where it is shown.
+#define N_(text) text
 
 namespace orvane {
 
 namespace {
 
-// Every printable ASCII character: what a passphrase is made of in practice
-// and what any access point accepts.
-constexpr char RING_CHARS[] =
-    "abcdefghijklmnopqrstuvwxyz"
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    "0123456789"
-    " !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
-constexpr size_t RING_CHAR_COUNT = sizeof RING_CHARS - 1;
-constexpr wifi_ring_kind RING_COMMANDS[] = {RING_DELETE, RING_DONE, RING_BACK};
-constexpr size_t RING_SIZE = RING_CHAR_COUNT + sizeof RING_COMMANDS / sizeof RING_COMMANDS[0];
+// Every printable ASCII character, in four groups: what a passphrase is
+// made of in practice and what any access point accepts.
+constexpr std::string_view GROUP_CHARS[GROUP_COUNT] = {
+    "abcdefghijklmnopqrstuvwxyz",
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+    "0123456789",
+    " !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+};
+constexpr const char *GROUP_NAMES[GROUP_COUNT] = {"abc", "ABC", "123", "#+="};
 
-// How many characters the entry line shows: the last ones, as stars but
-// for the last one taken, so the user sees what the click took.
-constexpr size_t ENTRY_SHOWN = 12;
+// How many characters the entry line shows: the last ones.
+constexpr size_t ENTRY_SHOWN = 14;
+
+constexpr const char *PAGE_KEY = "wifi_password";
 
 struct password_page {
     screen_context *state;
     Evas_Object *navi;
-    Evas_Object *box;       // the page's content
-    Evas_Object *entry;     // masked passphrase
-    Evas_Object *ring;      // the button showing the ring around the choice
+    Evas_Object *box = nullptr;     // the page's content
+    Evas_Object *entry = nullptr;   // the passphrase (stars unless shown), cursor and length
+    Evas_Object *note = nullptr;    // why OK was refused, or why the page came
+    Evas_Object *ring = nullptr;    // the button showing the keys around the cursor
     std::string obj_path;
     std::string ssid;
     std::string passphrase;
-    size_t at = 0;          // ring position
+    wifi_key_group group = GROUP_LOWER;
+    size_t anchor[GROUP_COUNT] = {};   // per group: the character the commands stand around
+    std::vector<wifi_key> keys;        // the ring shown
+    size_t at = 0;                     // the cursor, an index into keys
+    bool shown = false;                // the passphrase in clear instead of stars
+    knob_accel accel{};
 };
 
 password_page *_live;
@@ -53,65 +64,99 @@ void wipe(std::string &secret)
     secret.clear();
 }
 
-const char *command_text(wifi_ring_kind kind)
+bool is_hex(char c)
 {
-    switch (kind) {
-    // TRANSLATORS: ring commands of the Wi-Fi password page; keep them short.
-    case RING_DELETE: return gettext("Del");
-    case RING_DONE: return gettext("OK");
-    case RING_BACK: return gettext("Esc");
-    default: return "";
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// One key as the ring shows it (markup).
+std::string key_text(const password_page *page, const wifi_key &key)
+{
+    switch (key.kind) {
+    case KEY_CHAR:
+        // TRANSLATORS: the space character on the Wi-Fi password page; keep it short.
+        if (key.c == ' ') return gettext("Spc");
+        return markup_escape(std::string_view(&key.c, 1));
+    // TRANSLATORS: keys of the Wi-Fi password page; keep them short.
+    case KEY_DELETE: return gettext("Del");
+    case KEY_DONE: return gettext("OK");
+    case KEY_GROUP: return wifi_group_name(key.group);
+    case KEY_SHOW: return page->shown ? gettext("Hide") : gettext("Show");
+    case KEY_CANCEL: return gettext("Esc");
     }
+    return "";
 }
 
-// One ring position as the caption shows it (markup).
-std::string ring_item_text(size_t index)
+// The caption: the group's name, then the key under the cursor in
+// brackets between its neighbours.
+std::string ring_caption(const password_page *page)
 {
-    wifi_ring_kind kind = wifi_ring_kind_at(index);
-    if (kind != RING_CHAR) return command_text(kind);
-    char c = wifi_ring_char_at(index);
-    // TRANSLATORS: the space character on the Wi-Fi password page.
-    if (c == ' ') return gettext("Spc");
-    return markup_escape(std::string_view(&c, 1));
+    size_t n = page->keys.size();
+    if (n == 0) return "";
+    size_t prev = (page->at + n - 1) % n, next = (page->at + 1) % n;
+    return std::string(wifi_group_name(page->group)) + ": " + key_text(page, page->keys[prev]) + " [" +
+           key_text(page, page->keys[page->at]) + "] " + key_text(page, page->keys[next]);
 }
 
-// The caption: the choice in brackets between its neighbours.
-std::string ring_caption(size_t at)
+// The entry line: the last characters (stars unless shown), the cursor,
+// and how many characters there are, so that 63 and 64 can be told apart.
+std::string entry_text(const password_page *page)
 {
-    size_t prev = (at + RING_SIZE - 1) % RING_SIZE, next = (at + 1) % RING_SIZE;
-    return ring_item_text(prev) + " [" + ring_item_text(at) + "] " + ring_item_text(next);
-}
-
-// The entry line: the last characters, stars but for the last one, and a
-// cursor.
-std::string entry_text(const std::string &passphrase)
-{
-    std::string text;
-    size_t n = passphrase.size();
+    const std::string &p = page->passphrase;
+    size_t n = p.size();
     size_t from = n > ENTRY_SHOWN ? n - ENTRY_SHOWN : 0;
-    if (from > 0) text += "…";
-    for (size_t i = from; i + 1 < n; i++) text += '*';
-    if (n > 0) text += markup_escape(std::string_view(&passphrase[n - 1], 1));
-    text += '_';
+    std::string text = from > 0 ? "…" : "";
+    if (page->shown)
+        text += markup_escape(std::string_view(p).substr(from));
+    else
+        text.append(n - from, '*');
+    text += "_ ";
+    text += std::to_string(n);
     return text;
 }
 
 void page_show(password_page *page)
 {
-    elm_object_text_set(page->entry, entry_text(page->passphrase).c_str());
-    elm_object_text_set(page->ring, ring_caption(page->at).c_str());
+    elm_object_text_set(page->entry, entry_text(page).c_str());
+    elm_object_text_set(page->ring, ring_caption(page).c_str());
+}
+
+// An empty text set on a label that has been laid out leaves its old text
+// on screen: a blank line is one space.
+void note_show(password_page *page, const char *note)
+{
+    elm_object_text_set(page->note, note ? gettext(note) : " ");
+}
+
+// The ring of the page's group, the cursor on the character the commands
+// stand around.
+void ring_build(password_page *page)
+{
+    size_t anchor = page->anchor[page->group];
+    page->keys = wifi_ring_of(page->group, anchor);
+    char c = GROUP_CHARS[page->group][anchor];
+    for (size_t i = 0; i < page->keys.size(); i++)
+        if (page->keys[i].kind == KEY_CHAR && page->keys[i].c == c) page->at = i;
+}
+
+void ring_turn(password_page *page, int direction)
+{
+    size_t n = page->keys.size();
+    if (n == 0) return;
+    int multiplier = knob_accel_detent(&page->accel, input_detent_time(), direction);
+    auto keys = static_cast<size_t>(knob_accel_change(1.0, 0.0, static_cast<double>(n), multiplier));
+    keys %= n;
+    page->at = direction > 0 ? (page->at + keys) % n : (page->at + n - keys) % n;
+    page_show(page);
 }
 
 Eina_Bool _ring_turn(void *data, int type, void *)
 {
     auto *page = static_cast<password_page *>(data);
     if (type == INPUT_MOUSE_WHEEL_DOWN)
-        page->at = (page->at + 1) % RING_SIZE;
+        ring_turn(page, 1);
     else if (type == INPUT_MOUSE_WHEEL_UP)
-        page->at = (page->at + RING_SIZE - 1) % RING_SIZE;
-    else
-        return ECORE_CALLBACK_PASS_ON;
-    page_show(page);
+        ring_turn(page, -1);
     return ECORE_CALLBACK_PASS_ON;
 }
 
@@ -123,35 +168,82 @@ bool on_top(password_page *page)
     return top && elm_object_item_content_get(top) == page->box;
 }
 
+// "Yes" on the question whether to throw the passphrase away: the question
+// and the passphrase page go.
+void _cb_discard(void *data, Evas_Object *, void *)
+{
+    auto *page = static_cast<password_page *>(data);
+    Eina_List *items = elm_naviframe_items_get(page->navi);
+    Eina_List *node;
+    void *item;
+    EINA_LIST_FOREACH(items, node, item) {
+        auto *it = static_cast<Elm_Object_Item *>(item);
+        if (elm_object_item_content_get(it) == page->box) ui_stack_page_state_set(it, PAGE_INVALID);
+    }
+    eina_list_free(items);
+    ui_stack_pop(page->navi);
+}
+
+void cancel(password_page *page)
+{
+    if (page->passphrase.empty()) {
+        ui_stack_pop(page->navi);
+        return;
+    }
+    // The layout reads the definition only while it builds the page.
+    button_def yes{nullptr, N_("Yes"), {_cb_discard, {page}, "discard passphrase"}, nullptr};
+    Evas_Object *ask = orvane_menu_confirm(page->navi, N_("Discard the passphrase?"), N_("No"), &yes);
+    if (ask) ui_stack_push(page->navi, ask, ui_stack_kind_opened(page->navi, PAGE_NORMAL));
+}
+
 void _ring_take(void *data, Evas_Object *, void *)
 {
     auto *page = static_cast<password_page *>(data);
-    if (!on_top(page)) return;
-    switch (wifi_ring_kind_at(page->at)) {
-    case RING_CHAR:
-        if (page->passphrase.size() < WIFI_PASSPHRASE_MAX) page->passphrase += wifi_ring_char_at(page->at);
+    if (!on_top(page) || page->keys.empty()) return;
+    const wifi_key key = page->keys[page->at];
+    switch (key.kind) {
+    case KEY_CHAR:
+        if (page->passphrase.size() >= WIFI_PASSPHRASE_MAX) {
+            note_show(page, N_("No more than 64"));
+            break;
+        }
+        page->passphrase += key.c;
+        page->anchor[page->group] = GROUP_CHARS[page->group].find(key.c);
+        ring_build(page);
+        note_show(page, nullptr);
         break;
-    case RING_DELETE:
+    case KEY_DELETE:
         if (!page->passphrase.empty()) {
             page->passphrase.back() = '\0';
             page->passphrase.pop_back();
         }
+        note_show(page, nullptr);
         break;
-    case RING_DONE:
-        // A secured network takes no empty passphrase: nothing to send yet.
-        if (page->passphrase.empty()) break;
+    case KEY_GROUP:
+        page->group = key.group;
+        ring_build(page);
+        break;
+    case KEY_SHOW:
+        page->shown = !page->shown;
+        break;
+    case KEY_CANCEL:
+        cancel(page);
+        return;
+    case KEY_DONE:
+        if (const char *refusal = wifi_passphrase_refusal(page->passphrase)) {
+            note_show(page, refusal);
+            break;
+        }
+        note_show(page, nullptr);
         wifi_connect_page_open(page->state, page->obj_path.c_str(), page->ssid.c_str(), page->passphrase.c_str(),
                                elm_naviframe_top_item_get(page->navi));
-        return;
-    case RING_BACK:
-        ui_stack_pop(page->navi);
         return;
     }
     page_show(page);
 }
 
-// Back on top after the connect page above it went (a pop takes the
-// knob handlers of the page below as well): follow the knob again.
+// Back on top after a page above it went (a pop takes the knob handlers of
+// the page below as well): follow the knob again.
 void _cb_transition_finished(void *data, Evas_Object *, void *)
 {
     auto *page = static_cast<password_page *>(data);
@@ -168,29 +260,69 @@ void _cb_page_del(void *data, Evas *, Evas_Object *, void *)
     delete page;
 }
 
+Evas_Object *line_add(Evas_Object *box)
+{
+    Evas_Object *label = elm_label_add(box);
+    elm_label_ellipsis_set(label, EINA_TRUE);
+    evas_object_size_hint_weight_set(label, EVAS_HINT_EXPAND, 0);
+    evas_object_size_hint_align_set(label, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    evas_object_show(label);
+    elm_box_pack_end(box, label);
+    return label;
+}
+
 }  // namespace
 
-size_t wifi_ring_size()
+const char *wifi_group_name(wifi_key_group group)
 {
-    return RING_SIZE;
+    return group < GROUP_COUNT ? GROUP_NAMES[group] : "";
 }
 
-wifi_ring_kind wifi_ring_kind_at(size_t index)
+std::vector<wifi_key> wifi_ring_of(wifi_key_group group, size_t anchor)
 {
-    index %= RING_SIZE;
-    return index < RING_CHAR_COUNT ? RING_CHAR : RING_COMMANDS[index - RING_CHAR_COUNT];
+    if (group >= GROUP_COUNT) return {};
+    std::string_view chars = GROUP_CHARS[group];
+    anchor = std::min(anchor, chars.size() - 1);
+    auto next = [group](int k) { return static_cast<wifi_key_group>((group + k) % GROUP_COUNT); };
+    auto ch = [](char c) { return wifi_key{KEY_CHAR, c, GROUP_LOWER}; };
+    auto cmd = [](wifi_key_kind kind) { return wifi_key{kind, '\0', GROUP_LOWER}; };
+    auto grp = [](wifi_key_group g) { return wifi_key{KEY_GROUP, '\0', g}; };
+    std::vector<wifi_key> keys;
+    keys.reserve(chars.size() + 7);
+    for (size_t i = 0; i < anchor; i++) keys.push_back(ch(chars[i]));
+    // One detent either side of the character: Delete and OK; two: the
+    // next group and the one before it; three: the one left.
+    keys.push_back(grp(next(3)));
+    keys.push_back(cmd(KEY_DELETE));
+    keys.push_back(ch(chars[anchor]));
+    keys.push_back(cmd(KEY_DONE));
+    keys.push_back(grp(next(1)));
+    keys.push_back(grp(next(2)));
+    for (size_t i = anchor + 1; i < chars.size(); i++) keys.push_back(ch(chars[i]));
+    keys.push_back(cmd(KEY_SHOW));
+    keys.push_back(cmd(KEY_CANCEL));
+    return keys;
 }
 
-char wifi_ring_char_at(size_t index)
+const char *wifi_passphrase_refusal(std::string_view passphrase)
 {
-    index %= RING_SIZE;
-    return index < RING_CHAR_COUNT ? RING_CHARS[index] : '\0';
+    size_t n = passphrase.size();
+    if (n == 0) return N_("Enter the passphrase");
+    for (char c : passphrase)
+        if (c < 0x20 || c > 0x7e) return N_("Letters, digits, symbols");
+    if (n < 8) return N_("At least 8 characters");
+    if (n <= 63) return nullptr;
+    if (n == 64 && std::all_of(passphrase.begin(), passphrase.end(), is_hex)) return nullptr;
+    if (n == 64) return N_("64 only as hex digits");
+    return N_("No more than 64");
 }
 
-Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, const char *ssid)
+Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, const char *ssid, const char *note)
 {
     if (!state || !state->navi || !obj_path) return nullptr;
-    auto *page = new password_page{state, state->navi, nullptr, nullptr, nullptr, obj_path, ssid ? ssid : "", {}};
+    auto *page = new password_page{state, state->navi};
+    page->obj_path = obj_path;
+    page->ssid = ssid ? ssid : "";
     // Room for the longest passphrase at once: the string never moves, so
     // no copy of it stays in memory that the page cannot wipe.
     page->passphrase.reserve(WIFI_PASSPHRASE_MAX + 1);
@@ -201,20 +333,13 @@ Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, con
     evas_object_size_hint_align_set(top, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_show(top);
 
-    Evas_Object *name = elm_label_add(top);
-    elm_label_ellipsis_set(name, EINA_TRUE);
+    Evas_Object *name = line_add(top);
     elm_object_text_set(name, markup_escape(utf8_truncate(page->ssid, 32)).c_str());
-    evas_object_size_hint_align_set(name, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    evas_object_show(name);
-    elm_box_pack_end(top, name);
-
-    page->entry = elm_label_add(top);
-    evas_object_size_hint_align_set(page->entry, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    evas_object_show(page->entry);
-    elm_box_pack_end(top, page->entry);
+    page->entry = line_add(top);
+    page->note = line_add(top);
 
     page->ring = elm_button_add(navi);
-    evas_object_size_hint_weight_set(page->ring, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    evas_object_size_hint_weight_set(page->ring, EVAS_HINT_EXPAND, 0);
     evas_object_size_hint_align_set(page->ring, EVAS_HINT_FILL, EVAS_HINT_FILL);
     evas_object_smart_callback_add(page->ring, "clicked", _ring_take, page);
     evas_object_show(page->ring);
@@ -228,7 +353,10 @@ Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, con
         return nullptr;
     }
     page->box = content;
+    ring_build(page);
     page_show(page);
+    note_show(page, note);
+    evas_object_data_set(content, PAGE_KEY, page);
     evas_object_event_callback_add(content, EVAS_CALLBACK_DEL, _cb_page_del, page);
     evas_object_smart_callback_add(navi, "transition,finished", _cb_transition_finished, page);
     ui_knob_handlers_set(navi, content, _ring_turn, page);
@@ -236,10 +364,16 @@ Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, con
     return content;
 }
 
+void wifi_password_note_set(Evas_Object *content, const char *note)
+{
+    auto *page = content ? static_cast<password_page *>(evas_object_data_get(content, PAGE_KEY)) : nullptr;
+    if (page) note_show(page, note);
+}
+
 wifi_password_view wifi_password_view_get()
 {
     if (!_live) return {};
-    return {_live->entry, _live->ring, _live->passphrase.size()};
+    return {_live->entry, _live->ring, _live->note, _live->passphrase.size(), _live->keys, _live->at, _live->group};
 }
 
 }  // namespace orvane

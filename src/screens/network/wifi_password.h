@@ -1,8 +1,17 @@
-// The passphrase page of a secured Wi-Fi network: the knob walks a ring of
-// characters and commands, the click takes the one shown.
+// The passphrase page of a secured Wi-Fi network, worked with the knob and
+// its click. The characters come in four groups (abc, ABC, 123, symbols);
+// the knob walks the ring of the group shown, the click takes the key under
+// the cursor. Delete, OK and the switches to the other groups stand around
+// the character taken last (where the cursor rests after a click), so that
+// they are never more than two detents away from it; Show and Esc sit where
+// the group's ring closes. Fast turns move several keys a detent, as on the
+// dials.
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <Elementary.h>
 
@@ -10,28 +19,49 @@
 
 namespace orvane {
 
-enum wifi_ring_kind { RING_CHAR, RING_DELETE, RING_DONE, RING_BACK };
+enum wifi_key_kind { KEY_CHAR, KEY_DELETE, KEY_DONE, KEY_GROUP, KEY_SHOW, KEY_CANCEL };
+enum wifi_key_group { GROUP_LOWER, GROUP_UPPER, GROUP_DIGITS, GROUP_SYMBOLS, GROUP_COUNT };
 
-// The ring, in knob order: letters, digits, symbols and space, then Delete,
-// Done and Back. It wraps: one step back from "a" is Back.
-size_t wifi_ring_size();
-wifi_ring_kind wifi_ring_kind_at(size_t index);
-char wifi_ring_char_at(size_t index);   // '\0' for a command
+struct wifi_key {
+    wifi_key_kind kind;
+    char c;                 // KEY_CHAR: the character
+    wifi_key_group group;   // KEY_GROUP: the group it switches to
+};
 
-// The longest passphrase the page takes (WPA's limit).
-constexpr size_t WIFI_PASSPHRASE_MAX = 63;
+// The ring of group with the commands around the character at anchor (an
+// index into the group's characters), in knob order.
+std::vector<wifi_key> wifi_ring_of(wifi_key_group group, size_t anchor);
+// The group's name as the ring shows it ("abc", "ABC", "123", "#+=").
+const char *wifi_group_name(wifi_key_group group);
+
+// The longest passphrase the page takes: a 64-digit hex key.
+constexpr size_t WIFI_PASSPHRASE_MAX = 64;
+
+// Why a passphrase cannot be sent (a short text for the catalogue), or
+// null when it can: 8 to 63 printable ASCII characters, or exactly 64 hex
+// digits.
+const char *wifi_passphrase_refusal(std::string_view passphrase);
 
 // The page for the network at obj_path called ssid (as the service wrote
-// it). Done with a passphrase opens the connect page above it; Back pops
-// it. The passphrase is wiped when the page goes.
-Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, const char *ssid);
+// it); note, when given, is shown on the page from the start (why the
+// passphrase is asked for again). OK with a passphrase the rules accept
+// opens the connect page above it; Esc leaves it, asking first when the
+// entry holds text. The passphrase is wiped when the page goes.
+Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, const char *ssid,
+                                const char *note = nullptr);
+// Shows note (a text for the catalogue) on the passphrase page whose
+// content is page.
+void wifi_password_note_set(Evas_Object *page, const char *note);
 
-// What the live passphrase page shows, for tests: the entry line and the
-// ring's caption; all null without one.
+// What the live passphrase page shows, for tests; all empty without one.
 struct wifi_password_view {
-    Evas_Object *entry;
-    Evas_Object *ring;
-    size_t length;   // characters taken
+    Evas_Object *entry = nullptr;   // the entry line (text or stars, cursor, length)
+    Evas_Object *ring = nullptr;    // the button showing the group and the keys around the cursor
+    Evas_Object *note = nullptr;    // the line that says why OK was refused, or why the page came
+    size_t length = 0;              // characters taken
+    std::vector<wifi_key> keys;     // the ring in knob order
+    size_t at = 0;                  // the cursor's index in keys
+    wifi_key_group group = GROUP_LOWER;
 };
 wifi_password_view wifi_password_view_get();
 
