@@ -7,6 +7,7 @@
 #include <cstring>
 #include <libintl.h>
 
+#include "core/numbers.h"
 #include "core/log.h"
 #include "ui/knob_accel.h"
 #include "ui/knob_handlers.h"
@@ -48,14 +49,14 @@ const char *dial_text_tr(const char *text)
 
 std::string dial_value_text(const settings_dial_data *dial_data, double value)
 {
-    return format_whole(dial_data->format, value);
+    return decimal_sign_local(format_whole(dial_data->format, value));
 }
 
 std::string dial_end_text(const settings_dial_data *dial_data)
 {
     const char *unit = dial_data->unit ? dial_data->unit : "";
     if (dial_data->value_end < 0) return unit;
-    return format_whole(dial_data->format_end, dial_data->value_end, unit);
+    return decimal_sign_local(format_whole(dial_data->format_end, dial_data->value_end, unit));
 }
 
 namespace {
