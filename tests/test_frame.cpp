@@ -6,7 +6,10 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <libintl.h>
 #include <set>
 #include <string>
 #include <utility>
@@ -129,8 +132,35 @@ std::string where(const std::pair<int, int> &p)
 
 }  // namespace
 
-TEST(Frame, TextsAndMarksKeepOffTheEdgesAndApart)
+// The program's catalogue for a language, as start-up binds it ("" for
+// English); LANGUAGE is honoured under any locale but C.
+bool speak(const char *language)
 {
+    const char *build = getenv("ORVANE_BUILD_DIR");
+    if (!build) return false;
+    if (*language)
+        setenv("LANGUAGE", language, 1);
+    else
+        unsetenv("LANGUAGE");
+    setenv("LC_ALL", "C.UTF-8", 1);
+    if (!setlocale(LC_ALL, "")) return false;
+    bindtextdomain("orvane", (std::string(build) + "/share/locale").c_str());
+    bind_textdomain_codeset("orvane", "UTF-8");
+    textdomain("orvane");
+    return !*language || strcmp(gettext("RETURN"), "RETURN") != 0;
+}
+
+class Frame : public ::testing::TestWithParam<const char *> {
+protected:
+    void TearDown() override { speak(""); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, Frame, ::testing::Values("", "nl"),
+                         [](const auto &info) { return std::string(*info.param ? info.param : "en"); });
+
+TEST_P(Frame, TextsAndMarksKeepOffTheEdgesAndApart)
+{
+    ASSERT_TRUE(speak(GetParam())) << "no catalogue for \"" << GetParam() << "\"";
     const auto &kinds = page_kinds();
     int cell = 0;
     {
