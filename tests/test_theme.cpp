@@ -424,3 +424,74 @@ TEST(ThemeFont, LookalikePairsDrawApart)
         }
     }
 }
+
+namespace {
+
+// A text as the theme draws it on a list page's title line (the title
+// style, left-aligned, so that two texts start at the same column): the
+// window's pixels under the label, as rows of '#' (on) and '.' (off), not
+// trimmed, so that two drawings compare column by column and row by row.
+std::vector<std::string> drawn(TestWindow &w, const char *text)
+{
+    Evas_Object *label = elm_label_add(w.win);
+    elm_object_style_set(label, "title");
+    elm_object_text_set(label, text);
+    evas_object_move(label, 10, 10);
+    evas_object_resize(label, 60, 12);
+    evas_object_show(label);
+    run_for(0.05);
+    Screen screen(w.evas());
+    evas_object_del(label);
+    std::vector<std::string> rows;
+    for (int y = 10; y < 22 && !screen.pixels.empty(); y++) {
+        std::string row;
+        for (int x = 10; x < 40; x++) row += screen.at(x, y) == 0xffffff ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Columns in which two drawings differ by at least two pixels: a single
+// pixel apart is a speck at 1:1, two or more in a column a stroke of its own.
+int columns_apart(const std::vector<std::string> &a, const std::vector<std::string> &b)
+{
+    if (a.empty() || a.size() != b.size()) return 0;
+    int n = 0;
+    for (size_t x = 0; x < a[0].size(); x++) {
+        int differ = 0;
+        for (size_t y = 0; y < a.size(); y++) differ += a[y][x] != b[y][x];
+        n += differ >= 2;
+    }
+    return n;
+}
+
+}  // namespace
+
+// Letters that a glance at the display takes for one another: each pair of
+// the groups M/H/W/N, m/n/rn, 1/l/I/|, 0/O/D, 5/S, 8/B and comma/full stop
+// is drawn by the theme apart in at least two columns.
+TEST(ThemeFont, ConfusableGlyphsDifferInTwoColumns)
+{
+    TestWindow w;
+    const std::vector<std::vector<const char *>> groups = {
+        {"M", "H", "W", "N"}, {"m", "n", "rn"}, {"1", "l", "I", "|"},
+        {"0", "O", "D"},      {"5", "S"},       {"8", "B"},
+        {",", "."},
+    };
+    for (const auto &group : groups)
+        for (size_t i = 0; i < group.size(); i++)
+            for (size_t j = i + 1; j < group.size(); j++) {
+                auto a = drawn(w, group[i]), b = drawn(w, group[j]);
+                SCOPED_TRACE(std::string(group[i]) + " / " + group[j] + picture(a) + "\n" +
+                             picture(b));
+                ASSERT_FALSE(a.empty());
+                ASSERT_NE(std::string(a.size() * a[0].size(), '.'),
+                          [&] {
+                              std::string all;
+                              for (const auto &r : a) all += r;
+                              return all;
+                          }())
+                    << "nothing drawn";
+                EXPECT_GE(columns_apart(a, b), 2);
+            }
+}

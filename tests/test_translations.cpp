@@ -28,6 +28,7 @@
 #include "screens/network/network_screens.h"
 #include "screens/print/print_screens.h"
 #include "printer/procedures.h"
+#include "core/numbers.h"
 #include "ui/dial.h"
 #include "ui/layouts.h"
 #include "ui/ui_stack.h"
@@ -230,7 +231,7 @@ TEST_F(Dutch, SystemScreenBreaksDutchCaptionOntoTwoLines)
     EXPECT_TRUE(has(captions, "TERUG"));
 }
 
-TEST_F(Dutch, ListPageTitleAndFootersDutchRowLabelsAsWritten)
+TEST_F(Dutch, ListPageTitleRowsAndFootersAreDutch)
 {
     TestWindow w;
     orvane_data state{};
@@ -243,9 +244,10 @@ TEST_F(Dutch, ListPageTitleAndFootersDutchRowLabelsAsWritten)
     EXPECT_NE(find_by_text(page, "INSTELLEN"), nullptr) << "title not in Dutch";
     EXPECT_EQ(find_by_text(page, "SETTINGS"), nullptr);
 
-    // The rows read as the table writes them.
+    // The rows are looked up when drawn; the table keeps its English.
     for (const char *label : {"Return", "Language", "Network", "Software version"})
-        EXPECT_NE(find_by_text(page, label), nullptr) << "no row " << label;
+        EXPECT_EQ(find_by_text(page, label), nullptr) << "row still reads " << label;
+    EXPECT_STREQ(menu_system_settings.entry[1].label, "Language");
 
     // A focused row's footer comes through the catalogue.
     struct row {
@@ -253,21 +255,105 @@ TEST_F(Dutch, ListPageTitleAndFootersDutchRowLabelsAsWritten)
         const char *footer;
     };
     const row rows[] = {
-        {"Language", "Taal wijzigen"},
-        {"Network", "Verbindingen beheren"},
-        {"Return", "Terug naar hoofdmenu"},
-        // Without a footer of its own a row names itself there, translated,
-        // while the row keeps its label.
-        {"Software version", "Softwareversie"},
+        {"Taal", "Taal wijzigen"},
+        {"Netwerk", "Verbindingen beheren"},
+        {"Terug", "Terug naar hoofdmenu"},
+        // Without a footer of its own a row names itself there, translated.
+        {"Softwareversie", "Softwareversie"},
     };
     ASSERT_NE(state.footer, nullptr);
     for (const row &r : rows) {
         Evas_Object *widget = find_by_text(page, r.label);
-        ASSERT_NE(widget, nullptr) << r.label;
+        ASSERT_NE(widget, nullptr) << "no row " << r.label;
         elm_object_focus_set(widget, EINA_TRUE);
         EXPECT_TRUE(run_until([&] { return text_of(state.footer) == r.footer; }, 3.0))
             << r.label << ": footer reads \"" << text_of(state.footer) << "\"";
     }
+}
+
+// Every menu in Dutch, as the user walks it: no title, row or footer is
+// drawn in English, unless it is the same word in both languages (names,
+// units, numbers) or a greeting in its own language.
+TEST_F(Dutch, EveryMenuIsDrawnInDutch)
+{
+    const std::set<std::string> same = {
+        "Nederlands", "Hindi", "Thai", "PLA", "ABS", "KOLTRA", "Ethernet", "WiFi", "Hotspot", "Camera",
+        "Diameter",
+        "WiFi &amp; Ethernet", " mm", " mA", "100 %", "100%", "IP: ", "210 °C", "60 °C",
+    };
+    struct menu {
+        const char *name;
+        menu_def *def;
+    };
+    const menu menus[] = {
+        {"SETTINGS", &menu_system_settings},
+        {"MAINTENANCE", &menu_system_maintenance},
+        {"NETWORK", &menu_settings_network},
+        {"MOTION", &menu_motion},
+        {"RETRACTION", &menu_retraction},
+        {"LED SETTINGS", &menu_settings_led},
+        {"TUNE", &menu_print_tune},
+        {"LANGUAGE", &menu_settings_language},
+        {"HOTEND 1 OFFSET", &menu_settings_hotend_1_offset},
+        {"HOTEND 2 OFFSET", &menu_settings_hotend_2_offset},
+        {"MATERIAL 1", &menu_material_1},
+        {"MATERIAL 2", &menu_material_2},
+        {"CUSTOM MATERIALS", &menu_material_customize},
+    };
+    std::vector<std::string> english;
+    auto english_if = [&](const std::string &where, const std::string &shown, const char *en) {
+        if (en && *en && shown == en && !same.count(en)) english.push_back(where + ": " + en);
+    };
+    for (const menu &m : menus) {
+        TestWindow w;
+        orvane_data state{};
+        Evas_Object *page = menu_widget_list(&state, w.win, m.def);
+        ASSERT_NE(page, nullptr) << m.name;
+        elm_win_resize_object_add(w.win, page);
+        evas_object_show(page);
+        run_for(0.05);
+        ASSERT_NE(state.footer, nullptr);
+        EXPECT_EQ(find_by_text(page, m.def->title), nullptr) << m.name << ": title in English";
+        for (menu_entry_def *e = m.def->entry; e && e->label; e++) {
+            Evas_Object *row = e->item._widget;
+            ASSERT_NE(row, nullptr) << m.name << ": " << e->label;
+            std::string where = std::string(m.name) + " row";
+            english_if(where, text_of(row), e->label);
+            elm_object_focus_set(row, EINA_TRUE);
+            run_for(0.02);
+            // The LANGUAGE rows greet in their own language.
+            if (m.def != &menu_settings_language)
+                english_if(where + " footer", text_of(state.footer), e->footer ? e->footer : e->label);
+            // The second footer is drawn through the same lookup 1.5 s on.
+            if (e->footer_alt && !same.count(e->footer_alt) && !strcmp(gettext(e->footer_alt), e->footer_alt))
+                english.push_back(where + " second footer: " + e->footer_alt);
+        }
+    }
+    std::string list;
+    for (const auto &e : english) list += "\n  " + e;
+    EXPECT_TRUE(english.empty()) << english.size() << " texts drawn in English:" << list;
+}
+
+// Numbers on the dial page and in its footer use the Dutch decimal comma;
+// other dots stay as they are.
+TEST_F(Dutch, DecimalsUseTheDutchComma)
+{
+    settings_dial_data dial = dials[PROC_RETRACTION_LENGTH];
+    dial.value_end = 6.8;
+    EXPECT_EQ(dial_value_text(&dial, 6.8), "6,8");
+    EXPECT_EQ(dial_end_text(&dial), " | 6,8 mm");
+    EXPECT_EQ(dial_value_text(&dials[PROC_BED_HEATUP], 60), "60");
+    struct row {
+        const char *in, *out;
+    };
+    const row rows[] = {
+        {"6.8 mm", "6,8 mm"}, {"0.02", "0,02"}, {"1.5.", "1,5."}, {". 5", ". 5"}, {"v.2", "v.2"}, {"", ""},
+    };
+    for (const row &r : rows) EXPECT_EQ(decimal_sign_local(r.in), r.out) << r.in;
+
+    unsetenv("LANGUAGE");
+    ASSERT_NE(setlocale(LC_ALL, ""), nullptr);
+    EXPECT_EQ(dial_value_text(&dial, 6.8), "6.8") << "English keeps the point";
 }
 
 TEST_F(Dutch, DialPageLabelAndButtonAreDutch)
@@ -315,6 +401,7 @@ TEST_F(Dutch, TemplateHoldsEveryTableText)
     for (menu_def *m : menus) {
         need("title", m->title);
         for (menu_entry_def *e = m->entry; e && e->label; e++) {
+            need("row", e->label);
             need("footer", e->footer);
             need("footer", e->footer_alt);
         }

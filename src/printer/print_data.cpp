@@ -13,22 +13,25 @@
 
 namespace orvane {
 
+// Marks a title for the catalogue; the progress page looks it up.
+#define N_(text) text
+
 // One row per procedure key; only the procedures that report progress (the
 // print, the firmware update and the material wizards' procedures) have a
 // record, the others stay zero.
 print_data progressbars[PROC_MATERIAL_LOAD + 1] = {
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
     /* PROC_PRINT */
-    {"Printing", nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false, nullptr,
+    {N_("Printing"), nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false, nullptr,
      nullptr, PROC_PRINT},
     /* PROC_FIRMWARE_UPDATE */
-    {"Updating firmware", nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false,
+    {N_("Updating firmware"), nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false,
      nullptr, nullptr, PROC_FIRMWARE_UPDATE},
     /* PROC_MATERIAL_UNLOAD */
-    {"Remove Material", nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false,
+    {N_("Remove Material"), nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false,
      nullptr, nullptr, PROC_MATERIAL_UNLOAD},
     /* PROC_MATERIAL_LOAD */
-    {"Insert Material", nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false,
+    {N_("Insert Material"), nullptr, nullptr, nullptr, 0, 0, 0.0, nullptr, 0.0, false, false,
      nullptr, nullptr, PROC_MATERIAL_LOAD},
 };
 static_assert(PROC_PRINT == 23 && PROC_FIRMWARE_UPDATE == 24 && PROC_MATERIAL_UNLOAD == 25 &&

@@ -114,8 +114,9 @@ void _menu_generate_menulist(screen_context *state, Evas_Object *list, menu_def 
             elm_icon_standard_set(icon, row->icon);
             evas_object_show(icon);
         }
-        Evas_Object *widget =
-            orvane_item_list_append(list, icon, row->label, &row->item, row->func, state);
+        // The label is looked up when the row is drawn: the table keeps it in English.
+        Evas_Object *widget = orvane_item_list_append(list, icon, *row->label ? gettext(row->label) : "",
+                                                      &row->item, row->func, state);
         row->data = state->footer;
         if (!widget) continue;
         evas_object_data_set(widget, "footer", state->footer);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <libintl.h>
 
+#include "core/numbers.h"
 #include "core/log.h"
 #include "core/markup.h"
 #include "ui/dial_trace.h"
@@ -51,7 +52,7 @@ const char *dial_text_tr(const char *text)
 
 std::string dial_value_text(const settings_dial_data *dial_data, double value)
 {
-    return format_whole(dial_data->format, value);
+    return decimal_sign_local(format_whole(dial_data->format, value));
 }
 
 std::string dial_end_text(const settings_dial_data *dial_data)
@@ -61,7 +62,7 @@ std::string dial_end_text(const settings_dial_data *dial_data)
     // footers show it, never a figure.
     if (!(dial_data->value_end >= 0) || !std::isfinite(dial_data->value_end))
         return std::string(" | --") + unit;
-    return format_whole(dial_data->format_end, dial_data->value_end, unit);
+    return decimal_sign_local(format_whole(dial_data->format_end, dial_data->value_end, unit));
 }
 
 namespace {

@@ -254,6 +254,8 @@ size_t _list_count(void *data)
 std::string _list_label(void *data, size_t index)
 {
     const _filelist_entry_data *row = entry_at(static_cast<_filelist_data *>(data), index);
+    // The Return row speaks the user's language; names are shown as written.
+    if (index == 0) return gettext("Return");
     return row && row->label ? row->label : "";
 }
 

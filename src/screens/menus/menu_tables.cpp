@@ -17,9 +17,9 @@
 #include "screens/network/network_screens.h"
 #include "ui/ui_stack.h"
 
-// Marks a text for the catalogue template: titles and footers, and the labels
-// of rows without a footer, which the footer shows in their place. The list
-// builder translates them when it shows them; row labels stay as written.
+// Marks a text for the catalogue template: titles, row labels and footers.
+// The tables keep the English texts (the live footers find their rows by
+// them); the list builder looks each up in the catalogue when it draws it.
 #define N_(text) text
 
 namespace orvane {
@@ -49,7 +49,7 @@ constexpr menu_entry_def check(const char *label, const char *footer, Evas_Smart
 // Row 0 of every table: back to the page below.
 constexpr menu_entry_def return_row(const char *footer = N_("Return to Main menu"))
 {
-    menu_entry_def r = row("Return", footer, nullptr, _cb_content_prev_set);
+    menu_entry_def r = row(N_("Return"), footer, nullptr, _cb_content_prev_set);
     r.icon = "user-home";
     return r;
 }
@@ -69,11 +69,11 @@ constexpr menu_def table(const char *title, menu_entry_def *entries)
 
 menu_entry_def rows_system_settings[] = {
     return_row(),
-    button("Language", N_("Change language"), _but_settings_language_cb),
-    button("Network", N_("Manage connectivity"), _but_settings_network_cb,
+    button(N_("Language"), N_("Change language"), _but_settings_language_cb),
+    button(N_("Network"), N_("Manage connectivity"), _but_settings_network_cb,
            N_("WiFi &amp; Ethernet")),
-    button("Hot end 1 offset", N_("Adjust offset"), _but_settings_hotend_1_offset_cb),
-    button("Hot end 2 offset", N_("Adjust offset"), _but_settings_hotend_2_offset_cb),
+    button(N_("Hot end 1 offset"), N_("Adjust offset"), _but_settings_hotend_1_offset_cb),
+    button(N_("Hot end 2 offset"), N_("Adjust offset"), _but_settings_hotend_2_offset_cb),
     button(N_("Camera")),
     button(N_("LED settings"), nullptr, _but_settings_led_cb),
     button(N_("Retraction"), nullptr, _but_retraction_cb),
@@ -85,8 +85,8 @@ menu_entry_def rows_system_settings[] = {
 
 menu_entry_def rows_system_maintenance[] = {
     return_row(),
-    button("Run network wizard", N_("Connect to WiFi")),
-    button("Speed", N_("100 %"), _but_print_speed_cb),
+    button(N_("Run network wizard"), N_("Connect to WiFi")),
+    button(N_("Speed"), N_("100 %"), _but_print_speed_cb),
     button(N_("Auto Level buildplate"), nullptr, _but_bed_level_auto_cb),
     button(N_("Heatup buildplate"), nullptr, _but_bed_heatup_cb),
     button(N_("Lower buildplate"), nullptr, _but_bed_home_cb),
@@ -95,22 +95,22 @@ menu_entry_def rows_system_maintenance[] = {
     button(N_("Home head"), nullptr, _but_head_home_cb),
     button(N_("Heatup hotend 1"), nullptr, _but_hotend_heatup_0_cb),
     button(N_("Heatup hotend 2"), nullptr, _but_hotend_heatup_1_cb),
-    button("Switch active hotend", N_("Hotend 1 active"), _but_hotend_active_set_cb),
+    button(N_("Switch active hotend"), N_("Hotend 1 active"), _but_hotend_active_set_cb),
     button(N_("Fan speed"), nullptr, _but_fan_speed_cb),
     button(N_("Material flow"), nullptr, _but_flow_rate_cb),
-    button("Retraction material", N_("Length/Speed/ZHop"), _but_retraction_cb),
+    button(N_("Retraction material"), N_("Length/Speed/ZHop"), _but_retraction_cb),
     button(N_("Motion settings"), nullptr, _but_motion_cb),
     button(N_("Move material left feeder"), nullptr, _but_material_move_0_cb),
     button(N_("Move material right feeder"), nullptr, _but_material_move_1_cb),
     button(N_("Runtime stats")),
-    button("Factory reset", N_("Reset all settings"), nullptr, N_("to their defaults")),
+    button(N_("Factory reset"), N_("Reset all settings"), nullptr, N_("to their defaults")),
     END,
 };
 
 menu_entry_def rows_settings_network[] = {
     return_row(),
     button(N_("Network info"), nullptr, _but_network_info_cb),
-    button("Manage WiFi", N_("Connect or forget"), _network_wifi_manage_cb),
+    button(N_("Manage WiFi"), N_("Connect or forget"), _network_wifi_manage_cb),
     check(N_("Ethernet"), nullptr, _set_ethernet_power_cb,
           power("EthernetPowerChanged", "isEthernetPowered")),
     check(N_("WiFi"), nullptr, _set_wifi_power_cb, power("WifiPowerChanged", "isWifiPowered")),
@@ -121,62 +121,62 @@ menu_entry_def rows_settings_network[] = {
 
 menu_entry_def rows_motion[] = {
     return_row(),
-    button("X/Y Jerk", N_(" mm"), _but_jerk_xy_cb),
-    button("Z Jerk", N_(" mm"), _but_jerk_z_cb),
-    button("X/Y axis current", N_(" mA"), _but_current_xy_cb),
-    button("Z axis current", N_(" mA"), _but_current_z_cb),
-    button("Extruder current", N_(" mA"), _but_current_e_cb),
+    button(N_("X/Y Jerk"), N_(" mm"), _but_jerk_xy_cb),
+    button(N_("Z Jerk"), N_(" mm"), _but_jerk_z_cb),
+    button(N_("X/Y axis current"), N_(" mA"), _but_current_xy_cb),
+    button(N_("Z axis current"), N_(" mA"), _but_current_z_cb),
+    button(N_("Extruder current"), N_(" mA"), _but_current_e_cb),
     END,
 };
 
 menu_entry_def rows_retraction[] = {
     return_row(),
-    button("Retraction length", N_(" mm"), _but_retraction_length_cb),
-    button("Retraction speed", N_(" mm / sec"), _but_retraction_speed_cb),
-    button("Retraction Z-hop", N_(" mm"), _but_retraction_zhop_cb),
+    button(N_("Retraction length"), N_(" mm"), _but_retraction_length_cb),
+    button(N_("Retraction speed"), N_(" mm / sec"), _but_retraction_speed_cb),
+    button(N_("Retraction Z-hop"), N_(" mm"), _but_retraction_zhop_cb),
     END,
 };
 
 menu_entry_def rows_settings_led[] = {
     return_row(),
-    button("Hue", N_("100%"), _but_led_hue_cb),
-    button("Saturation", N_("100%"), _but_led_saturation_cb),
-    button("Brightness", N_("100%"), _but_led_brightness_cb),
-    check("Always On", N_("Always On"), nullptr),
-    check("Always Off", N_("Always Off"), nullptr),
-    check("Glow on completion", N_("Glow on completion"), nullptr),
+    button(N_("Hue"), N_("100%"), _but_led_hue_cb),
+    button(N_("Saturation"), N_("100%"), _but_led_saturation_cb),
+    button(N_("Brightness"), N_("100%"), _but_led_brightness_cb),
+    check(N_("Always On"), N_("Always On"), nullptr),
+    check(N_("Always Off"), N_("Always Off"), nullptr),
+    check(N_("Glow on completion"), N_("Glow on completion"), nullptr),
     END,
 };
 
 menu_entry_def rows_print_tune[] = {
     return_row(N_("Return to print")),
-    button("Networking", N_("IP: "), _but_settings_network_cb),
-    button("Speed", N_("100 %"), _but_print_speed_cb),
-    button("Hotend 1 temperature", N_("210 °C"), _but_hotend_heatup_0_cb),
-    button("Hotend 2 temperature", N_("210 °C"), _but_hotend_heatup_1_cb),
-    button("Buildplate temperature", N_("60 °C"), _but_bed_heatup_cb),
-    button("Fan speed", N_("100 %"), _but_fan_speed_cb),
-    button("Material flow", N_("100 %"), _but_flow_rate_cb),
-    button("Retraction material", N_("Length/Speed"), _but_retraction_cb),
-    button("LED Settings", N_("Change led settings"), _but_settings_led_cb),
+    button(N_("Networking"), N_("IP: "), _but_settings_network_cb),
+    button(N_("Speed"), N_("100 %"), _but_print_speed_cb),
+    button(N_("Hotend 1 temperature"), N_("210 °C"), _but_hotend_heatup_0_cb),
+    button(N_("Hotend 2 temperature"), N_("210 °C"), _but_hotend_heatup_1_cb),
+    button(N_("Buildplate temperature"), N_("60 °C"), _but_bed_heatup_cb),
+    button(N_("Fan speed"), N_("100 %"), _but_fan_speed_cb),
+    button(N_("Material flow"), N_("100 %"), _but_flow_rate_cb),
+    button(N_("Retraction material"), N_("Length/Speed"), _but_retraction_cb),
+    button(N_("LED Settings"), N_("Change led settings"), _but_settings_led_cb),
     END,
 };
 
 menu_entry_def rows_settings_language[] = {
     return_row(),
-    button("English", N_("Welcome")),
-    button("Nederlands", N_("Welkom")),
-    button("Turkish", N_("Hoşgeldin")),
-    button("Croatian", N_("dobrodošli")),
-    button("Hungarian", N_("Üdvözöljük")),
-    button("Russian", N_("добро пожаловать")),
-    button("Greek", N_("καλωσόρισμα")),
-    button("Hebrew", N_("ברוכים הבאים")),
-    button("Arabic", N_("أهلا بك")),
-    button("Hindi", N_("स्वागत")),
-    button("Chinese (traditional)", N_("歡迎")),
-    button("Thai", N_("ยินดีต้อนรับ")),
-    button("Georgian", N_("კეთილი")),
+    button(N_("English"), N_("Welcome")),
+    button(N_("Nederlands"), N_("Welkom")),
+    button(N_("Turkish"), N_("Hoşgeldin")),
+    button(N_("Croatian"), N_("dobrodošli")),
+    button(N_("Hungarian"), N_("Üdvözöljük")),
+    button(N_("Russian"), N_("добро пожаловать")),
+    button(N_("Greek"), N_("καλωσόρισμα")),
+    button(N_("Hebrew"), N_("ברוכים הבאים")),
+    button(N_("Arabic"), N_("أهلا بك")),
+    button(N_("Hindi"), N_("स्वागत")),
+    button(N_("Chinese (traditional)"), N_("歡迎")),
+    button(N_("Thai"), N_("ยินดีต้อนรับ")),
+    button(N_("Georgian"), N_("კეთილი")),
     END,
 };
 

@@ -115,7 +115,7 @@ size_t _wifi_count(void *data)
 std::string _wifi_label(void *data, size_t index)
 {
     auto *page = static_cast<wifi_page *>(data);
-    if (index == 0) return "Return";
+    if (index == 0) return gettext("Return");
     if (index > page->rows.size()) return "";
     const network_data *n = page->rows[index - 1].network;
     // SSIDs come from the air: they must not become markup.

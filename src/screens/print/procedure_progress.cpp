@@ -74,7 +74,8 @@ Evas_Object *ui_widget_progress(Evas_Object *parent, procedure_data *procedure)
     elm_box_homogeneous_set(box, EINA_FALSE);
     evas_object_show(box);
 
-    page->title = label_add(box, print->title, ELM_LABEL_SLIDE_MODE_NONE);
+    page->title = label_add(box, print->title && *print->title ? gettext(print->title) : "",
+                            ELM_LABEL_SLIDE_MODE_NONE);
     page->status = label_add(box, gettext("Unknown status"), ELM_LABEL_SLIDE_MODE_NONE);
     page->jobname = label_add(box, nullptr, ELM_LABEL_SLIDE_MODE_AUTO);
     jobname_set(page->jobname, print->jobname);
