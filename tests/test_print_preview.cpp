@@ -92,6 +92,7 @@ TEST(PrintFacts, Texts)
         EXPECT_EQ(print_facts_summary(f), c.summary);
     }
     EXPECT_EQ(print_estimate_text(3723), "Estimate: 1 h 02 min");
+    EXPECT_EQ(print_estimate_text(30), "Estimate: &lt; 1 min") << "markup for a label";
     EXPECT_EQ(print_estimate_text(-1), "");
 }
 

@@ -8,15 +8,17 @@
 #
 # The internal storage it expects: demo_fill_storage.
 
-# demo_fill_storage DIR: the sample print files of the demo, and nothing
-# else. Listed as: Return, calibration/, benchy, cable_clip, gear_set,
-# phone_stand, Sort.
+# demo_fill_storage DIR [SAMPLES]: the sample print files of the demo, and
+# nothing else. Listed as: Return, calibration/, benchy, cable_clip,
+# gear_set, phone_stand, Sort. SAMPLES, the build's sample files, gives them
+# the slicers' thumbnails, estimates and filament.
 demo_fill_storage() {
-  local dir=$1 f
+  local dir=$1 samples=${2:-} f
   rm -rf "$dir"
   mkdir -p "$dir/calibration" "$dir/.cache"
   for f in benchy.gcode phone_stand.gcode gear_set.gcode cable_clip.gcode readme.txt; do
     printf '; sample print file\nG28\n' >"$dir/$f"
+    [ -n "$samples" ] && [ -f "$samples/$f" ] && cp "$samples/$f" "$dir/$f"
   done
   printf 'G28\n' >"$dir/calibration/first_layer.gcode"
 }

@@ -63,7 +63,7 @@ std::string print_estimate_text(int32_t seconds)
     if (time.empty()) return "";
     char buf[128];
     snprintf(buf, sizeof buf, gettext("Estimate: %s"), time.c_str());
-    return buf;
+    return markup_escape(buf);
 }
 
 namespace {

@@ -45,7 +45,8 @@ print_estimate *print_estimate_new(const char *path);
 void print_estimate_free(print_estimate *estimate);
 // Seconds, or -1 while not known.
 int32_t print_estimate_seconds(const print_estimate *estimate);
-// The progress page's time line from the estimate: "Estimate: 1 h 02 min".
+// The progress page's time line from the estimate, as markup:
+// "Estimate: 1 h 02 min".
 std::string print_estimate_text(int32_t seconds);
 
 }  // namespace orvane
