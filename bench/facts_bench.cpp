@@ -204,9 +204,9 @@ bool list_figures(const std::string &samples, long entries)
     size_t focus = list ? pooled_list_focus_get(list) : 0;
     const _filelist_entry_data *row = file_browser_row_at(list, focus);
     std::string want;
-    if (row && row->filepath) {
+    if (row && row->name) {
         gcode_facts facts;
-        gcode_facts_read_file(row->filepath, &facts, nullptr, nullptr);
+        gcode_facts_read_file(file_browser_row_path(row).c_str(), &facts, nullptr, nullptr);
         want = print_facts_summary(facts);
     }
     unsigned long own_reads = 1;   // the one just made to know what to wait for
