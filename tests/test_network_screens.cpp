@@ -959,7 +959,8 @@ TEST_F(PasswordPage, DetentsAndPressesOfAPassphrase)
         ASSERT_NO_FATAL_FAILURE(keys(std::string(c.phrase) + DONE));
         ASSERT_TRUE(run_until([&] { return passphrases_sent().size() == 1; }));
         EXPECT_EQ(passphrases_sent()[0], "o:\"/s/wifi_home_psk\" s:\"" + std::string(c.phrase) + "\"");
-        printf("passphrase \"%s\": %d detents, %d presses\n", c.phrase, detents, presses);
+        // On standard error: the page's standard output is captured here.
+        fprintf(stderr, "passphrase \"%s\": %d detents, %d presses\n", c.phrase, detents, presses);
         RecordProperty(std::string("detents_") + c.phrase, std::to_string(detents));
         RecordProperty(std::string("presses_") + c.phrase, std::to_string(presses));
         EXPECT_LE(detents, c.max_detents);
