@@ -236,6 +236,10 @@ TEST_F(MountFixture, InsertedMediaListedOnlyWhenRemovableAndMounted)
             const auto *m = static_cast<mount_data *>(eina_list_last_data_get(state.mounts));
             EXPECT_EQ(m->mounts, &state.mounts);
             EXPECT_EQ(disk().mount_point_get(m->disk), std::string(r.where));
+            // Listed, it holds nothing of the bus (each object alive makes
+            // the freeing of every other one slower).
+            EXPECT_EQ(m->proxy, nullptr);
+            EXPECT_EQ(m->object, nullptr);
             fake_systemd_unit_remove(fs, r.name);
             ASSERT_TRUE(settle(EINA_LOG_LEVEL_ERR, std::string("Medium remove request (") + r.name + ")"));
             EXPECT_TRUE(listed().empty());

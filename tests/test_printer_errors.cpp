@@ -182,6 +182,10 @@ TEST_F(PrinterErrors, StackKeepsTheNewestErrorPages)
                                                      std::to_string(code) + ")"))
             << log.dump();
     EXPECT_EQ(top_text(), "Printer error " + std::to_string(reports) + ".\nx\n3 older errors not shown.");
+    // The same code again with a newer text keeps the count.
+    fake_printer_emit_error(fp, 1, static_cast<uint16_t>(reports), "z");
+    ASSERT_TRUE(run_until([&] { return top_text().find("\nz\n") != std::string::npos; })) << top_text();
+    EXPECT_EQ(top_text(), "Printer error " + std::to_string(reports) + ".\nz\n3 older errors not shown.");
 
     // Every error page ignored: the next error starts the count again.
     while (ui_stack_page_state_get(top()) == PAGE_ERROR) {

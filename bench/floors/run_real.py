@@ -207,6 +207,7 @@ class Real(Bench):
         exe = os.path.join(self.floors, "scale_bench")
         per = {n: [] for n in sizes}
         admit = {n: [] for n in sizes}
+        stray = {n: [] for n in sizes}
         taskset = [shutil.which("taskset"), "-c", "0"]
         for _ in range(self.runs):
             for n in sizes:
@@ -221,9 +222,12 @@ class Real(Bench):
                     raise RuntimeError("scale_bench mounts %d removed %s" % (n, kv.get("removed")))
                 per[n].append(kv["removal_cpu_us_per_unit"])
                 admit[n].append(kv["cpu_us_per_unit"])
+                stray[n].append(kv["stray_removal_cpu_us_per_unit"])
         a, b = sizes
         self.figure("mount removal per unit, %d -> %d (pinned)" % (a, b), "flat (<= 1.5x)",
                     ratio_text(per[b], per[a], "us"))
+        self.figure("removal of a unit that never was a medium, %d -> %d media listed (pinned)" % (a, b),
+                    "flat (<= 1.5x)", ratio_text(stray[b], stray[a], "us"))
         self.figure("mount admission per unit, %d -> %d (pinned)" % (a, b), "flat (<= 1.5x)",
                     ratio_text(admit[b], admit[a], "us"))
 

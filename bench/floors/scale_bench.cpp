@@ -260,6 +260,32 @@ __attribute__((noinline)) bool mounts_remove_all(const std::vector<std::pair<std
     return removed;
 }
 
+// Removals of mount units that never became media (system mounts going
+// away), n of them while every medium is listed; the CPU of sending them
+// is added to service_us. A function of its own for callgrind.
+__attribute__((noinline)) bool mounts_remove_strays(long n, double *service_us)
+{
+    constexpr long BATCH = 50;
+    for (long i = 0; i < n; i += BATCH) {
+        double sending = cpu_us();
+        for (long k = i; k < std::min(n, i + BATCH); k++) {
+            std::string name = "sys-stray" + std::to_string(k) + ".mount";
+            sim::fake_systemd_emit_unit_removed(app.systemd, name, sim::fake_systemd_unit_path(name));
+        }
+        *service_us += cpu_us() - sending;
+        // A marker behind the batch: once its removal is handled, so are
+        // the batch's (signals keep their order).
+        sim::fake_systemd_emit_unit_removed(app.systemd, "media-usb0.mount", sim::fake_systemd_unit_path("media-usb0.mount"));
+        size_t before = eina_list_count(app.state.mounts);
+        if (!run_until([&] { return eina_list_count(app.state.mounts) < before; })) return false;
+        // The marker took a medium: it comes back for the next batch.
+        sim::fake_systemd_emit_unit_new(app.systemd, "media-usb0.mount", sim::fake_systemd_unit_path("media-usb0.mount"));
+        if (!run_until([&] { return eina_list_count(app.state.mounts) == before && mounts_in_flight() == 0; }))
+            return false;
+    }
+    return true;
+}
+
 int bench_mounts(long n)
 {
     disk_ops_set(&usb_disks);
@@ -284,6 +310,11 @@ int bench_mounts(long n)
         listed = run_until([&] { return eina_list_count(app.state.mounts) == before + end && mounts_in_flight() == 0; });
     }
     double admitted = cpu_us() - start;
+    // Units that were never media removed while all n media are listed.
+    double stray_service = 0;
+    start = cpu_us();
+    bool strays = listed && mounts_remove_strays(n, &stray_service);
+    double stray = cpu_us() - start - stray_service;
     start = cpu_us();
     double service = 0;
     removed = mounts_remove_all(units, before, &service);
@@ -293,6 +324,7 @@ int bench_mounts(long n)
     printf("cpu_us_per_unit=%.1f\n", admitted / n);
     printf("removal_cpu_us_per_unit=%.1f\n", removal / n);
     printf("removal_service_cpu_us_per_unit=%.1f\n", service / n);
+    printf("stray_removal_cpu_us_per_unit=%.1f\n", strays ? stray / n : -1.0);
     return listed && removed ? 0 : 1;
 }
 

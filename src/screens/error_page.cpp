@@ -32,6 +32,7 @@ struct error_page {
     Evas_Object *navi;
     Evas_Object *box;
     Evas_Object *label;
+    std::string note;   // the count of older pages dropped, if any, as shown
 };
 
 // True while box is the content of one of navi's items: a page popped a
@@ -148,7 +149,8 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
         Elm_Object_Item *top = elm_naviframe_top_item_get(orvane->navi);
         if (top && elm_object_item_content_get(top) == shown->box) {
             INF("Printer error %u already shown, text updated", error_code);
-            if (shown->label) elm_object_text_set(shown->label, markup_truncate(text, ERROR_TEXT_MAX).c_str());
+            if (shown->label)
+                elm_object_text_set(shown->label, (markup_truncate(text, ERROR_TEXT_MAX) + shown->note).c_str());
             return;
         }
         // Buried under other pages, it would say nothing: it comes up
@@ -167,14 +169,15 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
 
     error_pages_bound(orvane->navi);
     // The newest page says how many older ones had to go.
-    std::string shown = markup_truncate(text, ERROR_TEXT_MAX);
+    std::string note;
     if (unsigned dropped = dropped_get(orvane->navi)) {
-        const char *note = ngettext("%u older error not shown.", "%u older errors not shown.", dropped);
-        int n = snprintf(nullptr, 0, note, dropped);
+        const char *format = ngettext("%u older error not shown.", "%u older errors not shown.", dropped);
+        int n = snprintf(nullptr, 0, format, dropped);
         std::string line(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-        if (n > 0) snprintf(line.data(), line.size() + 1, note, dropped);
-        shown += "<br>" + line;
+        if (n > 0) snprintf(line.data(), line.size() + 1, format, dropped);
+        note = "<br>" + line;
     }
+    std::string shown = markup_truncate(text, ERROR_TEXT_MAX) + note;
     Evas_Object *box = elm_box_add(orvane->navi);
     evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
@@ -198,7 +201,7 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
         evas_object_del(box);
         return;
     }
-    auto *page = new error_page{error_code, orvane->navi, box, label};
+    auto *page = new error_page{error_code, orvane->navi, box, label, note};
     _pages = eina_list_append(_pages, page);
     evas_object_event_callback_add(box, EVAS_CALLBACK_DEL, _cb_error_page_del, page);
 }

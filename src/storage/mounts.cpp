@@ -290,6 +290,14 @@ void _on_where_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
     const char *devpath = disk().devpath_get(mount->disk);
     bool removable = type == EEZE_DISK_TYPE_USB || type == EEZE_DISK_TYPE_FLASH;
     if (removable && !(devpath && strstr(devpath, "mmcblk0"))) {
+        // A listed record is never read again: its proxy and object go
+        // now. Every object alive sits in the connection's list of free
+        // callbacks, which the bus library walks whenever one is freed, so
+        // thousands of listed media would make each removal walk them all.
+        eldbus_proxy_unref(mount->proxy);
+        mount->proxy = nullptr;
+        eldbus_object_unref(mount->object);
+        mount->object = nullptr;
         listed_add(mount);
         media_changed();
     } else {

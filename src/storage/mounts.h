@@ -10,10 +10,10 @@ namespace orvane {
 
 struct mount_data {
     char *id;
-    Eldbus_Proxy *proxy;      // holds the reference eldbus_proxy_get gave
+    Eldbus_Proxy *proxy;      // holds the reference eldbus_proxy_get gave; null once listed
     Eeze_Disk *disk;
     Eina_List **mounts;
-    Eldbus_Object *object;    // the unit's object, one reference held
+    Eldbus_Object *object;    // the unit's object, one reference held; null once listed
     Eldbus_Pending *pending;  // the property read in flight, if any
 };
 

@@ -127,9 +127,13 @@ e2e_start_orvane() {
   data_env=(ORVANE_DATA_DIR="$build/share/orvane")
   [ "${E2E_NO_DATA_DIR:-}" = 1 ] && data_env=(-u ORVANE_DATA_DIR)
   # Each test keeps its user settings (the file order) in its own folder.
-  # The software engine, as the service's environment file chooses, and no
-  # backtraces in the log.
-  env "${data_env[@]}" XDG_DATA_HOME="$E2E_WORK/data" ECORE_NO_SYSTEM_MODULES=1 ELM_ACCEL=none EINA_LOG_BACKTRACE=-1 \
+  # The drawing engine the service's environment file chooses (the build's
+  # copy of it; E2E_ACCEL, when set, instead: empty for none, so that the
+  # program's own choice stands), and no backtraces in the log.
+  local accel
+  accel=${E2E_ACCEL-$(sed -n 's/^ELM_ACCEL=//p' "$build/packaging/orvane.env" 2>/dev/null)}
+  if [ -n "$accel" ]; then data_env+=(ELM_ACCEL="$accel"); else data_env=(-u ELM_ACCEL "${data_env[@]}"); fi
+  env "${data_env[@]}" XDG_DATA_HOME="$E2E_WORK/data" ECORE_NO_SYSTEM_MODULES=1 EINA_LOG_BACKTRACE=-1 \
     LD_PRELOAD=$preload${LD_PRELOAD:+:$LD_PRELOAD} \
     "$build/orvane" -v >"$E2E_WORK/orvane.out" 2>"$E2E_WORK/orvane.err" &
   E2E_APP=$!
