@@ -583,14 +583,7 @@ TEST_F(RoadFixture, PrintAgainFileRemovedWhileThePageIsUp)
 // is offered.
 TEST_F(RoadFixture, NoPrintAgainWithoutTheCleanBedAnswer)
 {
-    click(find_by_text(top_content(), "PRINT"));
-    run_for(0.6);
-    for (int i = 0; i < 2; i++) {
-        feed_wheel(w->win, 1);
-        run_for(0.2);
-    }
-    feed_key(w->win, "Return");
-    ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
+    choose_a_cube();
     fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
     fake_printer_emit_finished(fp, "PRINT");
     run_for(0.8);
