@@ -31,7 +31,7 @@ TEST_F(Requests, SimpleStartSendsTheDummyEntry)
     EXPECT_EQ(fp->svc.calls[0].member, "startProcedure");
     EXPECT_EQ(fp->svc.calls[0].signature, "sa{sv}");
     EXPECT_EQ(fp->svc.calls[0].args, "s:\"HOME_BED\" a{sv}:{\"dummy\":v:s:\"\"}");
-    EXPECT_TRUE(run_until([&] { return log.has(L_INF, "Ran  successfully."); })) << log.dump();
+    EXPECT_TRUE(run_until([&] { return log.has(L_INF, "Ran HOME_BED successfully."); })) << log.dump();
 }
 
 TEST_F(Requests, PrintStartSendsNameThenUrl)
@@ -128,7 +128,8 @@ TEST_F(Requests, MessagesToThePrint)
     EXPECT_EQ(fp->svc.calls[0].member, "messageProcedure");
     EXPECT_EQ(fp->svc.calls[0].args, "s:\"PRINT\" s:\"ABORT\"");
     EXPECT_EQ(fp->svc.calls[1].args, "s:\"PRINT\" s:\"PRINTER_CLEANED\"");
-    EXPECT_TRUE(run_until([&] { return log.has(L_WRN, " failed to run."); })) << log.dump();
+    EXPECT_TRUE(run_until([&] { return log.has(L_ERR, "Procedure PRINT refused message PRINTER_CLEANED"); }))
+        << log.dump();
     EXPECT_EQ(procedure_message(&procedures[PROC_BED_HOME], nullptr), nullptr);
 }
 
@@ -142,9 +143,9 @@ TEST_F(Requests, BoolReplyHandlers)
         const char *generic, *print, *dial;   // the line each handler logs
         bool block_after;                     // the job's flag after the print reply
     } cases[] = {
-        {"true", args_reply("b", EINA_TRUE), 0, "Ran  successfully.", "Print has been successfully started",
+        {"true", args_reply("b", EINA_TRUE), 0, "Ran HOME_BED successfully.", "Print has been successfully started",
          "Procedure Bed temperature has been successfully started", false},
-        {"false", args_reply("b", EINA_FALSE), 0, " failed to run.", "Unable to start print",
+        {"false", args_reply("b", EINA_FALSE), 0, "HOME_BED failed to run.", "Unable to start print",
          "Unable to start procedure Bed temperature", true},
         {"error", error_reply("org.freedesktop.DBus.Error.Failed", "busy"), L_ERR,
          "org.freedesktop.DBus.Error.Failed busy", "org.freedesktop.DBus.Error.Failed busy",

@@ -2,7 +2,8 @@
 // replies, network change storms, USB sticks coming and going, error pages
 // raised and ignored, dial pages opened and closed; and the roads that end
 // on a page of their own: the printer stopping the print without a
-// clean-up (and starting it again), a firmware update to its outcome, an
+// clean-up (and starting it again), the printer service restarting
+// mid-print without it (and the new one starting it), a firmware update to its outcome, an
 // error raised over a dial and ignored, the dial answering again. The loop's timers and
 // the program's own heap must end where they started; memory in use as a
 // whole may grow only by what the toolkit itself keeps for the widgets
@@ -19,6 +20,7 @@
 #include "fake_disks.h"
 #include "heap_count.h"
 #include "network/network.h"
+#include "printer/lifecycle.h"
 #include "screens/print/print_screens.h"
 #include "robust_world.h"
 #include "storage/mounts.h"
@@ -216,7 +218,7 @@ constexpr long long SLACK_BYTES = 24 * 1024;
 
 struct Soak : RobustWorld {
     int ticks = 0, network_signals = 0, media = 0, errors = 0, dials_opened = 0;
-    int prints_ended = 0, firmware_updates = 0, errors_over_dials = 0;
+    int prints_ended = 0, firmware_updates = 0, errors_over_dials = 0, restarts = 0;
     int pages = 0, widgets = 0;
     int floor_pops_repeated = 0;
     // The kinds of widget of the last error page and dial page.
@@ -279,6 +281,32 @@ struct Soak : RobustWorld {
         prints_ended++;
     }
 
+    // The printer service restarts mid-print and the new instance runs
+    // nothing: the print's pages end on "Print ended" with the reason, whose
+    // OK leads to the main menu. The new instance then starts the print.
+    void restart_road()
+    {
+        fake_printer_stop(fp);
+        fp = nullptr;
+        ASSERT_TRUE(loop_until([&] { return !printer_answering(); }));
+        fp = fake_printer_start();
+        ASSERT_NE(fp, nullptr);
+        fake_printer_meta_set(fp, "PRINT", "jobname", fake_meta_value::text("benchy"));
+        fake_printer_meta_set(fp, "PRINT", "time_total", fake_meta_value::integer(PRINT_SECONDS));
+        ASSERT_TRUE(loop_until([&] { return top_says("Print ended<br>The printer restarted."); }));
+        loop_for(0.03);
+        count_page();
+        feed_key(w->win, "Return");   // OK
+        ASSERT_TRUE(loop_until([&] { return states().size() == 1; }));
+        fp->active = {{"PRINT", "PRINTING"}};
+        fake_printer_emit_start(fp, "PRINT", "PRINTING");
+        ASSERT_TRUE(loop_until([&] { return states().size() == 2; }));
+        ASSERT_EQ(ui_stack_page_state_get(top()), PAGE_PRINTING);
+        loop_for(0.03);
+        count_page();
+        restarts++;
+    }
+
     // A firmware update over the print's page: one progress page, then its
     // outcome, whose OK leads back to the print; no polling is left.
     void firmware_road()
@@ -331,11 +359,14 @@ struct Soak : RobustWorld {
 
     void forget_calls()
     {
-        // The fakes' records are the test's, not the program's.
-        fp->svc.calls.clear();
-        fn->svc.calls.clear();
-        fs->svc.calls.clear();
-        fs->property_reads.clear();
+        // The fakes' records are the test's, not the program's; their
+        // storage goes too, since a restarted printer's fake starts with
+        // none.
+        for (std::vector<recorded_call> *calls :
+             {&fp->svc.calls, &fn->svc.calls, &fs->svc.calls, &fs->property_reads}) {
+            calls->clear();
+            calls->shrink_to_fit();
+        }
     }
 
     void cycle(int i)
@@ -346,6 +377,8 @@ struct Soak : RobustWorld {
         this_cycle_objects.clear();
         this_cycle_nested.clear();
         print_ended_road();
+        if (HasFatalFailure()) return;
+        restart_road();
         if (HasFatalFailure()) return;
         // The print advances; the page refreshes against the printer's
         // figures, each tick's reply before the next tick (a tick while a
@@ -525,7 +558,7 @@ TEST_F(Soak, TenHourPrintEndsFlat)
     settle();
     ASSERT_FALSE(error_shape.empty());
     ASSERT_FALSE(dial_shape.empty());
-    ASSERT_EQ(cycle_shapes.size(), 8u);
+    ASSERT_EQ(cycle_shapes.size(), 10u);
     // Every page of a cycle: the print's page again, the message pages, the
     // firmware pages, the error pages and the dials.
     
@@ -553,8 +586,9 @@ TEST_F(Soak, TenHourPrintEndsFlat)
 
     printf("soak: %d cycles, %d refresh ticks, %d network signals, %d media, %d error pages, %d dial pages\n",
            CYCLES, ticks, network_signals, media, errors, dials_opened);
-    printf("soak: %d prints ended without clean-up, %d firmware updates, %d errors over a dial\n",
-           prints_ended, firmware_updates, errors_over_dials);
+    printf("soak: %d prints ended without clean-up, %d printer service restarts mid-print, %d firmware "
+           "updates, %d errors over a dial\n",
+           prints_ended, restarts, firmware_updates, errors_over_dials);
     if (floor_pops_repeated) printf("soak: %d pops of the floor's pages were asked again\n", floor_pops_repeated);
     printf("soak: memory in use %lld -> %lld bytes (%+lld), loop timers %d -> %d\n", before.all, after.all,
            after.all - before.all, timers_before, timers_after);
