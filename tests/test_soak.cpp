@@ -2,7 +2,8 @@
 // replies, network change storms, USB sticks coming and going, error pages
 // raised and ignored, dial pages opened and closed; and the roads that end
 // on a page of their own: the printer stopping the print without a
-// clean-up (and starting it again), the printer service restarting
+// clean-up (and the user starting it again, its start answered only after
+// the printer reports it running, with the bus's timeout), the printer service restarting
 // mid-print without it (and the new one starting it), a firmware update to its outcome, an
 // error raised over a dial and ignored, the dial answering again. The loop's timers and
 // the program's own heap must end where they started; memory in use as a
@@ -21,6 +22,8 @@
 #include "heap_count.h"
 #include "network/network.h"
 #include "printer/lifecycle.h"
+#include "printer_fixture.h"
+#include "screens/print/print_flow.h"
 #include "screens/print/print_screens.h"
 #include "robust_world.h"
 #include "storage/mounts.h"
@@ -218,7 +221,7 @@ constexpr long long SLACK_BYTES = 24 * 1024;
 
 struct Soak : RobustWorld {
     int ticks = 0, network_signals = 0, media = 0, errors = 0, dials_opened = 0;
-    int prints_ended = 0, firmware_updates = 0, errors_over_dials = 0, restarts = 0;
+    int prints_ended = 0, firmware_updates = 0, errors_over_dials = 0, restarts = 0, late_starts = 0;
     int pages = 0, widgets = 0;
     int floor_pops_repeated = 0;
     // The kinds of widget of the last error page and dial page.
@@ -264,7 +267,9 @@ struct Soak : RobustWorld {
 
     // The printer stops the print without asking for the plate to be
     // cleared: the print pages go and a page says so; its OK leads to the
-    // main menu. The printer then starts the print again.
+    // main menu. The print is started again; the printer reports it
+    // running, and only then does its start come back as the bus's
+    // timeout: the print keeps its pages.
     void print_ended_road()
     {
         fake_printer_emit_finished(fp, "PRINT");
@@ -273,12 +278,36 @@ struct Soak : RobustWorld {
         count_page();
         feed_key(w->win, "Return");   // OK
         ASSERT_TRUE(loop_until([&] { return states().size() == 1; }));
-        fake_printer_emit_start(fp, "PRINT", "PRINTING");
-        ASSERT_TRUE(loop_until([&] { return states().size() == 2; }));
-        ASSERT_EQ(ui_stack_page_state_get(top()), PAGE_PRINTING);
-        loop_for(0.03);
-        count_page();
         prints_ended++;
+
+        Eldbus_Message *held = nullptr;
+        fp->svc.overrides["startProcedure"] = [&held](const Eldbus_Message *call) -> Eldbus_Message * {
+            held = eldbus_message_ref(const_cast<Eldbus_Message *>(call));
+            return nullptr;
+        };
+        ASSERT_TRUE(print_flow_start(&state, "/tmp/orvane-soak/benchy.gcode"));
+        ASSERT_TRUE(loop_until([&] { return held != nullptr && states().size() == 2; }));
+        fp->svc.overrides.erase("startProcedure");
+        loop_for(0.03);
+        count_page();   // the pre-print page
+        fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
+        fake_printer_emit_next_step(fp, "PRINT", "PRINTING");
+        ASSERT_TRUE(loop_until([&] { return states().size() == 3; }));
+        ASSERT_EQ(ui_stack_page_state_get(top()), PAGE_PRINTING);
+        Evas_Object *progress = navi_top_content(navi);
+        loop_for(0.03);
+        count_page(true);   // the progress page, over the pre-print page
+        {
+            LogCapture log;
+            eldbus_connection_send(fp->svc.conn,
+                                   error_reply("org.freedesktop.DBus.Error.NoReply", "Did not receive a reply.")(held),
+                                   nullptr, nullptr, -1);
+            eldbus_message_unref(held);
+            ASSERT_TRUE(loop_until([&] { return log.contains("but the printer reports the print running"); }));
+        }
+        ASSERT_EQ(states().size(), 3u);
+        ASSERT_EQ(navi_top_content(navi), progress);
+        late_starts++;
     }
 
     // The printer service restarts mid-print and the new instance runs
@@ -558,7 +587,7 @@ TEST_F(Soak, TenHourPrintEndsFlat)
     settle();
     ASSERT_FALSE(error_shape.empty());
     ASSERT_FALSE(dial_shape.empty());
-    ASSERT_EQ(cycle_shapes.size(), 10u);
+    ASSERT_EQ(cycle_shapes.size(), 11u);
     // Every page of a cycle: the print's page again, the message pages, the
     // firmware pages, the error pages and the dials.
     
@@ -586,9 +615,9 @@ TEST_F(Soak, TenHourPrintEndsFlat)
 
     printf("soak: %d cycles, %d refresh ticks, %d network signals, %d media, %d error pages, %d dial pages\n",
            CYCLES, ticks, network_signals, media, errors, dials_opened);
-    printf("soak: %d prints ended without clean-up, %d printer service restarts mid-print, %d firmware "
-           "updates, %d errors over a dial\n",
-           prints_ended, restarts, firmware_updates, errors_over_dials);
+    printf("soak: %d prints ended without clean-up, %d starts answered after the printer ran them, %d printer "
+           "service restarts mid-print, %d firmware updates, %d errors over a dial\n",
+           prints_ended, late_starts, restarts, firmware_updates, errors_over_dials);
     if (floor_pops_repeated) printf("soak: %d pops of the floor's pages were asked again\n", floor_pops_repeated);
     printf("soak: memory in use %lld -> %lld bytes (%+lld), loop timers %d -> %d\n", before.all, after.all,
            after.all - before.all, timers_before, timers_after);
