@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program started before the system bus: it says once that there
 # is no bus (and nothing else: no backtrace, none of the toolkit's bus
-# errors), keeps quiet while it tries again with a growing delay (1 s, 2 s,
-# 4 s, ...), and once a bus answers at the address it connects and asks the
+# errors), keeps quiet (but for debug lines) while it tries again with a
+# growing delay (1 s, 2 s, 4 s, ...), and once a bus answers at the address it connects and asks the
 # services what start-up asks them.
 set -euo pipefail
 orvane=$1
@@ -25,15 +25,18 @@ own_lines() {
   grep -v -e '_priviledges_drop()' -e 'efl_net_server_fd_reuse_port_set()' "$err" | grep . || true
 }
 
-ELM_ENGINE=buffer "$orvane" >"$work/orvane.out" 2>"$err" &
+ELM_ENGINE=buffer "$orvane" -v >"$work/orvane.out" 2>"$err" &
 app=$!
 E2E_PIDS+=($app)
 wait_log "Harrow D-Bus initialization failed!" 10 || fail "start-up without a bus was not logged"
-# By 3.5 s it has tried again twice (after 1 s and 3 s in all).
-for i in $(seq 35); do sleep 0.1; kill -0 "$app" 2>/dev/null || fail "the program ended without a bus"; done
-expect_eq "what was logged without a bus" \
+# Tried again after 1 s and 2 s more (its debug lines say when next).
+wait_log "System bus still unreachable; next try in 4.0 s" 10 || { cat "$err"; fail "no second try with a doubled delay"; }
+kill -0 "$app" 2>/dev/null || fail "the program ended without a bus"
+expect_eq "the delays of the tries" "2.0 4.0" \
+  "$(sed -n 's/.*System bus still unreachable; next try in \([0-9.]*\) s.*/\1/p' "$err" | paste -sd' ')"
+expect_eq "what was logged without a bus, less debug lines" \
   "$(printf '%s\n' 'Could not get system dbus.' 'Harrow D-Bus initialization failed!')" \
-  "$(own_lines | sed 's/.*() //')"
+  "$(own_lines | grep -v '^DBG' | sed 's/.*() //')"
 
 # The bus comes (before the third try, 7 s after start), with the services.
 bus_pid=$(dbus-daemon --config-file="$conf" --address="$DBUS_SYSTEM_BUS_ADDRESS" --fork --nopidfile --print-pid=1)

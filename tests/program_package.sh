@@ -23,6 +23,12 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 started=$(date +%s.%N)
+# dpkg looks for ldconfig and start-stop-daemon in root's folders, which a
+# bare environment (env -i PATH=/usr/bin:/bin) leaves out.
+for dir in /usr/local/sbin /usr/sbin /sbin; do
+  case ":$PATH:" in *":$dir:"*) ;; *) PATH=$PATH:$dir ;; esac
+done
+export PATH
 
 work=$build/package-test
 rm -rf "$work"
