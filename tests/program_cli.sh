@@ -29,9 +29,23 @@ version=$("$orvane" -V)
 package_version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$(dirname "$orvane")/CPackConfig.cmake")
 expect_eq "-V" "Version: $package_version" "$version"
 
+# run_out VAR COMMAND...: COMMAND's standard output and error into VAR, its
+# status into rc. Through a file, not a pipe: the toolkit's helper daemon,
+# when the program is the one that starts it, keeps the program's output
+# open, and a command substitution would wait for as long as that daemon
+# runs (for as long as any other test's program uses it).
+run_out() {
+  local var=$1 file
+  shift
+  file=$(mktemp)
+  "$@" >"$file" 2>&1 && rc=0 || rc=$?
+  printf -v "$var" '%s' "$(cat "$file")"
+  rm -f "$file"
+}
+
 # -v turns on the program's debug lines; without it they stay off.
 for v in "" -v; do
-  out=$(DISPLAY= ELM_ENGINE=buffer timeout 2 "$orvane" $v 2>&1 || true)
+  run_out out env DISPLAY= ELM_ENGINE=buffer timeout 2 "$orvane" $v
   n=$(grep -c "app data dir: " <<<"$out" || true)
   want=0; [ -n "$v" ] && want=1
   [ "$n" -eq "$want" ] || { echo "$out"; fail "debug lines with '${v:-no option}': $n, not $want"; }
@@ -40,18 +54,17 @@ done
 # Started as root, a privilege drop that was asked for and failed stops
 # the program before anything else starts (here the group cannot change).
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  out=$(DISPLAY= ORVANE_GROUP=nobody ORVANE_USER=nobody setpriv --bounding-set=-setgid "$orvane" 2>&1) \
-    && rc=0 || rc=$?
+  run_out out env DISPLAY= ORVANE_GROUP=nobody ORVANE_USER=nobody setpriv --bounding-set=-setgid "$orvane"
   [ "$rc" -eq 1 ] || { echo "$out"; fail "a failed privilege drop ended with status $rc, not 1"; }
   grep -q "Unable to change group privileges" <<<"$out" || { echo "$out"; fail "the failed drop was not logged"; }
   # An account that does not exist: status 1 and the account named.
   for var in ORVANE_USER ORVANE_GROUP; do
-    out=$(env DISPLAY= "$var=no-such-account-x" "$orvane" 2>&1) && rc=0 || rc=$?
+    run_out out env DISPLAY= "$var=no-such-account-x" "$orvane"
     [ "$rc" -eq 1 ] || { echo "$out"; fail "an unknown account in $var ended with status $rc, not 1"; }
     grep -q "no account no-such-account-x ($var)" <<<"$out" || { echo "$out"; fail "the unknown account was not named"; }
   done
   # Neither named: it runs, and says that it runs as root.
-  out=$(env -u ORVANE_USER -u ORVANE_GROUP DISPLAY= ELM_ENGINE=buffer timeout 2 "$orvane" 2>&1 || true)
+  run_out out env -u ORVANE_USER -u ORVANE_GROUP DISPLAY= ELM_ENGINE=buffer timeout 2 "$orvane"
   grep -q "Running as root" <<<"$out" || { echo "$out"; fail "no warning of running as root"; }
 fi
 
