@@ -75,12 +75,6 @@ parsed_options options_parse(int argc, char **argv)
     return o;
 }
 
-// What the toolkit would otherwise do at its start that this program has
-// no use for, unless the user's environment asks for it: a backtrace under
-// every error line (EINA_LOG_BACKTRACE), and the system modules that follow
-// power, host name, locale and time zone services over the system bus
-// (ECORE_NO_SYSTEM_MODULES; nothing here listens to their events, and
-// without a bus or those services each start logs a page of errors).
 // The window, or null after one line that says where it could not open.
 // When no display or framebuffer can be opened, the toolkit logs a dozen
 // lines of its own on the way out of a half-made window; they are held
@@ -110,6 +104,12 @@ Evas_Object *window_open()
     return nullptr;
 }
 
+// What the toolkit would otherwise do at its start that this program has
+// no use for, unless the user's environment asks for it: a backtrace under
+// every error line (EINA_LOG_BACKTRACE), and the system modules that follow
+// power, host name, locale and time zone services over the system bus
+// (ECORE_NO_SYSTEM_MODULES; nothing here listens to their events, and
+// without a bus or those services each start logs a page of errors).
 void toolkit_environment()
 {
     setenv("EINA_LOG_BACKTRACE", "-1", 0);
