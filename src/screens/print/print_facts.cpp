@@ -117,7 +117,7 @@ void preview_show(preview_part *part, const gcode_facts_ptr &facts)
     Evas_Object *texts = elm_box_add(row);
     evas_object_size_hint_weight_set(texts, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(texts, EVAS_HINT_FILL, 0.5);
-    line_add(texts, markup_escape(part->jobname));
+    line_add(texts, markup_escape_name(part->jobname));
     std::string time = print_facts_time_text(facts->seconds), filament = print_facts_filament_text(*facts);
     if (!time.empty()) line_add(texts, markup_escape(time));
     if (!filament.empty()) line_add(texts, markup_escape(filament));
