@@ -3,7 +3,6 @@
 #include <Ecore.h>
 #include <Eldbus.h>
 
-#include "app/setup.h"
 #include "core/log.h"
 
 namespace orvane {
@@ -11,7 +10,7 @@ namespace orvane {
 namespace {
 
 struct watch {
-    orvane_data *state = nullptr;
+    bus_watch_listener listener{};
     Eldbus_Connection *conn = nullptr;   // the connection watched
     Ecore_Job *release = nullptr;
     Ecore_Timer *retry = nullptr;
@@ -49,8 +48,8 @@ bool bus_answers()
 Eina_Bool _timer_bus_retry_cb(void *)
 {
     _watch.retry = nullptr;
-    orvane_data *state = _watch.state;
-    if (!state) return ECORE_CALLBACK_CANCEL;
+    const bus_watch_listener listener = _watch.listener;
+    if (!listener.connect) return ECORE_CALLBACK_CANCEL;
     if (!bus_answers()) {
         _watch.delay = _watch.delay * 2 < BUS_RETRY_MAX ? _watch.delay * 2 : BUS_RETRY_MAX;
         DBG("System bus still unreachable; next try in %.1f s", _watch.delay);
@@ -62,12 +61,12 @@ Eina_Bool _timer_bus_retry_cb(void *)
         INF("System bus reached; connecting the services");
         // What start-up set up without a bus goes before it is set up again.
         _watch.set_up_without_bus = false;
-        orvane_bus_release(state);
+        if (listener.release) listener.release(listener.data);
     } else {
         INF("System bus is back; connecting the services again");
     }
     // Start-up's connection phase; it watches the new connection.
-    orvane_setup(state);
+    listener.connect(listener.data);
     return ECORE_CALLBACK_CANCEL;
 }
 
@@ -76,9 +75,9 @@ Eina_Bool _timer_bus_retry_cb(void *)
 void _job_bus_release_cb(void *)
 {
     _watch.release = nullptr;
-    orvane_data *state = _watch.state;
-    if (!state) return;
-    orvane_bus_release(state);
+    const bus_watch_listener listener = _watch.listener;
+    if (!listener.connect) return;
+    if (listener.release) listener.release(listener.data);
     _watch.conn = nullptr;
     _watch.delay = BUS_RETRY_FIRST;
     _watch.retry = ecore_timer_add(_watch.delay, _timer_bus_retry_cb, nullptr);
@@ -98,19 +97,19 @@ Eldbus_Connection *bus_watch_connect()
     return quiet_connect(eldbus_connection_get);
 }
 
-void bus_watch_start(orvane_data *state)
+void bus_watch_start(Eldbus_Connection *conn, const bus_watch_listener &listener)
 {
     if (_watch.conn)
         eldbus_connection_event_callback_del(_watch.conn, ELDBUS_CONNECTION_EVENT_DISCONNECTED,
                                              _on_bus_disconnected, nullptr);
-    _watch.state = state;
-    _watch.conn = state ? state->dbus.conn : nullptr;
+    _watch.listener = listener;
+    _watch.conn = conn;
     if (_watch.conn) {
         eldbus_connection_event_callback_add(_watch.conn, ELDBUS_CONNECTION_EVENT_DISCONNECTED,
                                              _on_bus_disconnected, nullptr);
         return;
     }
-    if (!state || _watch.retry) return;
+    if (!listener.connect || _watch.retry) return;
     // No bus at start-up (or not yet again): the screens run without the
     // services until it answers.
     _watch.set_up_without_bus = true;

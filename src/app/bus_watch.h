@@ -10,18 +10,24 @@
 
 #include <Eldbus.h>
 
-#include "app/orvane_data.h"
-
 namespace orvane {
+
+// What the watch calls on: the connection phase that sets up the services'
+// side (and watches the connection it made), and its release.
+struct bus_watch_listener {
+    void (*connect)(void *data);
+    void (*release)(void *data);
+    void *data;
+};
 
 // The shared system bus connection, or null. The bus library's own error
 // lines for a bus that cannot be reached are held back: the caller logs
 // the failure once.
 Eldbus_Connection *bus_watch_connect();
 
-// Watches the connection start-up made (state->dbus.conn); with none, tries
-// to reach the bus again after BUS_RETRY_FIRST seconds.
-void bus_watch_start(orvane_data *state);
+// Watches the connection start-up made (conn); with none, tries to reach
+// the bus again after BUS_RETRY_FIRST seconds. The listener is copied.
+void bus_watch_start(Eldbus_Connection *conn, const bus_watch_listener &listener);
 // Stops watching and retrying (before the connection goes at exit).
 void bus_watch_stop();
 

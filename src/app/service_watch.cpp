@@ -4,7 +4,7 @@
 
 #include "core/dbus_util.h"
 #include "core/log.h"
-#include "app/setup.h"
+#include "app/services.h"
 #include "screens/menus/menu_tables.h"
 #include "network/network.h"
 #include "printer/lifecycle.h"

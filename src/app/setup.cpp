@@ -24,13 +24,6 @@
 
 namespace orvane {
 
-service_address orvane_services[SERVICE_LAST] = {
-    {"org.freedesktop.systemd1", "/org/freedesktop/systemd1", "org.freedesktop.systemd1.Manager"},
-    {"nl.quorvel.led", "/nl/quorvel/led", "nl.quorvel"},
-    {"nl.quorvel.printer", "/nl/quorvel/printer", "nl.quorvel"},
-    {"nl.quorvel.network", "/nl/quorvel/network", "nl.quorvel"},
-};
-
 namespace {
 
 // The proxy of one service, or null after logging the step that failed
@@ -94,6 +87,16 @@ void wiring(orvane_data *state)
     for (const binding &b : bindings)
         procedure_meta_set(&state->procedures[b.key], b.type, b.record);
     procedure_meta_getall();
+}
+
+void _bus_connect_cb(void *data)
+{
+    orvane_setup(static_cast<orvane_data *>(data));
+}
+
+void _bus_release_cb(void *data)
+{
+    orvane_bus_release(static_cast<orvane_data *>(data));
 }
 
 }  // namespace
@@ -185,7 +188,7 @@ void orvane_setup(orvane_data *state)
     // A restarted printer or network service is asked again; a lost bus is
     // tried again until it answers.
     service_watch_start(state);
-    bus_watch_start(state);
+    bus_watch_start(state->dbus.conn, bus_watch_listener{_bus_connect_cb, _bus_release_cb, state});
 }
 
 void orvane_bus_release(orvane_data *state)
