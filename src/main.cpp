@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <libintl.h>
 #include <unistd.h>
 
@@ -116,37 +117,55 @@ void toolkit_environment()
     setenv("ECORE_NO_SYSTEM_MODULES", "1", 0);
 }
 
-}  // namespace
+// What start-up brought up, so that the one shutdown path takes down
+// exactly that, whichever phase start-up stopped in.
+struct program {
+    orvane::orvane_data state{};
+    int status = 1;               // the exit status when a phase stops start-up
+    bool eeze_up = false;
+    bool services_up = false;     // orvane_setup ran: orvane_shutdown undoes it
+    Evas_Object *window = nullptr;
+};
 
-extern "C" int elm_main(int argc, char **argv)
+// An option that was refused, or one that printed its text, ends the
+// program before the toolkit starts (false, with the exit status).
+bool options_phase(const parsed_options &options, int *status)
 {
     using namespace orvane;
-
-    // The command line as main() read it.
-    const Eina_Bool quit_option = _options.quit_option;
-    const Eina_Bool verbose = _options.verbose;
-    // Debug lines go to a log collector on the printer: one line at a time.
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-
-    orvane_data state{};
-    state.printer.status = DISCONNECTED;
-
-    log_init();
-
-    if (_options.result < 0) {
+    if (options.result < 0) {
         CRI("Could not parse arguments.");
-        return 1;
+        *status = 1;
+        return false;
     }
-    if (quit_option) return 0;
+    if (options.quit_option) {
+        *status = 0;
+        return false;
+    }
+    return true;
+}
 
-    eina_log_domain_level_set("orvane", verbose ? EINA_LOG_LEVEL_DBG : EINA_LOG_LEVEL_INFO);
+// The theme overlay from the application's data folder.
+void theme_overlay_add()
+{
+    const std::string theme = std::string(elm_app_data_dir_get()) + "/themes/default.edj";
+    elm_theme_overlay_add(nullptr, theme.c_str());
+    DBG("app data dir: %s", theme.c_str());
+}
+
+// The log level, privileges, the toolkit's parts, data folders, catalogues
+// and the theme.
+bool init_phase(program *p, const parsed_options &options)
+{
+    using namespace orvane;
+    eina_log_domain_level_set("orvane", options.verbose ? EINA_LOG_LEVEL_DBG : EINA_LOG_LEVEL_INFO);
 
     // Only a process started as root has privileges to give away; do it
     // before any service is reached. A drop that was asked for and failed
     // would leave the program running as root: stop instead.
-    if (getuid() == 0 && !_priviledges_drop()) return 1;
+    if (getuid() == 0 && !_priviledges_drop()) return false;
 
     eeze_init();
+    p->eeze_up = true;
     eeze_disk_function();
     elm_need_eldbus();
     input_init();
@@ -173,21 +192,10 @@ extern "C" int elm_main(int argc, char **argv)
     std::string data_dir_error;
     if (!data_paths_resolve_env("ORVANE_DATA_DIR", &data_dir_error)) {
         CRI("%s", data_dir_error.c_str());
-        return 1;
+        return false;
     }
     elm_app_info_set(nullptr, "orvane", nullptr);
-
-    {
-        const char *data_dir = elm_app_data_dir_get();
-        size_t len = strlen(data_dir) + 20;
-        char *theme = static_cast<char *>(malloc(len));
-        if (theme) {
-            snprintf(theme, len, "%s/themes/default.edj", data_dir);
-            elm_theme_overlay_add(nullptr, theme);
-            DBG("app data dir: %s", theme);
-            free(theme);
-        }
-    }
+    theme_overlay_add();
 
     elm_config_accel_preference_set("accel");
     elm_config_focus_highlight_enabled_set(EINA_FALSE);
@@ -195,9 +203,15 @@ extern "C" int elm_main(int argc, char **argv)
     elm_config_softcursor_mode_set(ELM_SOFTCURSOR_MODE_OFF);
 
     ui_init();
+    return true;
+}
 
+// The 128 x 64 window and its background.
+bool window_phase(program *p)
+{
     Evas_Object *window = window_open();
-    if (!window) return 1;
+    if (!window) return false;
+    p->window = window;
     evas_object_resize(window, 128, 64);
     elm_win_title_set(window, "orvane");
     evas_object_repeat_events_set(window, EINA_TRUE);
@@ -207,32 +221,71 @@ extern "C" int elm_main(int argc, char **argv)
     elm_win_focus_highlight_animate_set(window, EINA_FALSE);
 
     Evas_Object *bg = elm_bg_add(window);
-    if (!bg) return 1;
+    if (!bg) return false;
     evas_object_size_hint_weight_set(bg, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(bg, EVAS_HINT_FILL, EVAS_HINT_FILL);
     elm_win_resize_object_add(window, bg);
     evas_object_show(bg);
+    return true;
+}
 
-    orvane_setup(&state);
-    orvane_print_data_clear(&state.print);
+// The services: connections, listeners and start-up questions. It goes on
+// without a bus (the bus watch keeps trying).
+void connect_phase(program *p)
+{
+    using namespace orvane;
+    orvane_setup(&p->state);
+    p->services_up = true;
+    orvane_print_data_clear(&p->state.print);
+}
 
-    Evas_Object *navi = orvane_main_menu(window, &state);
-    if (!navi) return 1;
+// The first page and the knob's input, then the main loop until the
+// window closes.
+bool run_phase(program *p)
+{
+    using namespace orvane;
+    Evas_Object *navi = orvane_main_menu(p->window, &p->state);
+    if (!navi) return false;
     evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    elm_win_resize_object_add(window, navi);
+    elm_win_resize_object_add(p->window, navi);
     evas_object_show(navi);
 
-    if (!input_catcher_add(window)) return 1;
+    if (!input_catcher_add(p->window)) return false;
 
-    evas_object_show(window);
+    evas_object_show(p->window);
     elm_run();
+    return true;
+}
 
-    orvane_shutdown(&state);
+// Takes down what start-up brought up, in reverse order. The window and
+// the toolkit go with elm_shutdown() in main(), which started it.
+void shutdown_phase(program *p)
+{
+    using namespace orvane;
+    if (p->services_up) orvane_shutdown(&p->state);
+    p->services_up = false;
+    if (p->eeze_up) eeze_shutdown();
+    p->eeze_up = false;
+}
 
-    elm_shutdown();
-    eeze_shutdown();
-    return 0;
+}  // namespace
+
+extern "C" int elm_main(int, char **)
+{
+    using namespace orvane;
+    // Debug lines go to a log collector on the printer: one line at a time.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    log_init();
+
+    program p;
+    p.state.printer.status = DISCONNECTED;
+    if (init_phase(&p, _options) && window_phase(&p)) {
+        connect_phase(&p);
+        if (run_phase(&p)) p.status = 0;
+    }
+    shutdown_phase(&p);
+    return p.status;
 }
 
 int main(int argc, char **argv)
@@ -245,15 +298,13 @@ int main(int argc, char **argv)
     eina_init();
     log_init();
     _options = options_parse(argc, argv);
-    if (_options.result < 0 || _options.quit_option) {
-        if (_options.result < 0) CRI("Could not parse arguments.");
-        log_shutdown();
-        eina_shutdown();
-        return _options.result < 0 ? 1 : 0;
+    int status = 0;
+    if (options_phase(_options, &status)) {
+        elm_init(argc, argv);
+        status = elm_main(argc, argv);
+        elm_shutdown();
     }
-    elm_init(argc, argv);
-    int ret = elm_main(argc, argv);
-    elm_shutdown();
+    log_shutdown();
     eina_shutdown();
-    return ret;
+    return status;
 }
