@@ -17,8 +17,16 @@ namespace orvane {
 
 namespace {
 
+// systemd's side of the bus: its name, the mount units' interface, the
+// manager's members and the properties read of a unit.
 constexpr const char *SYSTEMD_BUS = "org.freedesktop.systemd1";
 constexpr const char *MOUNT_IFACE = "org.freedesktop.systemd1.Mount";
+constexpr const char *MANAGER_LIST_UNITS_FILTERED = "ListUnitsFiltered";
+constexpr const char *MANAGER_UNIT_NEW = "UnitNew";
+constexpr const char *MANAGER_UNIT_REMOVED = "UnitRemoved";
+constexpr const char *MOUNT_RESULT = "Result";
+constexpr const char *MOUNT_WHERE = "Where";
+constexpr const char *UNIT_STATE_MOUNTED = "mounted";
 
 // Records waiting for their "Result" or "Where" reply. They are in no list
 // the application state can see, so they are kept here to be released at
@@ -88,7 +96,8 @@ void listed_add(mount_data *mount)
     listed[mount->id].push_back({mount, eina_list_last(*mount->mounts), listed_count++});
 }
 
-void listed_forget(const mount_data *mount)
+// A listed record leaves the index and the application state's list.
+void listed_take(mount_data *mount)
 {
     if (!mount->id) return;
     auto it = listed.find(std::string_view(mount->id));
@@ -96,6 +105,8 @@ void listed_forget(const mount_data *mount)
     auto &same = it->second;
     for (auto rec = same.begin(); rec != same.end(); ++rec)
         if (rec->mount == mount) {
+            if (mount->mounts && eina_list_data_get(rec->node) == mount)
+                *mount->mounts = eina_list_remove_list(*mount->mounts, rec->node);
             same.erase(rec);
             break;
         }
@@ -147,7 +158,6 @@ void read_send(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
     mount->pending = eldbus_proxy_property_get(mount->proxy, name, cb, mount);
     if (!mount->pending) {
         ERR("Could not read %s of %s", name, mount->id);
-        in_flight_take(mount);
         orvane_disk_free(mount);
         return;
     }
@@ -222,7 +232,7 @@ bool unit_admit(const char *name, const char *path, admission_kind kind)
         ERR("Medium detected (%s)", name);
     else
         ERR("Medium inserted (%s)", name);
-    property_read(mount, "Result", _on_result_ret);
+    property_read(mount, MOUNT_RESULT, _on_result_ret);
     return true;
 }
 
@@ -258,7 +268,7 @@ void _on_result_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
         orvane_disk_free(mount);
         return;
     }
-    property_read(mount, "Where", _on_where_ret);
+    property_read(mount, MOUNT_WHERE, _on_where_ret);
 }
 
 bool system_path(const char *where)
@@ -322,8 +332,8 @@ void mounts_start(Eldbus_Proxy *manager)
 {
     if (!manager) return;
     _tracking.manager = manager;
-    eldbus_proxy_signal_handler_add(manager, "UnitNew", _on_unit_new_ret, nullptr);
-    eldbus_proxy_signal_handler_add(manager, "UnitRemoved", _on_unit_removed_ret, nullptr);
+    eldbus_proxy_signal_handler_add(manager, MANAGER_UNIT_NEW, _on_unit_new_ret, nullptr);
+    eldbus_proxy_signal_handler_add(manager, MANAGER_UNIT_REMOVED, _on_unit_removed_ret, nullptr);
     mounts_relist();
 }
 
@@ -336,12 +346,12 @@ void mounts_relist()
 {
     Eldbus_Proxy *manager = _tracking.manager;
     if (!manager) return;
-    Eldbus_Message *msg = eldbus_proxy_method_call_new(manager, "ListUnitsFiltered");
+    Eldbus_Message *msg = eldbus_proxy_method_call_new(manager, MANAGER_LIST_UNITS_FILTERED);
     if (!msg) return;
     Eldbus_Message_Iter *iter = eldbus_message_iter_get(msg);
     Eldbus_Message_Iter *array = nullptr;
     if (eldbus_message_iter_arguments_append(iter, "as", &array)) {
-        eldbus_message_iter_basic_append(array, 's', "mounted");
+        eldbus_message_iter_basic_append(array, 's', UNIT_STATE_MOUNTED);
         eldbus_message_iter_container_close(iter, array);
     } else {
         ERR("Empty container");
@@ -418,18 +428,7 @@ void _on_unit_removed_ret(void *, const Eldbus_Message *msg)
         }
         // Still being checked: dropped now, its reply finds nothing.
         ERR("Medium remove request (%s)", name);
-        in_flight_take(checking);
         ERR("Medium %s removed while being checked", name);
-        // Its read goes, on the bus (its slot then serves the next waiting
-        // read) or still waiting for its turn.
-        Eldbus_Pending *pending = checking->pending;
-        if (pending) {
-            checking->pending = nullptr;
-            eldbus_pending_cancel(pending);
-            read_done(checking);
-        } else {
-            std::erase_if(waiting, [checking](const waiting_read &w) { return w.mount == checking; });
-        }
         orvane_disk_free(checking);
         return;
     }
@@ -441,7 +440,6 @@ void _on_unit_removed_ret(void *, const Eldbus_Message *msg)
         CRI("Mount %s is NULL, this should not happen!", name);
         return;
     }
-    *_tracking.mounts = eina_list_remove_list(*_tracking.mounts, rec->node);
     orvane_disk_free(mount);
     media_changed();
 }
@@ -449,7 +447,20 @@ void _on_unit_removed_ret(void *, const Eldbus_Message *msg)
 void orvane_disk_free(mount_data *mount)
 {
     if (!mount) return;
-    listed_forget(mount);
+    // Out of whatever tracks it first. A record being checked loses its
+    // read, on the bus (its slot then serves the next waiting read; the
+    // cancelled read's handler finds the record no longer in flight) or
+    // still waiting for its turn.
+    if (in_flight_take(mount)) {
+        if (Eldbus_Pending *pending = mount->pending) {
+            mount->pending = nullptr;
+            eldbus_pending_cancel(pending);
+            read_done(mount);
+        } else {
+            std::erase_if(waiting, [mount](const waiting_read &w) { return w.mount == mount; });
+        }
+    }
+    listed_take(mount);
     if (mount->disk) disk().free(mount->disk);
     free(mount->id);
     if (mount->proxy) eldbus_proxy_unref(mount->proxy);
@@ -485,19 +496,16 @@ unsigned int mounts_in_flight()
 
 void mounts_shutdown()
 {
-    // Waiting records are in flight too: they are released below.
+    // Waiting records are in flight too: they are released below, and no
+    // waiting read is sent when a cancelled one frees its slot.
     waiting.clear();
+    while (!in_flight.empty()) orvane_disk_free(*in_flight.begin());
     reads_out = 0;
-    // A cancelled read calls its handler, which finds its record gone from
-    // the in-flight list and leaves it alone.
-    while (!in_flight.empty()) {
-        mount_data *mount = *in_flight.begin();
-        in_flight_take(mount);
-        Eldbus_Pending *pending = mount->pending;
-        mount->pending = nullptr;
-        if (pending) eldbus_pending_cancel(pending);
-        orvane_disk_free(mount);
-    }
+    std::vector<mount_data *> listed_now;
+    for (const auto &[name, same] : listed)
+        for (const listed_mount &rec : same) listed_now.push_back(rec.mount);
+    for (mount_data *mount : listed_now) orvane_disk_free(mount);
+    // Anything else its owner put in the list.
     if (_tracking.mounts) {
         void *mount;
         EINA_LIST_FREE(*_tracking.mounts, mount) orvane_disk_free(static_cast<mount_data *>(mount));

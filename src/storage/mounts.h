@@ -40,6 +40,9 @@ void mounts_relist();
 void _on_list_units_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
 void _on_unit_new_ret(void *data, const Eldbus_Message *msg);
 void _on_unit_removed_ret(void *data, const Eldbus_Message *msg);
+// Releases a record: out of whatever tracks it (its read cancelled, or out
+// of the list and its index), then freed with its disk, proxy and object.
+// A record nothing tracks is only freed.
 void orvane_disk_free(mount_data *mount);
 int _mount_find_cb(const void *record, const void *name);
 // Newly allocated copy of the text after the last "." of path, or null.
