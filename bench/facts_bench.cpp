@@ -33,6 +33,7 @@
 #include "screens/print/print_facts.h"
 #include "screens/print/print_screens.h"
 #include "storage/gcode_reader.h"
+#include "storage/internal_storage.h"
 #include "ui/pooled_list.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
@@ -183,7 +184,7 @@ bool list_figures(const std::string &samples, long entries)
         }
     }
     gcode_facts_cache_clear();
-    file_browser_internal_storage_set(dir.c_str());
+    internal_storage_set(dir.c_str());
     unsigned long reads = gcode_facts_files_read();
     double t0 = now();
     menu_internal_storage(&w.state);
@@ -221,7 +222,7 @@ bool list_figures(const std::string &samples, long entries)
            build, walk, footer_ms, gcode_facts_files_read() - reads - own_reads, focus, shown ? 1 : 0);
     elm_naviframe_item_pop(w.navi);
     frame();
-    file_browser_internal_storage_set(nullptr);
+    internal_storage_set(nullptr);
     ecore_file_recursive_rm(dir.c_str());
     return shown;
 }

@@ -30,6 +30,7 @@
 
 #include "app/orvane_data.h"
 #include "screens/files/file_browser.h"
+#include "storage/internal_storage.h"
 #include "ui/pooled_list.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
@@ -212,7 +213,7 @@ extern "C" int elm_main(int argc, char **argv)
     // Let the window settle, so that the figures are the page alone.
     for (int i = 0; i < 5; i++) ecore_main_loop_iterate();
 
-    file_browser_internal_storage_set(dir.c_str());
+    internal_storage_set(dir.c_str());
     run.base_kib = peak_kib();
     run.opened_cpu = cpu_ms();
     run.opened = now();

@@ -17,6 +17,7 @@
 #include "screens/files/file_browser.h"
 #include "screens/main_menu.h"
 #include "screens/print/print_again.h"
+#include "storage/internal_storage.h"
 #include "ui/pooled_list.h"
 #include "ui/ui_input.h"
 
@@ -57,7 +58,7 @@ struct RoadFixture : ::testing::Test {
     {
         ASSERT_NE(fp, nullptr);
         ASSERT_FALSE(folder.path.empty());
-        file_browser_internal_storage_set(folder.path.c_str());
+        internal_storage_set(folder.path.c_str());
         w = new TestWindow;
         // As start-up builds it: the main menu, then the knob catcher.
         navi = orvane_main_menu(w->win, &state);
@@ -89,7 +90,7 @@ struct RoadFixture : ::testing::Test {
         state.footer = nullptr;
         orvane_print_data_clear(&state.print);
         print_again_forget();
-        file_browser_internal_storage_set(nullptr);
+        internal_storage_set(nullptr);
         run_for(0.05);
     }
 

@@ -16,6 +16,7 @@
 #include "screens/files/facts_footer.h"
 #include "screens/files/file_browser.h"
 #include "storage/gcode_reader.h"
+#include "storage/internal_storage.h"
 #include "ui/pooled_list.h"
 #include "ui/ui_input.h"
 
@@ -37,7 +38,7 @@ struct FooterFixture : PrintFixture {
         data = b;
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         user_settings_reset();
-        file_browser_internal_storage_set(folder.c_str());
+        internal_storage_set(folder.c_str());
         gcode_facts_cache_clear();
         input_catcher_add(w->win);
         window_focus_in(w->win);
@@ -45,7 +46,7 @@ struct FooterFixture : PrintFixture {
     }
     void TearDown() override
     {
-        file_browser_internal_storage_set(nullptr);
+        internal_storage_set(nullptr);
         PrintFixture::TearDown();
         run_until([] { return ecore_thread_active_get() == 0 && ecore_thread_pending_get() == 0; });
         gcode_facts_cache_clear();

@@ -25,6 +25,7 @@
 #include "screens_fixture.h"
 #include "screens/files/file_browser.h"
 #include "screens/main_menu.h"
+#include "storage/internal_storage.h"
 #include "storage/mounts.h"
 #include "core/user_settings.h"
 #include "screens/files/file_sort.h"
@@ -101,7 +102,7 @@ struct BrowserFixture : PrintFixture {
         ASSERT_FALSE(data.path.empty());
         setenv("XDG_DATA_HOME", data.path.c_str(), 1);
         user_settings_reset();
-        file_browser_internal_storage_set(folder.path.c_str());
+        internal_storage_set(folder.path.c_str());
         // The knob catcher over everything, as start-up lays it.
         knob = input_catcher_add(w->win);
         // The buffer engine starts focused without telling the window; a
@@ -112,7 +113,7 @@ struct BrowserFixture : PrintFixture {
     }
     void TearDown() override
     {
-        file_browser_internal_storage_set(nullptr);
+        internal_storage_set(nullptr);
         PrintFixture::TearDown();
         user_settings_reset();
     }
@@ -685,7 +686,7 @@ TEST_F(BrowserFixture, UnlistableFolderSaysSo)
     };
     for (const unlistable &c : cases) {
         SCOPED_TRACE(c.name);
-        file_browser_internal_storage_set(c.path.c_str());
+        internal_storage_set(c.path.c_str());
         LogCapture log;
         open_internal();
         EXPECT_EQ(row_labels(), (strings{"Return"}));
@@ -705,7 +706,7 @@ TEST(InternalStorage, SetThenEnvironmentThenBuildDefault)
 {
     struct row {
         const char *name;
-        const char *set;   // file_browser_internal_storage_set; null: none
+        const char *set;   // internal_storage_set; null: none
         const char *env;   // ORVANE_INTERNAL_STORAGE; null: unset
         const char *want;
     } rows[] = {
@@ -720,9 +721,9 @@ TEST(InternalStorage, SetThenEnvironmentThenBuildDefault)
     for (const row &r : rows) {
         if (r.env) setenv("ORVANE_INTERNAL_STORAGE", r.env, 1);
         else unsetenv("ORVANE_INTERNAL_STORAGE");
-        file_browser_internal_storage_set(r.set);
-        EXPECT_STREQ(file_browser_internal_storage_get(), r.want) << r.name;
-        file_browser_internal_storage_set(nullptr);
+        internal_storage_set(r.set);
+        EXPECT_STREQ(internal_storage_get(), r.want) << r.name;
+        internal_storage_set(nullptr);
     }
     if (saved) setenv("ORVANE_INTERNAL_STORAGE", keep.c_str(), 1);
     else unsetenv("ORVANE_INTERNAL_STORAGE");
@@ -732,7 +733,7 @@ TEST(InternalStorage, SetThenEnvironmentThenBuildDefault)
 TEST_F(BrowserFixture, InternalStorageFromEnvironmentListed)
 {
     folder.file("env.gcode");
-    file_browser_internal_storage_set(nullptr);
+    internal_storage_set(nullptr);
     setenv("ORVANE_INTERNAL_STORAGE", folder.path.c_str(), 1);
     open_internal();
     unsetenv("ORVANE_INTERNAL_STORAGE");

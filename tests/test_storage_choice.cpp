@@ -15,6 +15,7 @@
 #include "print_app.h"
 #include "screens/files/file_browser.h"
 #include "screens/main_menu.h"
+#include "storage/internal_storage.h"
 #include "storage/mounts.h"
 #include "ui/pooled_list.h"
 #include "ui/ui_input.h"
@@ -65,7 +66,7 @@ struct ChoiceFixture : PrintFixture {
         ASSERT_NE(world.fs, nullptr);
         ASSERT_FALSE(stick.path.empty());
         ASSERT_FALSE(card.path.empty());
-        file_browser_internal_storage_set("/nonexistent-orvane-storage");
+        internal_storage_set("/nonexistent-orvane-storage");
         knob = input_catcher_add(w->win);
         window_focus_in(w->win);
         run_for(0.02);
@@ -75,7 +76,7 @@ struct ChoiceFixture : PrintFixture {
     }
     void TearDown() override
     {
-        file_browser_internal_storage_set(nullptr);
+        internal_storage_set(nullptr);
         PrintFixture::TearDown();
         fake_disks::uninstall();
     }

@@ -17,7 +17,6 @@
 
 #include "core/dbus_util.h"
 #include "core/log.h"
-#include "orvane_config.h"
 #include "screens/files/facts_footer.h"
 #include "screens/files/file_sort.h"
 #include "screens/menu_list.h"
@@ -25,6 +24,7 @@
 #include "printer/print_data.h"
 #include "screens/print/print_flow.h"
 #include "storage/disk.h"
+#include "storage/internal_storage.h"
 #include "storage/mounts.h"
 #include "core/markup.h"
 #include "ui/knob_handlers.h"
@@ -71,7 +71,6 @@ namespace {
 // Every file page alive, for closing the pages of a medium that goes.
 std::vector<_filelist_data *> _live_pages;
 
-std::string internal_storage_override;
 unsigned long stat_count = 0;
 
 char return_label[] = "Return";
@@ -455,19 +454,6 @@ void unsendable_name_page(screen_context *state, const char *path)
 
 }  // namespace
 
-void file_browser_internal_storage_set(const char *path)
-{
-    internal_storage_override = path ? path : "";
-}
-
-const char *file_browser_internal_storage_get()
-{
-    if (!internal_storage_override.empty()) return internal_storage_override.c_str();
-    // The service's environment file names the folder on the board.
-    const char *env = getenv("ORVANE_INTERNAL_STORAGE");
-    return env && *env ? env : ORVANE_INTERNAL_STORAGE;
-}
-
 unsigned long file_browser_stat_count()
 {
     return stat_count;
@@ -583,7 +569,7 @@ void menu_internal_storage(screen_context *state)
 {
     if (!state) return;
     std::string title = markup_escape(gettext("Internal storage"));
-    page_push(state, filelist_page(state, state->navi, title.c_str(), file_browser_internal_storage_get()),
+    page_push(state, filelist_page(state, state->navi, title.c_str(), internal_storage_get()),
               PAGE_NORMAL);
 }
 

@@ -23,12 +23,6 @@ void _cb_select_file(void *data, Evas_Object *obj, void *event_info);
 // The LIST_FILE source of the list builder: a whole file page.
 Evas_Object *menu_widget_filelist(screen_context *state, Evas_Object *parent, menu_def *menu);
 
-// The directory listed as internal storage: the one set here, else the
-// environment variable ORVANE_INTERNAL_STORAGE when set and not empty, else
-// the build-time setting of that name. Null: back to the last two.
-void file_browser_internal_storage_set(const char *path);
-const char *file_browser_internal_storage_get();
-
 // The listing context of one file page. Its directory is listed in one
 // pass whose entries mostly tell their own kind (no stat); hidden names
 // and plain files whose extension is not a beginning of "gcode" get no row.

@@ -9,8 +9,8 @@
 #include "core/log.h"
 #include "core/markup.h"
 #include "printer/print_data.h"
-#include "screens/files/file_browser.h"
 #include "storage/disk.h"
+#include "storage/internal_storage.h"
 #include "storage/mounts.h"
 #include "screens/print/print_flow.h"
 #include "ui/layouts.h"
@@ -154,7 +154,7 @@ bool inside(const char *path, const char *dir)
 
 std::string print_again_source(const screen_context *state, const char *path)
 {
-    if (inside(path, file_browser_internal_storage_get())) return gettext("Internal storage");
+    if (inside(path, internal_storage_get())) return gettext("Internal storage");
     // A medium is named as its file page names it.
     Eina_List *node;
     void *data;
