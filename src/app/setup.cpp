@@ -1,7 +1,5 @@
 #include "app/setup.h"
 
-#include <cstdlib>
-
 #include "screens/buttons.h"
 #include "ui/layouts.h"
 #include "screens/network/network_screens.h"
@@ -215,11 +213,6 @@ void orvane_shutdown(orvane_data *state)
     network_listener_set(nullptr);
     mounts_listener_set(nullptr);
     orvane_bus_release(state);
-    if (char **handlers = state->printer.file_handlers) {
-        for (char **h = handlers; *h; h++) free(*h);
-    }
-    free(state->printer.file_handlers);
-    state->printer.file_handlers = nullptr;
 }
 
 }  // namespace orvane

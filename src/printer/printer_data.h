@@ -21,7 +21,6 @@ enum printer_status {
 
 struct printer_data {
     enum printer_status status;
-    char **file_handlers;
     uint_fast8_t hotend_count;
     double *hotend_temp;
     double *hotend_target_temp;
