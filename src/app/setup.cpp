@@ -54,17 +54,17 @@ Eldbus_Proxy *service_proxy(Eldbus_Connection *conn, service_idx idx, const char
 }
 
 // Procedures that have a page of their own, and the record it shows.
+constexpr procedure_key progress_bindings[] = {
+    PROC_FIRMWARE_UPDATE, PROC_PRINT, PROC_MATERIAL_UNLOAD, PROC_MATERIAL_LOAD,
+};
+
 struct binding {
     procedure_key key;
     meta_type type;
-    void *record;
+    settings_dial_data *record;
 };
 
 const binding bindings[] = {
-    {PROC_FIRMWARE_UPDATE, PROC_META_PROGRESS, &progressbars[PROC_FIRMWARE_UPDATE]},
-    {PROC_PRINT, PROC_META_PROGRESS, &progressbars[PROC_PRINT]},
-    {PROC_MATERIAL_UNLOAD, PROC_META_PROGRESS, &progressbars[PROC_MATERIAL_UNLOAD]},
-    {PROC_MATERIAL_LOAD, PROC_META_PROGRESS, &progressbars[PROC_MATERIAL_LOAD]},
     {PROC_BED_MOVE, PROC_META_SPINNER, &dials[PROC_BED_MOVE]},
     {PROC_BED_HEATUP, PROC_META_SLIDER, &dials[PROC_BED_HEATUP]},
     {PROC_HOTEND_HEATUP_0, PROC_META_SLIDER, &dials[PROC_HOTEND_HEATUP_0]},
@@ -91,6 +91,8 @@ void wiring(orvane_data *state)
     for (button_def *b : all_buttons)
         if (b) orvane_button_cb_data_set(b, static_cast<screen_context *>(state));
     orvane_layouts_return_set(&but_return);
+    for (procedure_key key : progress_bindings)
+        procedure_meta_set(&state->procedures[key], &progressbars[key]);
     for (const binding &b : bindings)
         procedure_meta_set(&state->procedures[b.key], b.type, b.record);
     procedure_meta_getall();

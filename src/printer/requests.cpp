@@ -206,7 +206,7 @@ void _on_start_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 void _on_start_dial_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 {
     auto *procedure = static_cast<procedure_data *>(data);
-    auto *dial = procedure ? static_cast<const settings_dial_data *>(procedure->meta) : nullptr;
+    const settings_dial_data *dial = procedure_dial(procedure);
     const char *label = dial && dial->label ? dial->label : "";
     bool cancelled = false;
     const char *reason = error_reason(msg, &cancelled);
@@ -254,7 +254,7 @@ Eldbus_Pending *procedure_target_set(enum procedure_key proc_key)
 {
     if (proc_key < PROC_NONE || proc_key >= PROC_LAST) return nullptr;
     procedure_data *procedure = &procedures[proc_key];
-    auto *dial = static_cast<settings_dial_data *>(procedure->meta);
+    settings_dial_data *dial = procedure_dial(procedure);
     if (!dial || !procedure->key) return nullptr;
     DBG("Prockey: %s", procedure->key);
     return start_procedure(procedure->key, fill_target, dial, _on_start_dial_ret, procedure);
