@@ -55,6 +55,19 @@ void _step_changes(const procedure_data *procedure)
     repeats = 0;
 }
 
+// The procedure enters entry, a step of its table (null: one its table
+// does not have): a run of repeats of the step it leaves is summed up,
+// step_active names the new one, and the listener hears it. False for a
+// step the table does not have; the caller says so.
+bool _step_enter(procedure_data *procedure, const procedure_step *entry)
+{
+    _step_changes(procedure);
+    procedure->step_active = entry;
+    if (!entry) return false;
+    procedure_process_step(procedure);
+    return true;
+}
+
 // False from the printer service's leaving until a new owner is asked for
 // its state.
 bool _answering = true;
@@ -145,14 +158,9 @@ void _on_get_active_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pen
             listed[static_cast<size_t>(index)] = true;
         }
         ERR("Key '%s' step '%s'", key, step);
-        _step_changes(procedure);
         procedure->status = PROC_ACTIVE;
-        procedure->step_active = procedure_step_get(procedure, step);
-        if (!procedure->step_active) {
-            if (unknown_step.first()) ERR("Unknown step %s in procedure %s", step, key);
-            continue;
-        }
-        procedure_process_step(procedure);
+        if (!_step_enter(procedure, procedure_step_get(procedure, step)) && unknown_step.first())
+            ERR("Unknown step %s in procedure %s", step, key);
     }
     if (unknown.count > 1) ERR("%u more records of unknown procedures", unknown.count - 1);
     if (unknown_step.count > 1) ERR("%u more records of unknown steps", unknown_step.count - 1);
@@ -177,14 +185,9 @@ void _on_procedure_start_ret(void *, const Eldbus_Message *msg)
         ERR("Unknown procedure %s", key);
         return;
     }
-    _step_changes(procedure);
     procedure->status = PROC_ACTIVE;
-    procedure->step_active = procedure_step_get(procedure, step);
-    if (!procedure->step_active) {
+    if (!_step_enter(procedure, procedure_step_get(procedure, step)))
         ERR("Unknown step %s in procedure %s", step, key);
-        return;
-    }
-    procedure_process_step(procedure);
 }
 
 void _on_procedure_next_step_ret(void *, const Eldbus_Message *msg)
@@ -206,13 +209,7 @@ void _on_procedure_next_step_ret(void *, const Eldbus_Message *msg)
         WRN("Unknown procedure, %s.", key);
         return;
     }
-    _step_changes(procedure);
-    procedure->step_active = entry;
-    if (!procedure->step_active) {
-        ERR("Unknown step %s in procedure %s", step, key);
-        return;
-    }
-    procedure_process_step(procedure);
+    if (!_step_enter(procedure, entry)) ERR("Unknown step %s in procedure %s", step, key);
 }
 
 void _on_procedure_finished_ret(void *, const Eldbus_Message *msg)
