@@ -19,7 +19,7 @@
 #include "printer/printer_events.h"
 #include "printer/lifecycle.h"
 #include "printer/metadata.h"
-#include "printer/printer_errors.h"
+#include "printer/printer_client.h"
 #include "storage/mounts.h"
 
 namespace orvane {
@@ -159,29 +159,10 @@ void orvane_setup(orvane_data *state)
     Eldbus_Proxy *printer_proxy = state->dbus.proxy[PRINTER];
     Eldbus_Proxy *network = state->dbus.proxy[NETWORK];
 
-    state->procedures = procedures_init(printer_proxy);
     network_init(network);
     _dbus_members_map(network, menu_settings_network.entry);
     network_start();
-
-    // A call or subscription on an absent proxy would only be refused by
-    // the bus library (with its own error lines); skip it instead.
-    if (Eldbus_Proxy *printer = printer_proxy) {
-        printer_service_back();
-        eldbus_proxy_call(printer, "getError", _on_get_error_ret, state, -1, "");
-        eldbus_proxy_signal_handler_add(printer, "onError", _on_error_ret, state);
-        eldbus_proxy_call(printer, "getAvailableProcedures", _on_get_available_procedures_ret, state,
-                          -1, "");
-        eldbus_proxy_call(printer, "getActiveProcedures", _on_get_active_procedures_ret, state, -1, "");
-        eldbus_proxy_signal_handler_add(printer, "onProcedureStart", _on_procedure_start_ret, state);
-        eldbus_proxy_signal_handler_add(printer, "onProcedureNextStep", _on_procedure_next_step_ret,
-                                        state);
-        eldbus_proxy_signal_handler_add(printer, "onProcedureFinished", _on_procedure_finished_ret,
-                                        state);
-        procedure_data *print = &state->procedures[PROC_PRINT];
-        eldbus_proxy_call(printer, "getProcedureMetaData", on_method_get_procedure_metadata_ret, print,
-                          -1, "s", print->key);
-    }
+    state->procedures = printer_client_start(printer_proxy);
 
     wiring(state);
     // A restarted printer or network service is asked again; a lost bus is

@@ -166,6 +166,14 @@ Eldbus_Pending *procedure_metadata_get(procedure_data *procedure)
     return pending;
 }
 
+Eldbus_Pending *procedure_metadata_ask(procedure_data *procedure)
+{
+    Eldbus_Proxy *proxy = procedures_proxy_get();
+    if (!proxy || !procedure || !procedure->key) return nullptr;
+    return eldbus_proxy_call(proxy, METHOD_GET_METADATA, on_method_get_procedure_metadata_ret,
+                             procedure, -1, "s", procedure->key);
+}
+
 Eldbus_Pending *procedure_metadata_key_get(enum procedure_key proc_key)
 {
     if (proc_key < PROC_NONE || proc_key >= PROC_LAST) return nullptr;
