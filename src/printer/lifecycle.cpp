@@ -1,6 +1,5 @@
 #include "printer/lifecycle.h"
 
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -32,23 +31,12 @@ struct repeated_line {
     bool first() { return count++ == 0; }
 };
 
-// Repeats of an unchanged step, per procedure: the first repeat is logged,
-// the others are counted until the step changes.
-std::array<unsigned, PROC_LAST> _step_repeats;
-
-unsigned &_repeats_of(const procedure_data *procedure)
-{
-    static unsigned none;
-    ptrdiff_t i = procedure - procedures;
-    if (i < 0 || i >= PROC_LAST) return none = 0;
-    return _step_repeats[static_cast<size_t>(i)];
-}
-
 // The step of procedure changes (or it starts or ends): a run of repeats
-// of the step it leaves is summed up.
-void _step_changes(const procedure_data *procedure)
+// of the step it leaves is summed up. The first repeat is logged as it
+// comes, the others are counted until the step changes.
+void _step_changes(procedure_data *procedure)
 {
-    unsigned &repeats = _repeats_of(procedure);
+    unsigned &repeats = procedure->step_repeats;
     if (repeats > 1)
         INF("Step %s of %s was repeated %u times", procedure->step_active ? procedure->step_active->key : "?",
             procedure->key, repeats);
@@ -199,7 +187,7 @@ void _on_procedure_next_step_ret(void *, const Eldbus_Message *msg)
     if (entry && entry == procedure->step_active) {
         // The same step again (a printer that reports its step over and
         // over): logged once, then counted; the listener still hears it.
-        if (_repeats_of(procedure)++ == 0)
+        if (procedure->step_repeats++ == 0)
             INF("next: Key '%s' step '%s' again; further repeats are counted", key, step);
         printer_report_step(procedure);
         return;

@@ -21,17 +21,6 @@ constexpr const char METHOD_GET_METADATA[] = "getProcedureMetaData";
 // counts; its own default is 25 s): the pages ask again on their next tick.
 constexpr double METADATA_TIMEOUT_MS = 5000.0;
 
-// The metadata request in flight per row of the procedure table. A page
-// refreshing a procedure whose service does not answer asks once, not once
-// per tick; the reply (or its timeout) frees the slot.
-Eldbus_Pending *in_flight[PROC_LAST];
-
-Eldbus_Pending **in_flight_slot(const procedure_data *procedure)
-{
-    if (procedure < procedures || procedure >= procedures + PROC_LAST) return nullptr;
-    return &in_flight[procedure - procedures];
-}
-
 // The variant's signature, released when the holder goes.
 struct var_sig {
     char *text;
@@ -156,14 +145,12 @@ Eldbus_Pending *procedure_metadata_get(procedure_data *procedure)
 {
     Eldbus_Proxy *proxy = procedures_proxy_get();
     if (!proxy || !procedure || !procedure->key) return nullptr;
-    Eldbus_Pending **slot = in_flight_slot(procedure);
     // The request still under way stands for this one.
-    if (slot && *slot) return *slot;
-    Eldbus_Pending *pending = eldbus_proxy_call(proxy, METHOD_GET_METADATA,
-                                                on_method_get_procedure_metadata_ret, procedure,
-                                                METADATA_TIMEOUT_MS, "s", procedure->key);
-    if (slot) *slot = pending;
-    return pending;
+    if (procedure->metadata_pending) return procedure->metadata_pending;
+    procedure->metadata_pending = eldbus_proxy_call(proxy, METHOD_GET_METADATA,
+                                                    on_method_get_procedure_metadata_ret, procedure,
+                                                    METADATA_TIMEOUT_MS, "s", procedure->key);
+    return procedure->metadata_pending;
 }
 
 Eldbus_Pending *procedure_metadata_ask(procedure_data *procedure)
@@ -189,10 +176,9 @@ void procedure_meta_getall()
 void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
 {
     auto *procedure = static_cast<procedure_data *>(data);
-    // Only the tracked request frees the slot (start-up's own request and
+    // Only the tracked request frees its place (start-up's own request and
     // the changed signal come here too).
-    Eldbus_Pending **slot = in_flight_slot(procedure);
-    if (slot && pending && *slot == pending) *slot = nullptr;
+    if (procedure && pending && procedure->metadata_pending == pending) procedure->metadata_pending = nullptr;
     // Whoever shows the bound record hears of it.
     if (metadata_apply(procedure, msg, pending) && procedure_meta_data_get(procedure)) {
         if (settings_dial_data *dial = dial_of(procedure)) dial->answers++;

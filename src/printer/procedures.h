@@ -88,6 +88,12 @@ struct procedure_data {
     const procedure_step *_steps;
     const procedure_step *step_active;
     poll_data poll;
+    // The metadata request under way, or null: a page refreshing a
+    // procedure whose service does not answer asks once, not once per
+    // tick; the reply (or its timeout) frees it.
+    Eldbus_Pending *metadata_pending;
+    // Repeats of the unchanged step, counted until the step changes.
+    unsigned step_repeats;
 };
 
 // Keeps the printer proxy (the reference passes to the registry). Returns
