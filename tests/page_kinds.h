@@ -207,7 +207,7 @@ inline const std::vector<page_kind> &page_kinds()
              rec.jobname = jobname;
              rec.value = 0.4;
              proc.key = "FIRMWARE_UPDATE";
-             proc.meta = &rec;
+             procedure_meta_set(&proc, &rec);
              return ui_widget_progress(s.navi, &proc);
          },
          false},

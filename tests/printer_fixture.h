@@ -9,7 +9,9 @@
 #include "app/orvane_data.h"
 #include "fake_printer.h"
 #include "harness.h"
+#include "printer/printer_events.h"
 #include "printer/procedures.h"
+#include "screens/print/print_flow.h"
 
 namespace orvane::test {
 
@@ -31,10 +33,16 @@ protected:
         Eldbus_Object *obj = eldbus_object_get(conn, "nl.quorvel.printer", "/nl/quorvel/printer");
         proxy = eldbus_proxy_get(obj, "nl.quorvel");
         ASSERT_EQ(procedures_init(proxy), procedures);
+        // The pages showing a bound record follow its metadata, as start-up
+        // wires them.
+        printer_listener pages{};
+        pages.metadata = print_flow_metadata;
+        printer_listener_set(&pages);
     }
 
     void TearDown() override
     {
+        printer_listener_set(nullptr);
         procedures_shutdown();
         if (conn) eldbus_connection_unref(conn);
         // Let the bus deliver what is still under way before the service goes.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fake_printer.h"
+#include "core/record_watch.h"
 #include "harness.h"
 #include "knob_page_fixture.h"
 #include "printer/metadata.h"
@@ -55,7 +56,7 @@ protected:
     size_t answered = 0;
     double target = 200;
     int answers_seen = 0;
-    Ecore_Event_Handler *answers = nullptr;
+    record_watch *answers = nullptr;
 
     void SetUp() override
     {
@@ -78,7 +79,7 @@ protected:
 
     void TearDown() override
     {
-        if (answers) ecore_event_handler_del(answers);
+        record_watch_del(answers);
         while (page_count() > 1) {
             ui_stack_pop(navi);
             run_for(0.6);
@@ -96,12 +97,9 @@ protected:
         series = s;
         answered = 0;
         if (!answers)
-            answers = ecore_event_handler_add(dials[PROC_HOTEND_HEATUP_0].answer_event,
-                                              [](void *data, int, void *) {
-                                                  static_cast<DialTrace *>(data)->answers_seen++;
-                                                  return ECORE_CALLBACK_PASS_ON;
-                                              },
-                                              this);
+            answers = record_watch_add(&dials[PROC_HOTEND_HEATUP_0],
+                                       [](void *data) { static_cast<DialTrace *>(data)->answers_seen++; },
+                                       this);
         answers_seen = 0;
         _but_hotend_heatup_0_cb(&state, nullptr, nullptr);
         while (answers_seen < static_cast<int>(series.size())) {

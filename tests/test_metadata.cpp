@@ -1,5 +1,5 @@
 // Procedure metadata: requests, the reply handler and its parsers, the
-// update event and polling.
+// report to the listener and polling.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "printer/print_data.h"
 #include "printer/metadata.h"
+#include "printer/printer_events.h"
 #include "printer_fixture.h"
 #include "core/settings_data.h"
 
@@ -22,19 +23,19 @@ constexpr int L_ERR = EINA_LOG_LEVEL_ERR;
 class Metadata : public PrinterBus {
 protected:
     int events = 0;
-    Ecore_Event_Handler *handler = nullptr;
+    procedure_data *counted = nullptr;
 
+    // Counts the metadata reports of key's procedure to the listener.
     void count_events(procedure_key key)
     {
-        handler = ecore_event_handler_add(procedures[key].poll.event, [](void *data, int, void *) {
-            ++*static_cast<int *>(data);
-            return ECORE_CALLBACK_PASS_ON;
-        }, &events);
-    }
-    void TearDown() override
-    {
-        if (handler) ecore_event_handler_del(handler);
-        PrinterBus::TearDown();
+        counted = &procedures[key];
+        printer_listener l{};
+        l.metadata = [](void *data, procedure_data *p) {
+            auto *self = static_cast<Metadata *>(data);
+            if (p == self->counted) self->events++;
+        };
+        l.data = this;
+        printer_listener_set(&l);
     }
     // Asks for key's metadata and waits for the reply to be handled.
     void fetch(procedure_key key, LogCapture &log, const std::string &until_line = "")
@@ -68,7 +69,7 @@ TEST_F(Metadata, DialValuesAreStoredAndTheEventPosted)
 {
     settings_dial_data dial{};
     dial.value_end = -1;
-    procedures[PROC_BED_HEATUP].meta = &dial;
+    procedure_meta_set(&procedures[PROC_BED_HEATUP], PROC_META_SLIDER, &dial);
     count_events(PROC_BED_HEATUP);
     fake_printer_meta_set(fp, "HEATUP_BED", "target", fake_meta_value::dbl(60.0));
     fake_printer_meta_set(fp, "HEATUP_BED", "current", fake_meta_value::dbl(21.5));
@@ -84,7 +85,7 @@ TEST_F(Metadata, DialValuesAreStoredAndTheEventPosted)
 TEST_F(Metadata, ProgressValuesAndJobNameReplacement)
 {
     print_data print{};
-    procedures[PROC_PRINT].meta = &print;
+    procedure_meta_set(&procedures[PROC_PRINT], &print);
     count_events(PROC_PRINT);
     fake_printer_meta_set(fp, "PRINT", "jobname", fake_meta_value::text("a much longer first name"));
     fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(120));
@@ -127,8 +128,8 @@ TEST_F(Metadata, WrongValueTypesAreSkipped)
     };
     settings_dial_data dial{};
     print_data print{};
-    procedures[PROC_BED_HEATUP].meta = &dial;
-    procedures[PROC_PRINT].meta = &print;
+    procedure_meta_set(&procedures[PROC_BED_HEATUP], PROC_META_SLIDER, &dial);
+    procedure_meta_set(&procedures[PROC_PRINT], &print);
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         dial = settings_dial_data{};
@@ -187,7 +188,7 @@ TEST_F(Metadata, BadRepliesChangeNothing)
          "Message content does not match expected \"a{sv}\" signature. (a{sv}s)"},
     };
     settings_dial_data dial{};
-    procedures[PROC_BED_HEATUP].meta = &dial;
+    procedure_meta_set(&procedures[PROC_BED_HEATUP], PROC_META_SLIDER, &dial);
     count_events(PROC_BED_HEATUP);
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +209,7 @@ TEST_F(Metadata, RowsWithoutParserOrRecord)
     // The bed move has no parser: its reply changes nothing, logs nothing.
     settings_dial_data move{};
     move.value = 3;
-    procedures[PROC_BED_MOVE].meta = &move;
+    procedure_meta_set(&procedures[PROC_BED_MOVE], PROC_META_SPINNER, &move);
     count_events(PROC_BED_MOVE);
     fake_printer_meta_set(fp, "MOVE_BED", "target", fake_meta_value::dbl(8));
     LogCapture log;
@@ -228,9 +229,9 @@ TEST_F(Metadata, GetAllAsksEveryBoundRowInOrder)
 {
     settings_dial_data a{}, b{};
     print_data p{};
-    procedures[PROC_FIRMWARE_UPDATE].meta = &p;
-    procedures[PROC_BED_MOVE].meta = &a;
-    procedures[PROC_CURRENT_E].meta = &b;
+    procedure_meta_set(&procedures[PROC_FIRMWARE_UPDATE], &p);
+    procedure_meta_set(&procedures[PROC_BED_MOVE], PROC_META_SPINNER, &a);
+    procedure_meta_set(&procedures[PROC_CURRENT_E], PROC_META_SLIDER, &b);
     procedure_meta_getall();
     ASSERT_TRUE(wait_calls(3));
     run_for(0.05);
@@ -244,7 +245,7 @@ TEST_F(Metadata, PollingRefreshesUntilTurnedOff)
 {
     print_data fw{};
     procedure_data &p = procedures[PROC_FIRMWARE_UPDATE];
-    p.meta = &fw;
+    procedure_meta_set(&p, &fw);
     count_events(PROC_FIRMWARE_UPDATE);
     fake_printer_meta_set(fp, "FIRMWARE_UPDATE", "progress", fake_meta_value::dbl(0.4));
     procedure_metadata_poll(&p, true);

@@ -23,7 +23,7 @@ struct PrintDataFixture : ::testing::Test {
     void SetUp() override
     {
         state.procedures = procedures;
-        procedure_meta_set(&procedures[PROC_PRINT], PROC_META_PROGRESS, &progressbars[PROC_PRINT]);
+        procedure_meta_set(&procedures[PROC_PRINT], &progressbars[PROC_PRINT]);
     }
     void TearDown() override
     {

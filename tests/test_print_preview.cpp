@@ -306,7 +306,7 @@ TEST_F(PreviewFixture, PageGoneBeforeTheReadingEnds)
 TEST_F(PreviewFixture, ProgressPageShowsTheEstimateUntilThePrinterTellsTheTime)
 {
     ASSERT_TRUE(orvane_print_data_set(&state.print, sample("benchy.gcode").c_str()));
-    auto *record = static_cast<print_data *>(state.procedures[PROC_PRINT].meta);
+    print_data *record = procedure_progress(&state.procedures[PROC_PRINT]);
     const struct {
         int32_t time, total;
         const char *text;

@@ -66,7 +66,7 @@ TEST(TimeLeft, TableOfTexts)
 namespace {
 
 struct ScreensFixture : PrintFixture {
-    print_data *record() { return static_cast<print_data *>(state.procedures[PROC_PRINT].meta); }
+    print_data *record() { return procedure_progress(&state.procedures[PROC_PRINT]); }
 
     // Builds the progress page from the PRINT progress record and pushes it
     // as the procedure handling does.

@@ -1,11 +1,12 @@
-// The procedure registry: the table, its lookups and its event types.
-#include <set>
+// The procedure registry: the table, its lookups and its bound records.
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "core/settings_data.h"
 #include "printer/metadata.h"
+#include "printer/print_data.h"
 #include "printer/procedures.h"
 
 using namespace orvane;
@@ -16,41 +17,41 @@ struct row_case {
     procedure_key key;
     const char *name;            // service key
     const char *first_step;      // key of the first step-table entry
-    procedure_parser_cb parser;
+    meta_parser parser;
     bool wizard;
     double poll;
 };
 
 const row_case rows[] = {
-    {PROC_NONE, nullptr, nullptr, nullptr, false, 0},
-    {PROC_BED_MOVE, "MOVE_BED", "MOVING", nullptr, false, 0},
-    {PROC_BED_HEATUP, "HEATUP_BED", "BED_HEATING", _get_meta_cur_tar, false, 0},
-    {PROC_HOTEND_HEATUP_0, "HEATUP_HOTEND_0", "HOTEND_HEATING", _get_meta_cur_tar, false, 0},
-    {PROC_HOTEND_HEATUP_1, "HEATUP_HOTEND_1", "HOTEND_HEATING", _get_meta_cur_tar, false, 0},
-    {PROC_HOTEND_ACTIVE_SET, "SWITCH_ACTIVE_HOTEND", "SWITCHING", _get_meta_cur_tar, false, 0},
-    {PROC_PRINT_SPEED, "PRINT_SPEED", "PRINT_SPEEDING", _get_meta_cur_tar, false, 0},
-    {PROC_FAN_SPEED, "FAN_SPEED", "FAN_SPEEDING", _get_meta_cur_tar, false, 0},
-    {PROC_FLOW_RATE, "MATERIAL_FLOW", "MATERIAL_FLOWING", _get_meta_cur_tar, false, 0},
-    {PROC_RETRACTION_LENGTH, "RETRACTION_LENGTH", "RETRACTION_LENGTHENING", _get_meta_cur_tar, false, 0},
-    {PROC_RETRACTION_SPEED, "RETRACTION_SPEED", "RETRACTION_SPEEDING", _get_meta_cur_tar, false, 0},
-    {PROC_RETRACTION_ZHOP, "RETRACTION_ZHOP", "RETRACTION_HOPPING", _get_meta_cur_tar, false, 0},
-    {PROC_BED_LEVEL_AUTO, "AUTO_LEVEL_BED", "HOMEING", _get_meta_cur_tar, false, 0},
-    {PROC_BED_RAISE, "RAISE_BED", "HOMEING", _get_meta_cur_tar, false, 0},
-    {PROC_BED_HOME, "HOME_BED", "HOMEING", _get_meta_cur_tar, false, 0},
-    {PROC_HEAD_HOME, "HOME_HEAD", "HOMEING", _get_meta_cur_tar, false, 0},
-    {PROC_MATERIAL_MOVE_0, "MOVE_MATERIAL_0", "MOVING", nullptr, false, 0},
-    {PROC_MATERIAL_MOVE_1, "MOVE_MATERIAL_1", "MOVING", nullptr, false, 0},
-    {PROC_JERK_XY, "JERK_XY", "JERKING", _get_meta_cur_tar, false, 0},
-    {PROC_JERK_Z, "JERK_Z", "JERKING", _get_meta_cur_tar, false, 0},
-    {PROC_CURRENT_XY, "XY_MAX_CURRENT", "CURRENTING", _get_meta_cur_tar, false, 0},
-    {PROC_CURRENT_Z, "Z_MAX_CURRENT", "CURRENTING", _get_meta_cur_tar, false, 0},
-    {PROC_CURRENT_E, "E_CURRENT", "CURRENTING", _get_meta_cur_tar, false, 0},
-    {PROC_PRINT, "PRINT", "RUN_PRE_PRINT_SETUP", _get_meta_progress, false, 0},
-    {PROC_FIRMWARE_UPDATE, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_CHECKING", _get_meta_progress, false, 0.5},
+    {PROC_NONE, nullptr, nullptr, META_PARSER_NONE, false, 0},
+    {PROC_BED_MOVE, "MOVE_BED", "MOVING", META_PARSER_NONE, false, 0},
+    {PROC_BED_HEATUP, "HEATUP_BED", "BED_HEATING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_HOTEND_HEATUP_0, "HEATUP_HOTEND_0", "HOTEND_HEATING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_HOTEND_HEATUP_1, "HEATUP_HOTEND_1", "HOTEND_HEATING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_HOTEND_ACTIVE_SET, "SWITCH_ACTIVE_HOTEND", "SWITCHING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_PRINT_SPEED, "PRINT_SPEED", "PRINT_SPEEDING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_FAN_SPEED, "FAN_SPEED", "FAN_SPEEDING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_FLOW_RATE, "MATERIAL_FLOW", "MATERIAL_FLOWING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_RETRACTION_LENGTH, "RETRACTION_LENGTH", "RETRACTION_LENGTHENING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_RETRACTION_SPEED, "RETRACTION_SPEED", "RETRACTION_SPEEDING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_RETRACTION_ZHOP, "RETRACTION_ZHOP", "RETRACTION_HOPPING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_BED_LEVEL_AUTO, "AUTO_LEVEL_BED", "HOMEING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_BED_RAISE, "RAISE_BED", "HOMEING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_BED_HOME, "HOME_BED", "HOMEING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_HEAD_HOME, "HOME_HEAD", "HOMEING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_MATERIAL_MOVE_0, "MOVE_MATERIAL_0", "MOVING", META_PARSER_NONE, false, 0},
+    {PROC_MATERIAL_MOVE_1, "MOVE_MATERIAL_1", "MOVING", META_PARSER_NONE, false, 0},
+    {PROC_JERK_XY, "JERK_XY", "JERKING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_JERK_Z, "JERK_Z", "JERKING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_CURRENT_XY, "XY_MAX_CURRENT", "CURRENTING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_CURRENT_Z, "Z_MAX_CURRENT", "CURRENTING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_CURRENT_E, "E_CURRENT", "CURRENTING", META_PARSER_CUR_TAR, false, 0},
+    {PROC_PRINT, "PRINT", "RUN_PRE_PRINT_SETUP", META_PARSER_PROGRESS, false, 0},
+    {PROC_FIRMWARE_UPDATE, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_CHECKING", META_PARSER_PROGRESS, false, 0.5},
     // The wizards' heating page reads their progress while it follows them.
-    {PROC_MATERIAL_UNLOAD, "REMOVE_MATERIAL", "HEATING", _get_meta_progress, true, 0.5},
-    {PROC_MATERIAL_LOAD, "INSERT_MATERIAL", "HEATING", _get_meta_progress, true, 0.5},
-    {PROC_MATERIAL_CHANGE, "CHANGE_MATERIAL", "SWITCHING", nullptr, true, 0},
+    {PROC_MATERIAL_UNLOAD, "REMOVE_MATERIAL", "HEATING", META_PARSER_PROGRESS, true, 0.5},
+    {PROC_MATERIAL_LOAD, "INSERT_MATERIAL", "HEATING", META_PARSER_PROGRESS, true, 0.5},
+    {PROC_MATERIAL_CHANGE, "CHANGE_MATERIAL", "SWITCHING", META_PARSER_NONE, true, 0},
 };
 
 std::string str(const char *s)
@@ -157,24 +158,18 @@ TEST(Procedures, MessagesOfThePrint)
     EXPECT_EQ(procedure_msg_get(nullptr, PROC_MSG_ABORT), nullptr);
 }
 
-TEST(Procedures, InitGivesEveryRowItsOwnEventAndKeepsTheProxy)
+TEST(Procedures, InitKeepsTheProxy)
 {
     EXPECT_EQ(procedures_proxy_get(), nullptr);
     procedure_data *table = procedures_init(nullptr);
     EXPECT_EQ(table, procedures);
-    std::set<int> events;
-    for (const auto &p : procedures) {
-        EXPECT_GT(p.poll.event, 0);
-        events.insert(p.poll.event);
-    }
-    EXPECT_EQ(events.size(), static_cast<size_t>(PROC_LAST));
     procedures_shutdown();
     EXPECT_EQ(procedures_proxy_get(), nullptr);
 }
 
 TEST(Procedures, MetaSetAndGet)
 {
-    int record = 0;
+    settings_dial_data record{};
     procedure_data &p = procedures[PROC_BED_HOME];
     EXPECT_EQ(procedure_meta_type_get(&p), PROC_META_NONE);
     EXPECT_EQ(procedure_meta_data_get(&p), nullptr);
@@ -184,4 +179,48 @@ TEST(Procedures, MetaSetAndGet)
     procedure_meta_set(&p, PROC_META_NONE, nullptr);
     EXPECT_EQ(procedure_meta_type_get(nullptr), PROC_META_NONE);
     EXPECT_EQ(procedure_meta_data_get(nullptr), nullptr);
+}
+
+// The record comes back only as the type it was bound as: a dial's record
+// is never read as a progress record, nor the other way round.
+TEST(Procedures, BoundRecordIsReadOnlyAsItsOwnType)
+{
+    settings_dial_data dial{};
+    print_data progress{};
+    procedure_data &p = procedures[PROC_BED_HOME];
+    struct {
+        const char *name;
+        void (*bind)(procedure_data *, settings_dial_data *, print_data *);
+        meta_type type;
+        bool is_dial, is_progress;
+    } cases[] = {
+        {"slider", [](procedure_data *q, settings_dial_data *d, print_data *) { procedure_meta_set(q, PROC_META_SLIDER, d); },
+         PROC_META_SLIDER, true, false},
+        {"spinner", [](procedure_data *q, settings_dial_data *d, print_data *) { procedure_meta_set(q, PROC_META_SPINNER, d); },
+         PROC_META_SPINNER, true, false},
+        {"progress", [](procedure_data *q, settings_dial_data *, print_data *r) { procedure_meta_set(q, r); },
+         PROC_META_PROGRESS, false, true},
+        {"dial record as progress type", [](procedure_data *q, settings_dial_data *d, print_data *) { procedure_meta_set(q, PROC_META_PROGRESS, d); },
+         PROC_META_NONE, false, false},
+        {"no progress record", [](procedure_data *q, settings_dial_data *, print_data *) { procedure_meta_set(q, nullptr); },
+         PROC_META_NONE, false, false},
+        {"no dial record", [](procedure_data *q, settings_dial_data *, print_data *) { procedure_meta_set(q, PROC_META_SLIDER, nullptr); },
+         PROC_META_NONE, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Bound to something else first: the new binding replaces it whole.
+        if (c.is_dial) procedure_meta_set(&p, &progress);
+        else procedure_meta_set(&p, PROC_META_SLIDER, &dial);
+        c.bind(&p, &dial, &progress);
+        EXPECT_EQ(procedure_meta_type_get(&p), c.type);
+        EXPECT_EQ(procedure_dial(&p), c.is_dial ? &dial : nullptr);
+        EXPECT_EQ(procedure_progress(&p), c.is_progress ? &progress : nullptr);
+        const void *bound = c.is_dial ? static_cast<const void *>(&dial)
+                                      : c.is_progress ? static_cast<const void *>(&progress) : nullptr;
+        EXPECT_EQ(procedure_meta_data_get(&p), bound);
+    }
+    procedure_meta_set(&p, PROC_META_NONE, nullptr);
+    EXPECT_EQ(procedure_dial(nullptr), nullptr);
+    EXPECT_EQ(procedure_progress(nullptr), nullptr);
 }

@@ -4,6 +4,7 @@
 #include <Elementary.h>
 #include <gtest/gtest.h>
 
+#include "core/record_watch.h"
 #include "harness.h"
 #include "printer/print_data.h"
 #include "printer/procedures.h"
@@ -23,13 +24,12 @@ protected:
     void SetUp() override
     {
         proc.key = "FIRMWARE_UPDATE";
-        proc.poll.event = ecore_event_type_new();
-        proc.meta = &rec;
+        procedure_meta_set(&proc, &rec);
         rec.title = "Updating firmware";
     }
     void post()
     {
-        ecore_event_add(proc.poll.event, nullptr, nullptr, nullptr);
+        record_changed(&rec);
         for (int i = 0; i < 3; i++) ecore_main_loop_iterate();
     }
     std::vector<Evas_Object *> labels(Evas_Object *page) { return find_widgets(page, "Elm_Label"); }
@@ -106,7 +106,7 @@ TEST_F(Progress, NoHandlerOutlivesThePage)
 
 TEST_F(Progress, NothingWithoutRecord)
 {
-    proc.meta = nullptr;
+    procedure_meta_set(&proc, nullptr);
     EXPECT_EQ(ui_widget_progress(w.win, &proc), nullptr);
     EXPECT_EQ(ui_widget_progress(w.win, nullptr), nullptr);
 }

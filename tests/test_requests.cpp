@@ -69,7 +69,7 @@ TEST_F(Requests, TargetStartSendsTheDialValue)
     settings_dial_data dial{};
     dial.label = "Retraction length";
     dial.value = 4.5;
-    procedures[PROC_RETRACTION_LENGTH].meta = &dial;
+    procedure_meta_set(&procedures[PROC_RETRACTION_LENGTH], PROC_META_SLIDER, &dial);
     LogCapture log;
     {
         // Every send says which procedure it went to, at debug level;
@@ -88,7 +88,7 @@ TEST_F(Requests, TargetStartSendsTheDialValue)
     // Knob steps each way on the bed-move page.
     settings_dial_data move{};
     move.label = "Move bed";
-    procedures[PROC_BED_MOVE].meta = &move;
+    procedure_meta_set(&procedures[PROC_BED_MOVE], PROC_META_SPINNER, &move);
     move.value = -1;
     procedure_target_set(PROC_BED_MOVE);
     move.value = 1;
@@ -160,7 +160,7 @@ TEST_F(Requests, BoolReplyHandlers)
     settings_dial_data dial{};
     dial.label = "Bed temperature";
     dial.value = 60;
-    procedures[PROC_BED_HEATUP].meta = &dial;
+    procedure_meta_set(&procedures[PROC_BED_HEATUP], PROC_META_SLIDER, &dial);
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         fp->svc.overrides["startProcedure"] = c.reply;

@@ -131,7 +131,7 @@ TEST_F(Setup, WiringBindsRecordsAndButtons)
 {
     start();
     orvane_setup(&state);
-    struct { procedure_key key; meta_type type; void *record; } bound[] = {
+    struct { procedure_key key; meta_type type; const void *record; } bound[] = {
         {PROC_FIRMWARE_UPDATE, PROC_META_PROGRESS, &progressbars[PROC_FIRMWARE_UPDATE]},
         {PROC_PRINT, PROC_META_PROGRESS, &progressbars[PROC_PRINT]},
         {PROC_MATERIAL_UNLOAD, PROC_META_PROGRESS, &progressbars[PROC_MATERIAL_UNLOAD]},
@@ -150,7 +150,7 @@ TEST_F(Setup, WiringBindsRecordsAndButtons)
         EXPECT_EQ(procedure_meta_data_get(&procedures[b.key]), b.record);
     }
     int with_record = 0;
-    for (const auto &p : procedures) with_record += p.meta != nullptr;
+    for (const auto &p : procedures) with_record += procedure_meta_data_get(&p) != nullptr;
     EXPECT_EQ(with_record, 21);
     for (button_def *b : all_buttons) {
         ASSERT_NE(b, nullptr);

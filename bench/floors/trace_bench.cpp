@@ -1,7 +1,7 @@
 // The cost of the heating dial's trace: one refresh of the build-plate
 // temperature dial with its trace against the same page without it, in
 // process with start-up's own wiring and real widgets. A refresh is what
-// the page does for one answer of the printer: the answer's event (the
+// the page does for one answer of the printer: the answer reported (the
 // trace takes its sample and draws itself again), the page's refresh (end
 // text, legend) and the frame that shows it, rendered by the software
 // engine. The printer is made silent so that only the benchmark's answers
@@ -25,6 +25,7 @@
 #include <Elementary.h>
 
 #include "bench_app.h"
+#include "core/record_watch.h"
 #include "screens/menus/dials.h"
 #include "ui/dial.h"
 #include "ui/ui_stack.h"
@@ -64,7 +65,7 @@ figures refreshes(int n)
         dial.value_end = 20 + i % 40;
         dial.currents++;
         dial.answers++;
-        ecore_event_add(dial.answer_event, nullptr, nullptr, nullptr);
+        record_changed(&dial);
         ecore_main_loop_iterate();
         ui_dial_refresh(page);
         ecore_evas_manual_render(ee);

@@ -8,8 +8,7 @@
 #include "screens/menus/menu_tables.h"
 #include "network/network.h"
 #include "printer/lifecycle.h"
-#include "printer/metadata.h"
-#include "printer/printer_errors.h"
+#include "printer/printer_client.h"
 #include "storage/mounts.h"
 
 namespace orvane {
@@ -118,15 +117,7 @@ void _on_not_ready(void *, const char *bus)
 
 void printer_state_request(orvane_data *state)
 {
-    Eldbus_Proxy *printer = state ? state->dbus.proxy[PRINTER] : nullptr;
-    if (!printer) return;
-    // The reply to the active list ends what this instance does not run.
-    printer_service_back();
-    eldbus_proxy_call(printer, "getError", _on_get_error_ret, state, -1, "");
-    eldbus_proxy_call(printer, "getAvailableProcedures", _on_get_available_procedures_ret, state, -1, "");
-    eldbus_proxy_call(printer, "getActiveProcedures", _on_get_active_procedures_ret, state, -1, "");
-    // The bound procedures, the print among them.
-    procedure_meta_getall();
+    printer_request_state(state ? state->dbus.proxy[PRINTER] : nullptr);
 }
 
 void network_state_request(orvane_data *state)

@@ -17,7 +17,7 @@
 #include "printer/printer_events.h"
 #include "printer/lifecycle.h"
 #include "printer/metadata.h"
-#include "printer/printer_errors.h"
+#include "printer/printer_client.h"
 #include "storage/mounts.h"
 
 namespace orvane {
@@ -45,17 +45,17 @@ Eldbus_Proxy *service_proxy(Eldbus_Connection *conn, service_idx idx, const char
 }
 
 // Procedures that have a page of their own, and the record it shows.
+constexpr procedure_key progress_bindings[] = {
+    PROC_FIRMWARE_UPDATE, PROC_PRINT, PROC_MATERIAL_UNLOAD, PROC_MATERIAL_LOAD,
+};
+
 struct binding {
     procedure_key key;
     meta_type type;
-    void *record;
+    settings_dial_data *record;
 };
 
 const binding bindings[] = {
-    {PROC_FIRMWARE_UPDATE, PROC_META_PROGRESS, &progressbars[PROC_FIRMWARE_UPDATE]},
-    {PROC_PRINT, PROC_META_PROGRESS, &progressbars[PROC_PRINT]},
-    {PROC_MATERIAL_UNLOAD, PROC_META_PROGRESS, &progressbars[PROC_MATERIAL_UNLOAD]},
-    {PROC_MATERIAL_LOAD, PROC_META_PROGRESS, &progressbars[PROC_MATERIAL_LOAD]},
     {PROC_BED_MOVE, PROC_META_SPINNER, &dials[PROC_BED_MOVE]},
     {PROC_BED_HEATUP, PROC_META_SLIDER, &dials[PROC_BED_HEATUP]},
     {PROC_HOTEND_HEATUP_0, PROC_META_SLIDER, &dials[PROC_HOTEND_HEATUP_0]},
@@ -82,6 +82,8 @@ void wiring(orvane_data *state)
     for (button_def *b : all_buttons)
         if (b) orvane_button_cb_data_set(b, static_cast<screen_context *>(state));
     orvane_layouts_return_set(&but_return);
+    for (procedure_key key : progress_bindings)
+        procedure_meta_set(&state->procedures[key], &progressbars[key]);
     for (const binding &b : bindings)
         procedure_meta_set(&state->procedures[b.key], b.type, b.record);
     procedure_meta_getall();
@@ -158,29 +160,10 @@ void orvane_setup(orvane_data *state)
     Eldbus_Proxy *printer_proxy = state->dbus.proxy[PRINTER];
     Eldbus_Proxy *network = state->dbus.proxy[NETWORK];
 
-    state->procedures = procedures_init(printer_proxy);
     network_init(network);
     _dbus_members_map(network, menu_settings_network.entry);
     network_start();
-
-    // A call or subscription on an absent proxy would only be refused by
-    // the bus library (with its own error lines); skip it instead.
-    if (Eldbus_Proxy *printer = printer_proxy) {
-        printer_service_back();
-        eldbus_proxy_call(printer, "getError", _on_get_error_ret, state, -1, "");
-        eldbus_proxy_signal_handler_add(printer, "onError", _on_error_ret, state);
-        eldbus_proxy_call(printer, "getAvailableProcedures", _on_get_available_procedures_ret, state,
-                          -1, "");
-        eldbus_proxy_call(printer, "getActiveProcedures", _on_get_active_procedures_ret, state, -1, "");
-        eldbus_proxy_signal_handler_add(printer, "onProcedureStart", _on_procedure_start_ret, state);
-        eldbus_proxy_signal_handler_add(printer, "onProcedureNextStep", _on_procedure_next_step_ret,
-                                        state);
-        eldbus_proxy_signal_handler_add(printer, "onProcedureFinished", _on_procedure_finished_ret,
-                                        state);
-        procedure_data *print = &state->procedures[PROC_PRINT];
-        eldbus_proxy_call(printer, "getProcedureMetaData", on_method_get_procedure_metadata_ret, print,
-                          -1, "s", print->key);
-    }
+    state->procedures = printer_client_start(printer_proxy);
 
     wiring(state);
     // A restarted printer or network service is asked again; a lost bus is

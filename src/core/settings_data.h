@@ -31,9 +31,6 @@ struct settings_dial_data {
     // Finite "current" values the printer gave so far: a page tells a
     // fresh reading from what the record held.
     unsigned currents = 0;
-    // The event posted on each applied metadata reply for the record's
-    // procedure (0: none), set when the record is bound.
-    int answer_event = 0;
     // A setting that heats: its page draws the last minute of the current
     // value.
     bool trace = false;

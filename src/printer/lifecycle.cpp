@@ -1,6 +1,5 @@
 #include "printer/lifecycle.h"
 
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -32,27 +31,29 @@ struct repeated_line {
     bool first() { return count++ == 0; }
 };
 
-// Repeats of an unchanged step, per procedure: the first repeat is logged,
-// the others are counted until the step changes.
-std::array<unsigned, PROC_LAST> _step_repeats;
-
-unsigned &_repeats_of(const procedure_data *procedure)
-{
-    static unsigned none;
-    ptrdiff_t i = procedure - procedures;
-    if (i < 0 || i >= PROC_LAST) return none = 0;
-    return _step_repeats[static_cast<size_t>(i)];
-}
-
 // The step of procedure changes (or it starts or ends): a run of repeats
-// of the step it leaves is summed up.
-void _step_changes(const procedure_data *procedure)
+// of the step it leaves is summed up. The first repeat is logged as it
+// comes, the others are counted until the step changes.
+void _step_changes(procedure_data *procedure)
 {
-    unsigned &repeats = _repeats_of(procedure);
+    unsigned &repeats = procedure->step_repeats;
     if (repeats > 1)
         INF("Step %s of %s was repeated %u times", procedure->step_active ? procedure->step_active->key : "?",
             procedure->key, repeats);
     repeats = 0;
+}
+
+// The procedure enters entry, a step of its table (null: one its table
+// does not have): a run of repeats of the step it leaves is summed up,
+// step_active names the new one, and the listener hears it. False for a
+// step the table does not have; the caller says so.
+bool _step_enter(procedure_data *procedure, const procedure_step *entry)
+{
+    _step_changes(procedure);
+    procedure->step_active = entry;
+    if (!entry) return false;
+    procedure_process_step(procedure);
+    return true;
 }
 
 // False from the printer service's leaving until a new owner is asked for
@@ -145,14 +146,9 @@ void _on_get_active_procedures_ret(void *, const Eldbus_Message *msg, Eldbus_Pen
             listed[static_cast<size_t>(index)] = true;
         }
         ERR("Key '%s' step '%s'", key, step);
-        _step_changes(procedure);
         procedure->status = PROC_ACTIVE;
-        procedure->step_active = procedure_step_get(procedure, step);
-        if (!procedure->step_active) {
-            if (unknown_step.first()) ERR("Unknown step %s in procedure %s", step, key);
-            continue;
-        }
-        procedure_process_step(procedure);
+        if (!_step_enter(procedure, procedure_step_get(procedure, step)) && unknown_step.first())
+            ERR("Unknown step %s in procedure %s", step, key);
     }
     if (unknown.count > 1) ERR("%u more records of unknown procedures", unknown.count - 1);
     if (unknown_step.count > 1) ERR("%u more records of unknown steps", unknown_step.count - 1);
@@ -177,14 +173,9 @@ void _on_procedure_start_ret(void *, const Eldbus_Message *msg)
         ERR("Unknown procedure %s", key);
         return;
     }
-    _step_changes(procedure);
     procedure->status = PROC_ACTIVE;
-    procedure->step_active = procedure_step_get(procedure, step);
-    if (!procedure->step_active) {
+    if (!_step_enter(procedure, procedure_step_get(procedure, step)))
         ERR("Unknown step %s in procedure %s", step, key);
-        return;
-    }
-    procedure_process_step(procedure);
 }
 
 void _on_procedure_next_step_ret(void *, const Eldbus_Message *msg)
@@ -196,7 +187,7 @@ void _on_procedure_next_step_ret(void *, const Eldbus_Message *msg)
     if (entry && entry == procedure->step_active) {
         // The same step again (a printer that reports its step over and
         // over): logged once, then counted; the listener still hears it.
-        if (_repeats_of(procedure)++ == 0)
+        if (procedure->step_repeats++ == 0)
             INF("next: Key '%s' step '%s' again; further repeats are counted", key, step);
         printer_report_step(procedure);
         return;
@@ -206,13 +197,7 @@ void _on_procedure_next_step_ret(void *, const Eldbus_Message *msg)
         WRN("Unknown procedure, %s.", key);
         return;
     }
-    _step_changes(procedure);
-    procedure->step_active = entry;
-    if (!procedure->step_active) {
-        ERR("Unknown step %s in procedure %s", step, key);
-        return;
-    }
-    procedure_process_step(procedure);
+    if (!_step_enter(procedure, entry)) ERR("Unknown step %s in procedure %s", step, key);
 }
 
 void _on_procedure_finished_ret(void *, const Eldbus_Message *msg)

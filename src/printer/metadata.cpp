@@ -6,27 +6,20 @@
 
 #include "core/dbus_util.h"
 #include "core/log.h"
-#include "printer/print_data.h"
 #include "core/settings_data.h"
+#include "printer/print_data.h"
+#include "printer/printer_events.h"
 
 namespace orvane {
 
 namespace {
 
+// Members of the printer interface this file speaks.
+constexpr const char METHOD_GET_METADATA[] = "getProcedureMetaData";
+
 // A metadata request gives up after 5 s (in milliseconds, as the bus library
 // counts; its own default is 25 s): the pages ask again on their next tick.
 constexpr double METADATA_TIMEOUT_MS = 5000.0;
-
-// The metadata request in flight per row of the procedure table. A page
-// refreshing a procedure whose service does not answer asks once, not once
-// per tick; the reply (or its timeout) frees the slot.
-Eldbus_Pending *in_flight[PROC_LAST];
-
-Eldbus_Pending **in_flight_slot(const procedure_data *procedure)
-{
-    if (procedure < procedures || procedure >= procedures + PROC_LAST) return nullptr;
-    return &in_flight[procedure - procedures];
-}
 
 // The variant's signature, released when the holder goes.
 struct var_sig {
@@ -45,88 +38,15 @@ Eina_Bool _timer_metadata_poll_cb(void *data)
     return ECORE_CALLBACK_RENEW;
 }
 
+// A slider's record counts the answers and failures its page waits on.
 settings_dial_data *dial_of(procedure_data *procedure)
 {
-    if (!procedure || procedure->type != PROC_META_SLIDER) return nullptr;
-    return static_cast<settings_dial_data *>(procedure->meta);
-}
-
-// Reads the dictionary of msg into the procedure's record; true when the
-// body was the dictionary the parsers read.
-bool metadata_apply(procedure_data *procedure, const Eldbus_Message *msg, Eldbus_Pending *pending)
-{
-    if (dbus_reply_is_error(msg, pending)) {
-        // A page waiting on the printer tells the user it does not answer.
-        if (settings_dial_data *dial = dial_of(procedure)) dial->failures++;
-        return false;
-    }
-    Eldbus_Message_Iter *array = nullptr;
-    if (!dbus_msg_signature_is(msg, "a{sv}") || !eldbus_message_arguments_get(msg, "a{sv}", &array)) {
-        ERR("Message content does not match expected \"a{sv}\" signature. (%s)",
-            dbus_msg_signature(msg));
-        return false;
-    }
-    if (!procedure || !procedure->parser) return false;
-    Eldbus_Message_Iter *entry = nullptr;
-    while (eldbus_message_iter_get_and_next(array, 'e', &entry)) {
-        const char *key = nullptr;
-        Eldbus_Message_Iter *var = nullptr;
-        if (!eldbus_message_iter_arguments_get(entry, "sv", &key, &var) || !key) continue;
-        procedure->parser(procedure, key, var);
-    }
-    return true;
-}
-
-}  // namespace
-
-Eldbus_Pending *procedure_metadata_get(procedure_data *procedure)
-{
-    Eldbus_Proxy *proxy = procedures_proxy_get();
-    if (!proxy || !procedure || !procedure->key) return nullptr;
-    Eldbus_Pending **slot = in_flight_slot(procedure);
-    // The request still under way stands for this one.
-    if (slot && *slot) return *slot;
-    Eldbus_Pending *pending = eldbus_proxy_call(proxy, "getProcedureMetaData",
-                                                on_method_get_procedure_metadata_ret, procedure,
-                                                METADATA_TIMEOUT_MS, "s", procedure->key);
-    if (slot) *slot = pending;
-    return pending;
-}
-
-Eldbus_Pending *procedure_metadata_key_get(enum procedure_key proc_key)
-{
-    if (proc_key < PROC_NONE || proc_key >= PROC_LAST) return nullptr;
-    return procedure_metadata_get(&procedures[proc_key]);
-}
-
-void procedure_meta_getall()
-{
-    for (int k = PROC_NONE; k < PROC_LAST; k++)
-        if (procedures[k].meta) procedure_metadata_key_get(static_cast<procedure_key>(k));
-}
-
-void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
-{
-    auto *procedure = static_cast<procedure_data *>(data);
-    // Only the tracked request frees the slot (start-up's own request and
-    // the changed signal come here too).
-    Eldbus_Pending **slot = in_flight_slot(procedure);
-    if (slot && pending && *slot == pending) *slot = nullptr;
-    // A page showing the procedure refreshes on this event.
-    if (metadata_apply(procedure, msg, pending) && procedure->meta) {
-        if (settings_dial_data *dial = dial_of(procedure)) dial->answers++;
-        ecore_event_add(procedure->poll.event, nullptr, nullptr, nullptr);
-    }
-}
-
-void on_signal_procedure_metadata_changed_ret(void *data, const Eldbus_Message *msg)
-{
-    on_method_get_procedure_metadata_ret(data, msg, nullptr);
+    return procedure_meta_type_get(procedure) == PROC_META_SLIDER ? procedure_dial(procedure) : nullptr;
 }
 
 void _get_meta_cur_tar(procedure_data *procedure, const char *key, Eldbus_Message_Iter *var)
 {
-    auto *dial = procedure ? static_cast<settings_dial_data *>(procedure->meta) : nullptr;
+    settings_dial_data *dial = procedure_dial(procedure);
     if (!dial) {
         ERR("dial_data should not be null");
         return;
@@ -156,7 +76,7 @@ void _get_meta_cur_tar(procedure_data *procedure, const char *key, Eldbus_Messag
 
 void _get_meta_progress(procedure_data *procedure, const char *key, Eldbus_Message_Iter *var)
 {
-    auto *print = procedure ? static_cast<print_data *>(procedure->meta) : nullptr;
+    print_data *print = procedure_progress(procedure);
     if (!print) {
         ERR("dial_data should not be null");
         return;
@@ -181,6 +101,94 @@ void _get_meta_progress(procedure_data *procedure, const char *key, Eldbus_Messa
         if (!sig.is("d") || !eldbus_message_iter_arguments_get(var, "d", &print->value))
             ERR("Message signature does not match \"d\", got %s", sig.c_str());
     }
+}
+
+// Stores one metadata entry (key, variant) into the procedure's bound record.
+void parse_entry(procedure_data *procedure, const char *key, Eldbus_Message_Iter *var)
+{
+    switch (procedure->parser) {
+    case META_PARSER_CUR_TAR: _get_meta_cur_tar(procedure, key, var); break;
+    case META_PARSER_PROGRESS: _get_meta_progress(procedure, key, var); break;
+    case META_PARSER_NONE: break;
+    }
+}
+
+// Reads the dictionary of msg into the procedure's record; true when the
+// body was the dictionary the parsers read.
+bool metadata_apply(procedure_data *procedure, const Eldbus_Message *msg, Eldbus_Pending *pending)
+{
+    if (dbus_reply_is_error(msg, pending)) {
+        // A page waiting on the printer tells the user it does not answer.
+        if (settings_dial_data *dial = dial_of(procedure)) dial->failures++;
+        return false;
+    }
+    Eldbus_Message_Iter *array = nullptr;
+    if (!dbus_msg_signature_is(msg, "a{sv}") || !eldbus_message_arguments_get(msg, "a{sv}", &array)) {
+        ERR("Message content does not match expected \"a{sv}\" signature. (%s)",
+            dbus_msg_signature(msg));
+        return false;
+    }
+    if (!procedure || procedure->parser == META_PARSER_NONE) return false;
+    Eldbus_Message_Iter *entry = nullptr;
+    while (eldbus_message_iter_get_and_next(array, 'e', &entry)) {
+        const char *key = nullptr;
+        Eldbus_Message_Iter *var = nullptr;
+        if (!eldbus_message_iter_arguments_get(entry, "sv", &key, &var) || !key) continue;
+        parse_entry(procedure, key, var);
+    }
+    return true;
+}
+
+}  // namespace
+
+Eldbus_Pending *procedure_metadata_get(procedure_data *procedure)
+{
+    Eldbus_Proxy *proxy = procedures_proxy_get();
+    if (!proxy || !procedure || !procedure->key) return nullptr;
+    // The request still under way stands for this one.
+    if (procedure->metadata_pending) return procedure->metadata_pending;
+    procedure->metadata_pending = eldbus_proxy_call(proxy, METHOD_GET_METADATA,
+                                                    on_method_get_procedure_metadata_ret, procedure,
+                                                    METADATA_TIMEOUT_MS, "s", procedure->key);
+    return procedure->metadata_pending;
+}
+
+Eldbus_Pending *procedure_metadata_ask(procedure_data *procedure)
+{
+    Eldbus_Proxy *proxy = procedures_proxy_get();
+    if (!proxy || !procedure || !procedure->key) return nullptr;
+    return eldbus_proxy_call(proxy, METHOD_GET_METADATA, on_method_get_procedure_metadata_ret,
+                             procedure, -1, "s", procedure->key);
+}
+
+Eldbus_Pending *procedure_metadata_key_get(enum procedure_key proc_key)
+{
+    if (proc_key < PROC_NONE || proc_key >= PROC_LAST) return nullptr;
+    return procedure_metadata_get(&procedures[proc_key]);
+}
+
+void procedure_meta_getall()
+{
+    for (int k = PROC_NONE; k < PROC_LAST; k++)
+        if (procedure_meta_data_get(&procedures[k])) procedure_metadata_key_get(static_cast<procedure_key>(k));
+}
+
+void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
+{
+    auto *procedure = static_cast<procedure_data *>(data);
+    // Only the tracked request frees its place (start-up's own request and
+    // the changed signal come here too).
+    if (procedure && pending && procedure->metadata_pending == pending) procedure->metadata_pending = nullptr;
+    // Whoever shows the bound record hears of it.
+    if (metadata_apply(procedure, msg, pending) && procedure_meta_data_get(procedure)) {
+        if (settings_dial_data *dial = dial_of(procedure)) dial->answers++;
+        printer_report_metadata(procedure);
+    }
+}
+
+void on_signal_procedure_metadata_changed_ret(void *data, const Eldbus_Message *msg)
+{
+    on_method_get_procedure_metadata_ret(data, msg, nullptr);
 }
 
 void procedure_metadata_poll(procedure_data *procedure, bool polling)

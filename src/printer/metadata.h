@@ -10,12 +10,13 @@ namespace orvane {
 
 Eldbus_Pending *procedure_metadata_get(procedure_data *procedure);
 Eldbus_Pending *procedure_metadata_key_get(enum procedure_key proc_key);
+// Asks once for the procedure's metadata, beside any request under way and
+// with the bus's own timeout (start-up's first look at the print).
+Eldbus_Pending *procedure_metadata_ask(procedure_data *procedure);
 void procedure_meta_getall();
 void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg,
                                           Eldbus_Pending *pending);
 void on_signal_procedure_metadata_changed_ret(void *data, const Eldbus_Message *msg);
-void _get_meta_cur_tar(procedure_data *procedure, const char *key, Eldbus_Message_Iter *var);
-void _get_meta_progress(procedure_data *procedure, const char *key, Eldbus_Message_Iter *var);
 void procedure_metadata_poll(procedure_data *procedure, bool polling);
 
 }  // namespace orvane

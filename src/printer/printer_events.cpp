@@ -53,4 +53,9 @@ void printer_report_start_refused(procedure_data *p, const char *reason)
     if (_listener.start_refused) _listener.start_refused(_listener.data, p, reason);
 }
 
+void printer_report_metadata(procedure_data *p)
+{
+    if (_listener.metadata) _listener.metadata(_listener.data, p);
+}
+
 }  // namespace orvane

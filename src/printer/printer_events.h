@@ -40,6 +40,9 @@ struct printer_listener {
     // The printer did not start a procedure asked for (it said no or
     // answered with an error; reason: the error's text, or null).
     void (*start_refused)(void *data, procedure_data *p, const char *reason);
+    // New metadata of a procedure was stored into its bound record (see
+    // procedure_dial, procedure_progress).
+    void (*metadata)(void *data, procedure_data *p);
 };
 
 // Sets the listener (copied; null: nobody listens).
@@ -54,5 +57,6 @@ void printer_report_message_refused(procedure_data *p, const procedure_msg *msg,
 void printer_report_service_gone();
 void printer_report_lost(procedure_data *p);
 void printer_report_start_refused(procedure_data *p, const char *reason);
+void printer_report_metadata(procedure_data *p);
 
 }  // namespace orvane

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/settings_data.h"
-#include "printer/metadata.h"
 
 // Marks a text for the catalogue. The keys are the printer's own names and
 // go onto the bus as they stand; the print's status line shows them
@@ -97,7 +96,7 @@ constexpr procedure_msg msgs_material[] = {
 };
 
 constexpr procedure_data row(const char *key, const procedure_step *steps,
-                             procedure_parser_cb parser, bool wizard = false, double poll = 0.0,
+                             meta_parser parser, bool wizard = false, double poll = 0.0,
                              const procedure_msg *msgs = nullptr)
 {
     procedure_data p{};
@@ -116,45 +115,43 @@ constexpr procedure_data row(const char *key, const procedure_step *steps,
 
 // One row per procedure_key, in the enumeration's order.
 procedure_data procedures[PROC_LAST] = {
-    row(nullptr, nullptr, nullptr),
-    row("MOVE_BED", steps_move, nullptr),
-    row("HEATUP_BED", steps_bed_temp_set, _get_meta_cur_tar),
-    row("HEATUP_HOTEND_0", steps_hotend_temp_set, _get_meta_cur_tar),
-    row("HEATUP_HOTEND_1", steps_hotend_temp_set, _get_meta_cur_tar),
-    row("SWITCH_ACTIVE_HOTEND", steps_hotend_active_set, _get_meta_cur_tar),
-    row("PRINT_SPEED", steps_print_speed_set, _get_meta_cur_tar),
-    row("FAN_SPEED", steps_fan_speed_set, _get_meta_cur_tar),
-    row("MATERIAL_FLOW", steps_flow_rate_set, _get_meta_cur_tar),
-    row("RETRACTION_LENGTH", steps_retraction_length_set, _get_meta_cur_tar),
-    row("RETRACTION_SPEED", steps_retraction_speed_set, _get_meta_cur_tar),
-    row("RETRACTION_ZHOP", steps_retraction_zhop_set, _get_meta_cur_tar),
-    row("AUTO_LEVEL_BED", steps_bed_level_auto, _get_meta_cur_tar),
-    row("RAISE_BED", steps_bed_raise, _get_meta_cur_tar),
-    row("HOME_BED", steps_bed_home, _get_meta_cur_tar),
-    row("HOME_HEAD", steps_head_home, _get_meta_cur_tar),
-    row("MOVE_MATERIAL_0", steps_move, nullptr),
+    row(nullptr, nullptr, META_PARSER_NONE),
+    row("MOVE_BED", steps_move, META_PARSER_NONE),
+    row("HEATUP_BED", steps_bed_temp_set, META_PARSER_CUR_TAR),
+    row("HEATUP_HOTEND_0", steps_hotend_temp_set, META_PARSER_CUR_TAR),
+    row("HEATUP_HOTEND_1", steps_hotend_temp_set, META_PARSER_CUR_TAR),
+    row("SWITCH_ACTIVE_HOTEND", steps_hotend_active_set, META_PARSER_CUR_TAR),
+    row("PRINT_SPEED", steps_print_speed_set, META_PARSER_CUR_TAR),
+    row("FAN_SPEED", steps_fan_speed_set, META_PARSER_CUR_TAR),
+    row("MATERIAL_FLOW", steps_flow_rate_set, META_PARSER_CUR_TAR),
+    row("RETRACTION_LENGTH", steps_retraction_length_set, META_PARSER_CUR_TAR),
+    row("RETRACTION_SPEED", steps_retraction_speed_set, META_PARSER_CUR_TAR),
+    row("RETRACTION_ZHOP", steps_retraction_zhop_set, META_PARSER_CUR_TAR),
+    row("AUTO_LEVEL_BED", steps_bed_level_auto, META_PARSER_CUR_TAR),
+    row("RAISE_BED", steps_bed_raise, META_PARSER_CUR_TAR),
+    row("HOME_BED", steps_bed_home, META_PARSER_CUR_TAR),
+    row("HOME_HEAD", steps_head_home, META_PARSER_CUR_TAR),
+    row("MOVE_MATERIAL_0", steps_move, META_PARSER_NONE),
     // The second feeder has a key of its own: sharing the first one's key
     // would move the wrong material.
-    row("MOVE_MATERIAL_1", steps_move, nullptr),
-    row("JERK_XY", steps_jerk_xyz_set, _get_meta_cur_tar),
-    row("JERK_Z", steps_jerk_xyz_set, _get_meta_cur_tar),
-    row("XY_MAX_CURRENT", steps_current_xyze_set, _get_meta_cur_tar),
-    row("Z_MAX_CURRENT", steps_current_xyze_set, _get_meta_cur_tar),
-    row("E_CURRENT", steps_current_xyze_set, _get_meta_cur_tar),
-    row("PRINT", steps_print, _get_meta_progress, false, 0.0, msgs_print),
-    row("FIRMWARE_UPDATE", steps_firmware_update, _get_meta_progress, false, 0.5),
+    row("MOVE_MATERIAL_1", steps_move, META_PARSER_NONE),
+    row("JERK_XY", steps_jerk_xyz_set, META_PARSER_CUR_TAR),
+    row("JERK_Z", steps_jerk_xyz_set, META_PARSER_CUR_TAR),
+    row("XY_MAX_CURRENT", steps_current_xyze_set, META_PARSER_CUR_TAR),
+    row("Z_MAX_CURRENT", steps_current_xyze_set, META_PARSER_CUR_TAR),
+    row("E_CURRENT", steps_current_xyze_set, META_PARSER_CUR_TAR),
+    row("PRINT", steps_print, META_PARSER_PROGRESS, false, 0.0, msgs_print),
+    row("FIRMWARE_UPDATE", steps_firmware_update, META_PARSER_PROGRESS, false, 0.5),
     // The material wizards' heating page shows their progress, asked for
     // every half second while it follows them.
-    row("REMOVE_MATERIAL", steps_material_unload, _get_meta_progress, true, 0.5, msgs_material),
-    row("INSERT_MATERIAL", steps_material_load, _get_meta_progress, true, 0.5, msgs_material),
-    row("CHANGE_MATERIAL", steps_material_change, nullptr, true),
+    row("REMOVE_MATERIAL", steps_material_unload, META_PARSER_PROGRESS, true, 0.5, msgs_material),
+    row("INSERT_MATERIAL", steps_material_load, META_PARSER_PROGRESS, true, 0.5, msgs_material),
+    row("CHANGE_MATERIAL", steps_material_change, META_PARSER_NONE, true),
 };
 
 procedure_data *procedures_init(Eldbus_Proxy *proxy)
 {
     _proxy = proxy;
-    for (auto &p : procedures)
-        if (!p.poll.event) p.poll.event = ecore_event_type_new();
     return procedures;
 }
 
@@ -206,14 +203,21 @@ bool procedure_step_is_last(const procedure_data *procedure, const procedure_ste
     return s == step;
 }
 
-void procedure_meta_set(procedure_data *procedure, enum meta_type type, void *data)
+void procedure_meta_set(procedure_data *procedure, enum meta_type type, settings_dial_data *dial)
 {
     if (!procedure) return;
-    procedure->type = type;
-    procedure->meta = data;
-    // A dial page follows the answers through the procedure's event.
-    if (type == PROC_META_SLIDER && data)
-        static_cast<settings_dial_data *>(data)->answer_event = procedure->poll.event;
+    bool is_dial = dial && (type == PROC_META_SLIDER || type == PROC_META_SPINNER);
+    procedure->type = is_dial ? type : PROC_META_NONE;
+    procedure->_dial = is_dial ? dial : nullptr;
+    procedure->_progress = nullptr;
+}
+
+void procedure_meta_set(procedure_data *procedure, print_data *progress)
+{
+    if (!procedure) return;
+    procedure->type = progress ? PROC_META_PROGRESS : PROC_META_NONE;
+    procedure->_dial = nullptr;
+    procedure->_progress = progress;
 }
 
 enum meta_type procedure_meta_type_get(const procedure_data *procedure)
@@ -221,9 +225,22 @@ enum meta_type procedure_meta_type_get(const procedure_data *procedure)
     return procedure ? procedure->type : PROC_META_NONE;
 }
 
-void *procedure_meta_data_get(const procedure_data *procedure)
+const void *procedure_meta_data_get(const procedure_data *procedure)
 {
-    return procedure ? procedure->meta : nullptr;
+    if (settings_dial_data *dial = procedure_dial(procedure)) return dial;
+    return procedure_progress(procedure);
+}
+
+settings_dial_data *procedure_dial(const procedure_data *procedure)
+{
+    if (!procedure || (procedure->type != PROC_META_SLIDER && procedure->type != PROC_META_SPINNER))
+        return nullptr;
+    return procedure->_dial;
+}
+
+print_data *procedure_progress(const procedure_data *procedure)
+{
+    return procedure && procedure->type == PROC_META_PROGRESS ? procedure->_progress : nullptr;
 }
 
 }  // namespace orvane

@@ -58,14 +58,17 @@ enum meta_type {
 struct poll_data {
     double in;            // seconds between two polls; 0 = never polled
     Ecore_Timer *timer;   // running polling timer, or null
-    int event;            // event type posted after new metadata was stored
 };
 
-struct procedure_data;
+// How the metadata of a procedure is read into its bound record.
+enum meta_parser {
+    META_PARSER_NONE = 0,
+    META_PARSER_CUR_TAR,    // "target" and "current" into a dial record
+    META_PARSER_PROGRESS,   // "jobname", "time", "time_total", "progress" into a progress record
+};
 
-// Stores one metadata entry (key, variant) into the procedure's bound record.
-using procedure_parser_cb = void (*)(procedure_data *procedure, const char *key,
-                                     Eldbus_Message_Iter *var);
+struct settings_dial_data;
+struct print_data;
 
 struct procedure_data {
     const char *key;
@@ -75,18 +78,25 @@ struct procedure_data {
     const char *para;
     bool available;
     bool executable;
-    procedure_parser_cb parser;
+    enum meta_parser parser;
+    // The bound record: read and set through the procedure_meta_ functions,
+    // which keep the type and the record together.
     enum meta_type type;
-    void *meta;
+    settings_dial_data *_dial;    // PROC_META_SLIDER, PROC_META_SPINNER
+    print_data *_progress;        // PROC_META_PROGRESS
     const procedure_msg *msgs;
     const procedure_step *_steps;
     const procedure_step *step_active;
     poll_data poll;
+    // The metadata request under way, or null: a page refreshing a
+    // procedure whose service does not answer asks once, not once per
+    // tick; the reply (or its timeout) frees it.
+    Eldbus_Pending *metadata_pending;
+    // Repeats of the unchanged step, counted until the step changes.
+    unsigned step_repeats;
 };
 
-// Keeps the printer proxy (the reference passes to the registry) and gives
-// every row its own event type, made once per run: a page built before the
-// bus was regained still listens to the type its procedure posts. Returns
+// Keeps the printer proxy (the reference passes to the registry). Returns
 // the table.
 procedure_data *procedures_init(Eldbus_Proxy *proxy);
 void procedures_shutdown();
@@ -98,9 +108,18 @@ const procedure_msg *procedure_msg_get(const procedure_data *procedure, enum msg
 // Whether step is the last entry of the procedure's step table.
 bool procedure_step_is_last(const procedure_data *procedure, const procedure_step *step);
 
-void procedure_meta_set(procedure_data *procedure, enum meta_type type, void *data);
+// Binds a dial record (type PROC_META_SLIDER or PROC_META_SPINNER) or,
+// with PROC_META_NONE, unbinds the procedure. Another type unbinds it too.
+void procedure_meta_set(procedure_data *procedure, enum meta_type type, settings_dial_data *dial);
+// Binds a progress record (PROC_META_PROGRESS; null unbinds).
+void procedure_meta_set(procedure_data *procedure, print_data *progress);
 enum meta_type procedure_meta_type_get(const procedure_data *procedure);
-void *procedure_meta_data_get(const procedure_data *procedure);
+// The bound record whatever its type, or null: for telling records apart.
+const void *procedure_meta_data_get(const procedure_data *procedure);
+// The bound dial record (a slider's or a spinner's), or null.
+settings_dial_data *procedure_dial(const procedure_data *procedure);
+// The bound progress record, or null.
+print_data *procedure_progress(const procedure_data *procedure);
 
 // The table itself, indexed by procedure_key.
 extern procedure_data procedures[PROC_LAST];

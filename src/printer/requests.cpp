@@ -14,6 +14,10 @@ namespace orvane {
 
 namespace {
 
+// Members of the printer interface this file speaks.
+constexpr const char METHOD_START_PROCEDURE[] = "startProcedure";
+constexpr const char METHOD_MESSAGE_PROCEDURE[] = "messageProcedure";
+
 // Appends one {key: variant(value)} entry of basic type to an open a{sv}.
 void _container_dict_basic_variant_append(Eldbus_Message_Iter *array, char type, const char *key,
                                           ...)
@@ -57,7 +61,7 @@ Eldbus_Pending *start_procedure(const char *key, dict_fill fill, const void *ctx
 {
     Eldbus_Proxy *proxy = procedures_proxy_get();
     if (!proxy || !key) return nullptr;
-    Eldbus_Message *msg = eldbus_proxy_method_call_new(proxy, "startProcedure");
+    Eldbus_Message *msg = eldbus_proxy_method_call_new(proxy, METHOD_START_PROCEDURE);
     if (!msg) return nullptr;
     Eldbus_Message_Iter *iter = eldbus_message_iter_get(msg);
     eldbus_message_iter_basic_append(iter, 's', key);
@@ -206,7 +210,7 @@ void _on_start_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 void _on_start_dial_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 {
     auto *procedure = static_cast<procedure_data *>(data);
-    auto *dial = procedure ? static_cast<const settings_dial_data *>(procedure->meta) : nullptr;
+    const settings_dial_data *dial = procedure_dial(procedure);
     const char *label = dial && dial->label ? dial->label : "";
     bool cancelled = false;
     const char *reason = error_reason(msg, &cancelled);
@@ -254,7 +258,7 @@ Eldbus_Pending *procedure_target_set(enum procedure_key proc_key)
 {
     if (proc_key < PROC_NONE || proc_key >= PROC_LAST) return nullptr;
     procedure_data *procedure = &procedures[proc_key];
-    auto *dial = static_cast<settings_dial_data *>(procedure->meta);
+    settings_dial_data *dial = procedure_dial(procedure);
     if (!dial || !procedure->key) return nullptr;
     DBG("Prockey: %s", procedure->key);
     return start_procedure(procedure->key, fill_target, dial, _on_start_dial_ret, procedure);
@@ -265,7 +269,7 @@ Eldbus_Pending *procedure_message(procedure_data *procedure, const procedure_msg
     Eldbus_Proxy *proxy = procedures_proxy_get();
     if (!proxy || !procedure || !procedure->key || !msg || !msg->key) return nullptr;
     auto *call = new message_call{procedure, msg};
-    Eldbus_Pending *pending = eldbus_proxy_call(proxy, "messageProcedure", _on_message_ret, call,
+    Eldbus_Pending *pending = eldbus_proxy_call(proxy, METHOD_MESSAGE_PROCEDURE, _on_message_ret, call,
                                                 -1, "ss", procedure->key, msg->key);
     if (!pending) delete call;
     return pending;

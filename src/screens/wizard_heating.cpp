@@ -4,6 +4,7 @@
 #include <libintl.h>
 
 #include "core/log.h"
+#include "core/record_watch.h"
 #include "printer/metadata.h"
 #include "printer/print_data.h"
 
@@ -19,7 +20,7 @@ struct heating_page {
     procedure_data *procedure;
     std::span<const heating_step_text> texts;
     const procedure_step *shown;   // the step the page shows, or null before the first
-    Ecore_Event_Handler *handler;
+    record_watch *handler;
     bool pulsing;                  // the bar says that no progress is known
     bool polling;                  // this page turned the procedure's polling on
     bool error;                    // the printer raised an error meanwhile
@@ -31,8 +32,7 @@ heating_page *_page;
 // The procedure's progress record, or null when none is bound.
 print_data *_record(const heating_page *page)
 {
-    procedure_data *p = page->procedure;
-    return p->type == PROC_META_PROGRESS ? static_cast<print_data *>(p->meta) : nullptr;
+    return procedure_progress(page->procedure);
 }
 
 // The bar shows the record's progress, a fraction from 0 to 1; a value
@@ -58,10 +58,9 @@ void _bar_show(heating_page *page)
     elm_progressbar_value_set(page->bar, value > 1.0 ? 1.0 : value);
 }
 
-Eina_Bool _heating_update(void *data, int, void *)
+void _heating_update(void *data)
 {
     _bar_show(static_cast<heating_page *>(data));
-    return ECORE_CALLBACK_PASS_ON;
 }
 
 void _polling_stop(heating_page *page)
@@ -78,7 +77,7 @@ void _heating_page_del(void *data, Evas *, Evas_Object *, void *)
         _polling_stop(page);
         _page = nullptr;
     }
-    if (page->handler) ecore_event_handler_del(page->handler);
+    record_watch_del(page->handler);
     delete page;
 }
 
@@ -105,7 +104,7 @@ void wizard_heating_follow(const wizard_page_parts *parts, procedure_data *proce
     // Whatever the record holds is of an earlier run: nothing is known of
     // this one until the printer reports it.
     if (print_data *record = _record(page)) record->value = -1.0;
-    page->handler = ecore_event_handler_add(procedure->poll.event, _heating_update, page);
+    page->handler = record_watch_add(_record(page), _heating_update, page);
     evas_object_event_callback_add(parts->content, EVAS_CALLBACK_DEL, _heating_page_del, page);
     _page = page;
 }

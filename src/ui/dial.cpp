@@ -10,6 +10,7 @@
 #include "core/numbers.h"
 #include "core/log.h"
 #include "core/markup.h"
+#include "core/record_watch.h"
 #include "ui/dial_trace.h"
 #include "ui/knob_accel.h"
 #include "ui/knob_handlers.h"
@@ -81,7 +82,7 @@ struct dial_page {
     Evas_Object *legend = nullptr;   // names the figures, or why there are none
     Evas_Object *trace = nullptr;    // heating dials only
     Ecore_Timer *refresh = nullptr;
-    Ecore_Event_Handler *answered = nullptr;
+    record_watch *answered = nullptr;
     // The record's counts at the last refresh.
     unsigned tick_answers = 0;
     unsigned tick_failures = 0;
@@ -237,7 +238,7 @@ void _cb_slider_del(void *, Evas *, Evas_Object *obj, void *)
     if (!page) return;
     if (page->wait) ecore_timer_del(page->wait);
     if (page->refresh) ecore_timer_del(page->refresh);
-    if (page->answered) ecore_event_handler_del(page->answered);
+    record_watch_del(page->answered);
     delete page;
 }
 
@@ -250,15 +251,14 @@ double _traceable(const settings_dial_data *dial, double v)
 
 // The printer answered: its current value is the trace's newest sample (a
 // gap when the answer held none).
-Eina_Bool _dial_answered(void *data, int, void *)
+void _dial_answered(void *data)
 {
     auto *page = static_cast<dial_page *>(data);
-    if (!page->trace) return ECORE_CALLBACK_PASS_ON;
+    if (!page->trace) return;
     settings_dial_data *dial = page->dial;
     bool fresh = dial->currents != page->currents;
     page->currents = dial->currents;
     dial_trace_push(page->trace, fresh ? _traceable(dial, dial->value_end) : NAN, _traceable(dial, dial->value));
-    return ECORE_CALLBACK_PASS_ON;
 }
 
 void _legend_set(dial_page *page)
@@ -374,8 +374,7 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
         evas_object_size_hint_padding_set(page->trace, 1, 1, 1, 1);
         elm_box_pack_end(below, page->trace);
         evas_object_show(page->trace);
-        if (dial_data->answer_event)
-            page->answered = ecore_event_handler_add(dial_data->answer_event, _dial_answered, page);
+        page->answered = record_watch_add(dial_data, _dial_answered, page);
     }
     if (elm_layout_content_set(slider, "orvane.swallow.below", below)) {
         evas_object_show(below);
@@ -384,7 +383,7 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
         WRN("Dial %s: the theme has no place for the legend", dial_data->label ? dial_data->label : "");
         evas_object_del(below);
         page->legend = page->trace = nullptr;
-        if (page->answered) ecore_event_handler_del(page->answered);
+        record_watch_del(page->answered);
         page->answered = nullptr;
     }
     // The knob moves the focus among the other widgets; the slider follows

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/markup.h"
+#include "core/record_watch.h"
 #include "network/network.h"
 #include "printer/metadata.h"
 #include "printer/procedures.h"
@@ -32,7 +33,7 @@ struct live_row {
     live_footer_def def;
     Evas_Object *widget;
     Ecore_Timer *timer = nullptr;
-    Ecore_Event_Handler *replied = nullptr;
+    record_watch *replied = nullptr;
     double heard = -1.0;   // when the last reply came while the row was focused; < 0: none yet
 };
 
@@ -53,6 +54,13 @@ void footer_show(live_row *row)
     elm_object_text_set(footer, live_footer_text(row->def, row_known(row)).c_str());
 }
 
+// The active hot end has no page of its own: its replies need a record.
+void bind_record(const live_row *row, procedure_data *procedure)
+{
+    if (!procedure_meta_data_get(procedure) && row->def.source == LIVE_HOTEND_ACTIVE)
+        procedure_meta_set(procedure, PROC_META_SLIDER, &dials[row->def.key]);
+}
+
 void request(live_row *row)
 {
     procedure_data *procedure = procedure_of(row->def);
@@ -61,9 +69,7 @@ void request(live_row *row)
     // A little slack: a timer may fire a hair early.
     if (_last_request >= 0 && now - _last_request < LIVE_REFRESH - 0.05) return;
     _last_request = now;
-    // The active hot end has no page of its own: its replies need a record.
-    if (!procedure->meta && row->def.source == LIVE_HOTEND_ACTIVE)
-        procedure_meta_set(procedure, PROC_META_SLIDER, &dials[row->def.key]);
+    bind_record(row, procedure);
     procedure_metadata_key_get(row->def.key);
 }
 
@@ -75,18 +81,17 @@ Eina_Bool _live_tick(void *data)
     return ECORE_CALLBACK_RENEW;
 }
 
-Eina_Bool _live_replied(void *data, int, void *)
+void _live_replied(void *data)
 {
     auto *row = static_cast<live_row *>(data);
     row->heard = ecore_time_get();
     footer_show(row);
-    return ECORE_CALLBACK_PASS_ON;
 }
 
 void live_stop(live_row *row)
 {
     if (row->timer) ecore_timer_del(row->timer);
-    if (row->replied) ecore_event_handler_del(row->replied);
+    record_watch_del(row->replied);
     row->timer = nullptr;
     row->replied = nullptr;
 }
@@ -105,7 +110,8 @@ void _live_focused(void *data, Evas_Object *, void *)
         row->timer = ecore_timer_add(LIVE_REFRESH, _live_tick, row);
         return;
     }
-    row->replied = ecore_event_handler_add(procedure->poll.event, _live_replied, row);
+    bind_record(row, procedure);
+    row->replied = record_watch_add(procedure_meta_data_get(procedure), _live_replied, row);
     request(row);
     row->timer = ecore_timer_add(LIVE_REFRESH, _live_tick, row);
 }

@@ -3,6 +3,7 @@
 #include <libintl.h>
 
 #include "core/log.h"
+#include "core/record_watch.h"
 #include "printer/lifecycle.h"
 #include "printer/metadata.h"
 #include "printer/requests.h"
@@ -121,7 +122,7 @@ void _print_progress_push(screen_context *ctx, procedure_data *procedure)
         return;
     }
     Evas_Object *content =
-        orvane_print_progress(ctx->navi, ctx, static_cast<print_data *>(procedure->meta));
+        orvane_print_progress(ctx->navi, ctx, procedure_progress(procedure));
     Elm_Object_Item *item = ui_stack_push(ctx->navi, content, PAGE_PRINTING);
     if (!item) return;
     elm_naviframe_item_pop_cb_set(item, _print_progress_cleanup, ctx);
@@ -176,10 +177,10 @@ void _firmware_progress_push(screen_context *ctx, procedure_data *procedure)
         INF("Firmware update page already shown");
         // Reported again by a service that came back: the page follows it
         // again.
-        auto *record = static_cast<print_data *>(procedure->meta);
+        print_data *record = procedure_progress(procedure);
         if (record && record->status) {
             record->status = nullptr;
-            ecore_event_add(procedure->poll.event, nullptr, nullptr, nullptr);
+            record_changed(record);
         }
         procedure_metadata_poll(procedure, true);
         return;
@@ -204,7 +205,7 @@ void _firmware_finished(screen_context *ctx, procedure_data *procedure, const ch
     procedure_metadata_poll(procedure, false);
     bool done = _firmware_verified && !_firmware_error && !reason;
     _firmware_verified = _firmware_error = false;
-    if (auto *record = static_cast<print_data *>(procedure->meta)) record->status = nullptr;
+    if (print_data *record = procedure_progress(procedure)) record->status = nullptr;
     if (!_firmware_item || ui_stack_page_state_get(_firmware_item) == PAGE_INVALID) return;
     ui_stack_page_state_set(_firmware_item, PAGE_INVALID);
     INF("Firmware update finished (%s)", done ? "verified" : "not verified");
@@ -372,9 +373,9 @@ void print_flow_service_gone(void *data)
     // until it is back.
     if (_firmware_procedure && _firmware_item) {
         procedure_metadata_poll(_firmware_procedure, false);
-        if (auto *record = static_cast<print_data *>(_firmware_procedure->meta)) {
+        if (print_data *record = procedure_progress(_firmware_procedure)) {
             record->status = _not_answering();
-            ecore_event_add(_firmware_procedure->poll.event, nullptr, nullptr, nullptr);
+            record_changed(record);
         }
     }
     material_wizard_printer_gone(_not_answering());
@@ -467,6 +468,11 @@ void print_flow_abort(screen_context *ctx)
     _road.abort_sent = true;
 }
 
+void print_flow_metadata(void *, procedure_data *procedure)
+{
+    record_changed(procedure_meta_data_get(procedure));
+}
+
 printer_listener print_flow_listener(screen_context *ctx)
 {
     printer_listener l{print_flow_step, print_flow_finished, print_flow_error,
@@ -474,6 +480,7 @@ printer_listener print_flow_listener(screen_context *ctx)
     l.service_gone = print_flow_service_gone;
     l.lost = print_flow_lost;
     l.start_refused = print_flow_start_refused;
+    l.metadata = print_flow_metadata;
     return l;
 }
 

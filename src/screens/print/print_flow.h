@@ -43,6 +43,8 @@ void print_flow_lost(void *data, procedure_data *procedure);
 void print_flow_start_refused(void *data, procedure_data *procedure, const char *reason);
 // The printer reported an error to show.
 void print_flow_error(void *data, unsigned code, const char *text);
+// New metadata of a procedure: every page showing its record redraws.
+void print_flow_metadata(void *data, procedure_data *procedure);
 
 // The listener for the printer client, with ctx as its data.
 printer_listener print_flow_listener(screen_context *ctx);

@@ -50,9 +50,7 @@ print_data *_progress_record(const progress_page *page)
 {
     screen_context *ctx = page->ctx;
     if (ctx->procedures) {
-        procedure_data *print = &ctx->procedures[PROC_PRINT];
-        if (print->type == PROC_META_PROGRESS && print->meta)
-            return static_cast<print_data *>(print->meta);
+        if (print_data *record = procedure_progress(&ctx->procedures[PROC_PRINT])) return record;
     }
     return page->record;
 }

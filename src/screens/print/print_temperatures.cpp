@@ -17,16 +17,16 @@ namespace {
 procedure_key hotend_key(procedure_data *procedures)
 {
     const procedure_data &active = procedures[PROC_HOTEND_ACTIVE_SET];
-    if (active.type == PROC_META_SLIDER && active.meta &&
-        static_cast<const settings_dial_data *>(active.meta)->value_end == 1)
-        return PROC_HOTEND_HEATUP_1;
+    const settings_dial_data *dial =
+        procedure_meta_type_get(&active) == PROC_META_SLIDER ? procedure_dial(&active) : nullptr;
+    if (dial && dial->value_end == 1) return PROC_HOTEND_HEATUP_1;
     return PROC_HOTEND_HEATUP_0;
 }
 
 settings_dial_data *dial_of(procedure_data *procedures, procedure_key key)
 {
-    procedure_data &p = procedures[key];
-    return p.type == PROC_META_SLIDER ? static_cast<settings_dial_data *>(p.meta) : nullptr;
+    const procedure_data &p = procedures[key];
+    return procedure_meta_type_get(&p) == PROC_META_SLIDER ? procedure_dial(&p) : nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <libintl.h>
 
+#include "core/record_watch.h"
 #include "printer/print_data.h"
 #include "ui/layouts.h"
 #include "core/markup.h"
@@ -18,7 +19,7 @@ struct _progress_screen_data {
     Evas_Object *jobname;
     Evas_Object *progressbar;
     const print_data *progress_data;
-    Ecore_Event_Handler *handler;
+    record_watch *handler;
 };
 
 // The job name comes from the printer: shown as written, never as markup.
@@ -28,7 +29,7 @@ void jobname_set(Evas_Object *label, const char *jobname)
     elm_object_text_set(label, jobname && *jobname ? markup_escape_name(jobname).c_str() : " ");
 }
 
-Eina_Bool _widget_progress_update(void *data, int, void *)
+void _widget_progress_update(void *data)
 {
     auto *page = static_cast<_progress_screen_data *>(data);
     const print_data *print = page->progress_data;
@@ -37,13 +38,12 @@ Eina_Bool _widget_progress_update(void *data, int, void *)
     // one; a blank shows the empty line instead.
     elm_object_text_set(page->status, print->status && *print->status ? print->status : " ");
     elm_progressbar_value_set(page->progressbar, print->value);
-    return ECORE_CALLBACK_PASS_ON;
 }
 
 void _widget_progress_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *page = static_cast<_progress_screen_data *>(data);
-    if (page->handler) ecore_event_handler_del(page->handler);
+    record_watch_del(page->handler);
     free(page);
 }
 
@@ -62,7 +62,7 @@ Evas_Object *label_add(Evas_Object *box, const char *text, Elm_Label_Slide_Mode 
 
 Evas_Object *ui_widget_progress(Evas_Object *parent, procedure_data *procedure)
 {
-    auto *print = procedure ? static_cast<const print_data *>(procedure->meta) : nullptr;
+    const print_data *print = procedure_progress(procedure);
     if (!parent || !print) return nullptr;
     auto *page = static_cast<_progress_screen_data *>(calloc(1, sizeof(_progress_screen_data)));
     if (!page) return nullptr;
@@ -94,11 +94,11 @@ Evas_Object *ui_widget_progress(Evas_Object *parent, procedure_data *procedure)
     elm_box_pack_end(box, bar);
     page->progressbar = bar;
 
-    page->handler = ecore_event_handler_add(procedure->poll.event, _widget_progress_update, page);
+    page->handler = record_watch_add(print, _widget_progress_update, page);
 
     Evas_Object *content = orvane_split_screen(parent, box, nullptr);
     if (!content) {
-        if (page->handler) ecore_event_handler_del(page->handler);
+        record_watch_del(page->handler);
         free(page);
         evas_object_del(box);
         return nullptr;
