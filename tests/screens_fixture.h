@@ -10,6 +10,8 @@
 #include <Elementary.h>
 
 #include "screens/buttons.h"
+#include "screens/files/file_browser.h"
+#include "screens/network/network_screens.h"
 #include "screens/main_menu.h"
 #include "app/orvane_data.h"
 #include "harness.h"
@@ -26,6 +28,8 @@ struct ButtonsWired {
     {
         for (button_def *b : all_buttons) orvane_button_cb_data_set(b, static_cast<screen_context *>(state));
         orvane_layouts_return_set(&but_return);
+        file_browser_list_source_register();
+        network_screens_list_source_register();
     }
     ~ButtonsWired()
     {

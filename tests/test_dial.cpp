@@ -131,7 +131,7 @@ TEST_F(DialPage, BuildsSliderEndTextAndButton)
         << text_of(s, "elm.units");
     ASSERT_NE(end_label(), nullptr);
     EXPECT_EQ(text_of(end_label()), " | 38%");
-    EXPECT_EQ(evas_object_data_get(end_label(), "dial_data"), &record);
+    EXPECT_EQ(ui_dial_record(slider()), &record) << "the end label shows the record the page edits";
     EXPECT_NE(find_by_text(page, "Click when done"), nullptr);
     EXPECT_NE(evas_object_data_get(navi, "event_inc"), nullptr);
     EXPECT_NE(evas_object_data_get(navi, "event_dec"), nullptr);
@@ -207,8 +207,7 @@ TEST_F(DialPage, StepPastLimitStillSendsLimit)
     knob(1);
     knob(1);
     EXPECT_EQ(sent_values(), (std::vector<double>{100, 100}));
-    Ecore_Timer *delay = static_cast<Ecore_Timer *>(evas_object_data_get(slider(), "delay"));
-    EXPECT_NE(delay, nullptr);
+    EXPECT_TRUE(ui_dial_resend_pending(slider()));
     run_for(0.3);
     knob(1);   // restarts the delay: no resend 0.5 s after the first steps
     run_for(0.35);
@@ -241,7 +240,7 @@ TEST_F(DialPage, ThreeStepsThenTheLastOnceMore)
     EXPECT_GE(resent - third, 0.45);
     EXPECT_LT(resent - third, 0.9);
     EXPECT_GT(resent - first, 0.65);
-    EXPECT_EQ(evas_object_data_get(slider(), "delay"), nullptr);
+    EXPECT_FALSE(ui_dial_resend_pending(slider()));
     run_for(1.0);
     EXPECT_EQ(g_sent.size(), 4u);
 }
@@ -298,7 +297,7 @@ TEST_F(DialPage, ResendDroppedOnceHandlersAreRemoved)
     run_for(0.8);
     ASSERT_NE(slider(), nullptr);   // the page is still there
     EXPECT_EQ(sent_values(), std::vector<double>{41});
-    EXPECT_EQ(evas_object_data_get(slider(), "delay"), nullptr);
+    EXPECT_FALSE(ui_dial_resend_pending(slider()));
 }
 
 // The end text follows the record twice a second; with no procedure the

@@ -72,6 +72,7 @@ struct NetworkScreens : NetworkFixture {
         // As start-up wires it: RETURN goes back with the application state.
         saved_return = but_return.cb;
         but_return.cb.data = &state;
+        network_screens_list_source_register();
         run_for(0.1);
     }
 

@@ -508,7 +508,7 @@ TEST_F(RestartEnds, PagesBuiltBeforeARegainedBusFollowTheNewConnection)
              fake_printer_emit_start(t.fp, "REMOVE_MATERIAL", "HEATING");
              ASSERT_TRUE(run_until([&] { return procedures[PROC_MATERIAL_UNLOAD].poll.timer != nullptr; }));
          },
-         [](RestartEnds &) { return wizard_heating_view_get().bar; }},
+         [](RestartEnds &t) { return wizard_heating_view_get(t.navi).bar; }},
     };
     start_up();
     for (const page_case &c : cases) {

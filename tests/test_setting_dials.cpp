@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/dial.h"
 #include "ui/knob_handlers.h"
 #include "fake_printer.h"
 #include "harness.h"
@@ -269,7 +270,7 @@ TEST_F(SettingDials, DialRowsOpenTheirPages)
             EXPECT_EQ(ui_stack_page_state_get(top), from);
             ASSERT_NE(slider(), nullptr);
             EXPECT_EQ(text_of(slider()), r.record->label);
-            EXPECT_EQ(evas_object_data_get(end_label(), "dial_data"), r.record);
+            EXPECT_EQ(ui_dial_record(slider()), r.record);
         }
     }
 }

@@ -231,7 +231,7 @@ TEST_F(WizardRoad, HeatingPageShowsStepsAndProgress)
             ASSERT_TRUE(run_until([&] { return asks(c.key) > asked + (r.step ? 1 : 0); }));
             run_for(0.1);
             EXPECT_EQ(top_content(), page);
-            EXPECT_EQ(text_of(wizard_heating_view_get().text), r.text);
+            EXPECT_EQ(text_of(wizard_heating_view_get(navi).text), r.text);
             EXPECT_TRUE(find_by_text(page, r.text));
             if (r.bar < 0) {
                 EXPECT_TRUE(elm_progressbar_pulse_get(bar));
@@ -253,7 +253,7 @@ TEST_F(WizardRoad, HeatingPageShowsStepsAndProgress)
             EXPECT_NE(find_by_text(top_content(), c.last_text), nullptr);
         }
         EXPECT_EQ(procedure.poll.timer, nullptr) << "no polling left";
-        EXPECT_FALSE(wizard_heating_view_get().polling);
+        EXPECT_FALSE(wizard_heating_view_get(navi).polling);
         int asked = asks(c.key);
         run_for(1.1);
         EXPECT_EQ(asks(c.key), asked) << "nothing asked once the procedure ended or its page went";
@@ -263,7 +263,7 @@ TEST_F(WizardRoad, HeatingPageShowsStepsAndProgress)
             ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
         }
         run_for(0.6);
-        EXPECT_EQ(wizard_heating_view_get().content, nullptr) << "the page's record went with it";
+        EXPECT_EQ(wizard_heating_view_get(navi).content, nullptr) << "the page's record went with it";
         procedure.status = PROC_READY;
     }
 }

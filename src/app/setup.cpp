@@ -82,6 +82,8 @@ void wiring(orvane_data *state)
     for (button_def *b : all_buttons)
         if (b) orvane_button_cb_data_set(b, static_cast<screen_context *>(state));
     orvane_layouts_return_set(&but_return);
+    file_browser_list_source_register();
+    network_screens_list_source_register();
     for (procedure_key key : progress_bindings)
         procedure_meta_set(&state->procedures[key], &progressbars[key]);
     for (const binding &b : bindings)

@@ -25,8 +25,8 @@ void _cb_error_ignore(void *data, Evas_Object *, void *)
     ui_stack_pop(static_cast<Evas_Object *>(data));
 }
 
-// One shown error page: the code it shows and its label. Freed with the
-// page; the list holds every page still on the stack.
+// One shown error page: the code it shows and its label. Hung on the page
+// and freed with it.
 struct error_page {
     unsigned code;
     Evas_Object *navi;
@@ -35,37 +35,38 @@ struct error_page {
     std::string note;   // the count of older pages dropped, if any, as shown
 };
 
-// True while box is the content of one of navi's items: a page popped a
-// moment ago still slides out, but is no longer shown to be updated.
-bool _on_stack(Evas_Object *navi, const Evas_Object *box)
-{
-    Eina_List *items = elm_naviframe_items_get(navi);
-    bool found = false;
-    Eina_List *node;
-    void *data;
-    EINA_LIST_FOREACH(items, node, data)
-        if (elm_object_item_content_get(static_cast<Elm_Object_Item *>(data)) == box) found = true;
-    eina_list_free(items);
-    return found;
-}
-Eina_List *_pages;
+constexpr const char *PAGE_KEY = "error_page";
 
 void _cb_error_page_del(void *data, Evas *, Evas_Object *, void *)
 {
-    auto *page = static_cast<error_page *>(data);
-    _pages = eina_list_remove(_pages, page);
-    delete page;
+    delete static_cast<error_page *>(data);
 }
 
+// The error page an item shows, or null.
+error_page *_record_of(Elm_Object_Item *item)
+{
+    Evas_Object *content = item ? elm_object_item_content_get(item) : nullptr;
+    return content ? static_cast<error_page *>(evas_object_data_get(content, PAGE_KEY)) : nullptr;
+}
+
+// The page of navi's stack that shows code, or null. Only the items count:
+// a page popped a moment ago still slides out, but is no longer shown to be
+// updated.
 error_page *_page_of(Evas_Object *navi, unsigned code)
 {
+    Eina_List *items = elm_naviframe_items_get(navi);
+    error_page *found = nullptr;
     Eina_List *node;
     void *data;
-    EINA_LIST_FOREACH(_pages, node, data) {
-        auto *page = static_cast<error_page *>(data);
-        if (page->navi == navi && page->code == code && _on_stack(navi, page->box)) return page;
+    EINA_LIST_FOREACH(items, node, data) {
+        error_page *page = _record_of(static_cast<Elm_Object_Item *>(data));
+        if (page && page->code == code) {
+            found = page;
+            break;
+        }
     }
-    return nullptr;
+    eina_list_free(items);
+    return found;
 }
 
 // Cuts markup to max bytes without splitting a UTF-8 sequence or an entity
@@ -113,10 +114,8 @@ void error_pages_bound(Evas_Object *navi)
     if (count == 0) dropped_set(navi, 0);
     if (count < ERROR_PAGES_MAX || !oldest) return;
     dropped_set(navi, dropped_get(navi) + 1);
-    Evas_Object *page = elm_object_item_content_get(oldest);
-    auto code = reinterpret_cast<uintptr_t>(page ? evas_object_data_get(page, "error_code") : nullptr);
-    WRN("%u error pages open: dropping the oldest (printer error %u)", count,
-        static_cast<unsigned>(code));
+    const error_page *page = _record_of(oldest);
+    WRN("%u error pages open: dropping the oldest (printer error %u)", count, page ? page->code : 0u);
     elm_object_item_del(oldest);
 }
 
@@ -181,7 +180,6 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
     Evas_Object *box = elm_box_add(orvane->navi);
     evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    evas_object_data_set(box, "error_code", reinterpret_cast<void *>(static_cast<uintptr_t>(error_code)));
     evas_object_show(box);
     // The text wraps over the page's lines; what does not fit scrolls with
     // the knob, so no text widens or lengthens the window.
@@ -202,7 +200,7 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
         return;
     }
     auto *page = new error_page{error_code, orvane->navi, box, label, note};
-    _pages = eina_list_append(_pages, page);
+    evas_object_data_set(box, PAGE_KEY, page);
     evas_object_event_callback_add(box, EVAS_CALLBACK_DEL, _cb_error_page_del, page);
 }
 

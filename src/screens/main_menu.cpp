@@ -1,6 +1,7 @@
 #include "screens/main_menu.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "screens/buttons.h"
 #include "screens/files/file_browser.h"
@@ -10,22 +11,6 @@
 #include "screens/material_wizards.h"
 
 namespace orvane {
-
-namespace {
-
-// Every screen of the button tree: its debug line, then three buttons
-// pushed as an ordinary page.
-void _tripple_open(void *data, const char *debug, button_def *left, button_def *right,
-                   button_def *bottom)
-{
-    auto *state = static_cast<screen_context *>(data);
-    if (debug) printf("%s\n", debug);
-    if (!state) return;
-    ui_stack_push(state->navi, orvane_tripple_button_menu(state->navi, left, right, bottom),
-                  PAGE_NORMAL);
-}
-
-}  // namespace
 
 Evas_Object *orvane_main_menu(Evas_Object *window, screen_context *state)
 {
@@ -57,72 +42,65 @@ void _cb_button_main_print(void *data, Evas_Object *, void *)
     ui_stack_push(state->navi, storage_choice_add(state), PAGE_NORMAL);
 }
 
-void _but_main_system_cb(void *data, Evas_Object *, void *)
+namespace {
+
+// A screen of the button tree: its debug line (none: nothing printed) and
+// its three buttons.
+struct tripple_def {
+    const char *line;
+    button_def *left;
+    button_def *right;
+    button_def *bottom;
+};
+
+// Indexed by tripple_screen.
+constexpr tripple_def tripple_screens[] = {
+    {"Button system pressed", &but_system_settings, &but_system_maintenance, &but_return},
+    {"Button matts pressed", &but_mathot_material, &but_mathot_hotend, &but_return},
+    {"Button mathot hotend pressed", &but_hotend_change, &but_hotend_settings, &but_return},
+    {"Button mathot material pressed", &but_material_change, &but_material_settings, &but_return},
+    {"But hotend change", &but_change_hotend_1, &but_change_hotend_2, &but_return},
+    {"But hotend settings", &but_settings_hotend_1, &but_settings_hotend_2, &but_return},
+    {"But material change", &but_change_material_1, &but_change_material_2, &but_return},
+    {"But material settings", &but_settings_material_1, &but_settings_material_2, &but_return},
+    {"Button hotend change 1 pressed", &but_return, &but_return, &but_return},
+    {nullptr, &but_return, &but_return, &but_return},
+    {"Button matts change 1 pressed", &but_return, &but_return, &but_return},
+    {"Button matts change 2 pressed", &but_return, &but_return, &but_return},
+};
+static_assert(std::size(tripple_screens) == TRIPPLE_COUNT, "one definition per screen");
+
+}  // namespace
+
+void tripple_open(void *data, tripple_screen screen)
 {
-    _tripple_open(data, "Button system pressed", &but_system_settings, &but_system_maintenance,
-                  &but_return);
+    if (screen >= TRIPPLE_COUNT) return;
+    const tripple_def &def = tripple_screens[screen];
+    if (def.line) printf("%s\n", def.line);
+    auto *state = static_cast<screen_context *>(data);
+    if (!state) return;
+    ui_stack_push(state->navi, orvane_tripple_button_menu(state->navi, def.left, def.right, def.bottom),
+                  PAGE_NORMAL);
 }
 
-void _but_main_mathot_cb(void *data, Evas_Object *, void *)
+template <tripple_screen screen>
+void tripple_cb(void *data, Evas_Object *, void *)
 {
-    _tripple_open(data, "Button matts pressed", &but_mathot_material, &but_mathot_hotend,
-                  &but_return);
+    tripple_open(data, screen);
 }
 
-void _but_mathot_hotend_cb(void *data, Evas_Object *, void *)
-{
-    _tripple_open(data, "Button mathot hotend pressed", &but_hotend_change, &but_hotend_settings,
-                  &but_return);
-}
-
-void _but_hotend_change_cb(void *data, Evas_Object *, void *)
-{
-    _tripple_open(data, "But hotend change", &but_change_hotend_1, &but_change_hotend_2,
-                  &but_return);
-}
-
-void _but_hotend_settings_cb(void *data, Evas_Object *, void *)
-{
-    _tripple_open(data, "But hotend settings", &but_settings_hotend_1, &but_settings_hotend_2,
-                  &but_return);
-}
-
-void _but_mathot_material_cb(void *data, Evas_Object *, void *)
-{
-    _tripple_open(data, "Button mathot material pressed", &but_material_change,
-                  &but_material_settings, &but_return);
-}
-
-void _but_material_change_cb(void *data, Evas_Object *, void *)
-{
-    _tripple_open(data, "But material change", &but_change_material_1, &but_change_material_2,
-                  &but_return);
-}
-
-void _but_material_settings_cb(void *data, Evas_Object *, void *)
-{
-    _tripple_open(data, "But material settings", &but_settings_material_1,
-                  &but_settings_material_2, &but_return);
-}
-
-void _but_change_hotend_1_cb(void *data, Evas_Object *, void *)
-{
-    _tripple_open(data, "Button hotend change 1 pressed", &but_return, &but_return, &but_return);
-}
-
-void _but_change_hotend_2_cb(void *data, Evas_Object *, void *)
-{
-    _tripple_open(data, nullptr, &but_return, &but_return, &but_return);
-}
-
-void _but_change_material_1_cb(void *data, Evas_Object *, void *)
-{
-    _tripple_open(data, "Button matts change 1 pressed", &but_return, &but_return, &but_return);
-}
-
-void _but_change_material_2_cb(void *data, Evas_Object *, void *)
-{
-    _tripple_open(data, "Button matts change 2 pressed", &but_return, &but_return, &but_return);
-}
+// The button callbacks the button definitions name.
+template void tripple_cb<TRIPPLE_MAIN_SYSTEM>(void *, Evas_Object *, void *);
+template void tripple_cb<TRIPPLE_MAIN_MATHOT>(void *, Evas_Object *, void *);
+template void tripple_cb<TRIPPLE_MATHOT_HOTEND>(void *, Evas_Object *, void *);
+template void tripple_cb<TRIPPLE_MATHOT_MATERIAL>(void *, Evas_Object *, void *);
+template void tripple_cb<TRIPPLE_HOTEND_CHANGE>(void *, Evas_Object *, void *);
+template void tripple_cb<TRIPPLE_HOTEND_SETTINGS>(void *, Evas_Object *, void *);
+template void tripple_cb<TRIPPLE_MATERIAL_CHANGE>(void *, Evas_Object *, void *);
+template void tripple_cb<TRIPPLE_MATERIAL_SETTINGS>(void *, Evas_Object *, void *);
+template void tripple_cb<TRIPPLE_CHANGE_HOTEND_1>(void *, Evas_Object *, void *);
+template void tripple_cb<TRIPPLE_CHANGE_HOTEND_2>(void *, Evas_Object *, void *);
+template void tripple_cb<TRIPPLE_CHANGE_MATERIAL_1>(void *, Evas_Object *, void *);
+template void tripple_cb<TRIPPLE_CHANGE_MATERIAL_2>(void *, Evas_Object *, void *);
 
 }  // namespace orvane

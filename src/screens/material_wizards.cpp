@@ -125,9 +125,9 @@ void ui_init()
     wizard_init_all();
 }
 
-void material_wizard_step(procedure_data *procedure)
+void material_wizard_step(Evas_Object *navi, procedure_data *procedure)
 {
-    wizard_heating_step(procedure);
+    wizard_heating_step(navi, procedure);
 }
 
 namespace {
@@ -176,14 +176,14 @@ Elm_Object_Item *_top_wizard_item(Evas_Object *navi)
 
 }  // namespace
 
-void material_wizard_error()
+void material_wizard_error(Evas_Object *navi)
 {
-    wizard_heating_error();
+    wizard_heating_error(navi);
 }
 
-void material_wizard_printer_gone(const char *text)
+void material_wizard_printer_gone(Evas_Object *navi, const char *text)
 {
-    wizard_heating_printer_gone(text);
+    wizard_heating_printer_gone(navi, text);
 }
 
 void material_wizard_start_refused(Evas_Object *navi, procedure_key key, const char *reason)
@@ -212,7 +212,7 @@ void material_wizard_start_refused(Evas_Object *navi, procedure_key key, const c
 
 void material_wizard_finished(Evas_Object *navi, procedure_key key, bool ended_well)
 {
-    bool done = key > PROC_NONE && key < PROC_LAST && wizard_heating_finished(&procedures[key]);
+    bool done = key > PROC_NONE && key < PROC_LAST && wizard_heating_finished(navi, &procedures[key]);
     if (!navi) return;
     Elm_Object_Item *item = _top_wizard_item(navi);
     if (!item) return;

@@ -13,9 +13,9 @@ void wizard_init_all();
 // The one-time start-up hook of the screens: counts the built-in wizards.
 void ui_init();
 
-// The procedure of a material wizard entered a step: its heating page, if
-// one follows it, shows the step and its progress.
-void material_wizard_step(procedure_data *procedure);
+// The procedure of a material wizard entered a step: its heating page on
+// navi, if one follows it, shows the step and its progress.
+void material_wizard_step(Evas_Object *navi, procedure_data *procedure);
 
 // The procedure of a material wizard finished: a wizard waiting on its
 // heating page for it moves on to its last page. That page says the
@@ -25,8 +25,9 @@ void material_wizard_finished(Evas_Object *navi, procedure_key key, bool ended_w
 // The printer refused to start the wizard's procedure: a page says so, and
 // its OK leads back to the wizard's first page.
 void material_wizard_start_refused(Evas_Object *navi, procedure_key key, const char *reason);
-// The printer raised an error / went away while a heating page follows.
-void material_wizard_error();
-void material_wizard_printer_gone(const char *text);
+// The printer raised an error / went away while a heating page on navi
+// follows.
+void material_wizard_error(Evas_Object *navi);
+void material_wizard_printer_gone(Evas_Object *navi, const char *text);
 
 }  // namespace orvane

@@ -2,13 +2,11 @@
 
 #include <libintl.h>
 
+#include <array>
 #include <cstdio>
 
 #include "core/log.h"
-#include "screens/network/network_screens.h"
-#include "screens/files/file_browser.h"
 #include "ui/item_list.h"
-#include "ui/ui_stack.h"
 
 // Marks a text for the catalogue; the footer translates it.
 #define N_(text) text
@@ -20,6 +18,15 @@ namespace {
 // The footer's phase: one flag for every row of every screen, for the whole
 // run; it is not reset when a row takes the focus.
 Eina_Bool toggle = EINA_FALSE;
+
+// The sources of the list kinds, by kind; a table's rows are the builder's own.
+std::array<menu_list_source, 3> _sources{};
+
+const menu_list_source *_source_of(list_type type)
+{
+    if (type == LIST_MENU || static_cast<size_t>(type) >= _sources.size()) return nullptr;
+    return &_sources[type];
+}
 
 void _footer_text_set(menu_entry_def *row, const char *text)
 {
@@ -145,8 +152,12 @@ Evas_Object *menu_item_list(screen_context *state, Evas_Object *parent, menu_def
 Evas_Object *menu_widget_list(screen_context *state, Evas_Object *parent, menu_def *menu)
 {
     if (!state || !parent || !menu) return nullptr;
-    // File pages are a page of their own kind, built by the file browser.
-    if (menu->type == LIST_FILE) return menu_widget_filelist(state, parent, menu);
+    const menu_list_source *source = _source_of(menu->type);
+    if (source && source->page) return source->page(state, parent, menu);
+    if (source && !source->rows) {
+        ERR("No source for list kind %d", static_cast<int>(menu->type));
+        return nullptr;
+    }
 
     Evas_Object *box = elm_box_add(parent);
 
@@ -163,9 +174,9 @@ Evas_Object *menu_widget_list(screen_context *state, Evas_Object *parent, menu_d
     evas_object_show(title);
     elm_box_pack_start(box, title);
 
-    // The Wi-Fi list may hold any number of networks: it is a list of its
-    // own kind, whose rows are those on screen.
-    Evas_Object *list = menu->type == LIST_WIFI ? network_wifi_list_add(state, box) : menu_item_list(state, box, menu);
+    // A list of another kind (the Wi-Fi networks, any number of them)
+    // builds its own rows.
+    Evas_Object *list = source ? source->rows(state, box, menu) : menu_item_list(state, box, menu);
     if (!list) {
         state->footer = nullptr;
         evas_object_del(box);
@@ -188,11 +199,10 @@ Evas_Object *menu_widget_list(screen_context *state, Evas_Object *parent, menu_d
     return box;
 }
 
-void _cb_content_prev_set(void *data, Evas_Object *, void *)
+void menu_list_source_set(list_type type, menu_list_source source)
 {
-    auto *state = static_cast<screen_context *>(data);
-    if (!state) return;
-    ui_stack_pop(state->navi);
+    if (type == LIST_MENU || static_cast<size_t>(type) >= _sources.size()) return;
+    _sources[type] = source;
 }
 
 }  // namespace orvane

@@ -10,6 +10,7 @@
 #include "printer/print_data.h"
 #include "printer/printer_data.h"
 #include "printer/procedures.h"
+#include "ui/ui_stack.h"
 
 namespace orvane {
 
@@ -21,5 +22,14 @@ struct screen_context {
     Eina_List *mounts;          // mount_data records, newest last (kept by mount tracking)
     procedure_data *procedures;
 };
+
+// A button or row callback (data: the screen context) that goes back to the
+// page below, as the stack's pop does.
+inline void _cb_content_prev_set(void *data, Evas_Object *, void *)
+{
+    auto *state = static_cast<screen_context *>(data);
+    if (!state) return;
+    ui_stack_pop(state->navi);
+}
 
 }  // namespace orvane

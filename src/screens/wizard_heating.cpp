@@ -14,6 +14,7 @@ namespace {
 
 // One per heating page; released with the page.
 struct heating_page {
+    Evas_Object *navi;
     Evas_Object *content;
     Evas_Object *text;
     Evas_Object *bar;
@@ -26,8 +27,14 @@ struct heating_page {
     bool error;                    // the printer raised an error meanwhile
 };
 
-// The page that follows its procedure, while it exists.
-heating_page *_page;
+// The page of navi that follows its procedure, while it exists, hangs on
+// the naviframe under this key.
+constexpr const char *FOLLOWING_KEY = "wizard_heating_page";
+
+heating_page *_following(const Evas_Object *navi)
+{
+    return navi ? static_cast<heating_page *>(evas_object_data_get(navi, FOLLOWING_KEY)) : nullptr;
+}
 
 // The procedure's progress record, or null when none is bound.
 print_data *_record(const heating_page *page)
@@ -70,13 +77,17 @@ void _polling_stop(heating_page *page)
     page->polling = false;
 }
 
+// The page stops following: the newer one, or none, does.
+void _unfollow(heating_page *page)
+{
+    _polling_stop(page);
+    if (_following(page->navi) == page) evas_object_data_del(page->navi, FOLLOWING_KEY);
+}
+
 void _heating_page_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *page = static_cast<heating_page *>(data);
-    if (page == _page) {
-        _polling_stop(page);
-        _page = nullptr;
-    }
+    if (_following(page->navi) == page) _unfollow(page);
     record_watch_del(page->handler);
     delete page;
 }
@@ -93,25 +104,22 @@ const char *_step_text(const heating_page *page, enum steps step)
 void wizard_heating_follow(const wizard_page_parts *parts, procedure_data *procedure,
                            std::span<const heating_step_text> texts)
 {
-    if (!parts || !parts->content || !procedure) return;
-    if (_page) {
-        // The older page is left standing as it is; only the newest asks.
-        _polling_stop(_page);
-        _page = nullptr;
-    }
-    auto *page = new heating_page{parts->content, parts->text, parts->progress, procedure, texts,
+    if (!parts || !parts->navi || !parts->content || !procedure) return;
+    // The older page is left standing as it is; only the newest asks.
+    if (heating_page *older = _following(parts->navi)) _unfollow(older);
+    auto *page = new heating_page{parts->navi, parts->content, parts->text, parts->progress, procedure, texts,
                                   nullptr, nullptr, true, false, false};
     // Whatever the record holds is of an earlier run: nothing is known of
     // this one until the printer reports it.
     if (print_data *record = _record(page)) record->value = -1.0;
     page->handler = record_watch_add(_record(page), _heating_update, page);
     evas_object_event_callback_add(parts->content, EVAS_CALLBACK_DEL, _heating_page_del, page);
-    _page = page;
+    evas_object_data_set(parts->navi, FOLLOWING_KEY, page);
 }
 
-void wizard_heating_step(procedure_data *procedure)
+void wizard_heating_step(Evas_Object *navi, procedure_data *procedure)
 {
-    heating_page *page = _page;
+    heating_page *page = _following(navi);
     if (!page || !procedure || page->procedure != procedure || !procedure->step_active) return;
     const procedure_step *step = procedure->step_active;
     if (step != page->shown) {
@@ -130,31 +138,34 @@ void wizard_heating_step(procedure_data *procedure)
     }
 }
 
-bool wizard_heating_finished(procedure_data *procedure)
+bool wizard_heating_finished(Evas_Object *navi, procedure_data *procedure)
 {
-    if (!_page || _page->procedure != procedure) return false;
-    _polling_stop(_page);
-    return !_page->error && procedure_step_is_last(procedure, _page->shown);
+    heating_page *page = _following(navi);
+    if (!page || page->procedure != procedure) return false;
+    _polling_stop(page);
+    return !page->error && procedure_step_is_last(procedure, page->shown);
 }
 
-void wizard_heating_error()
+void wizard_heating_error(Evas_Object *navi)
 {
-    if (_page) _page->error = true;
+    if (heating_page *page = _following(navi)) page->error = true;
 }
 
-void wizard_heating_printer_gone(const char *text)
+void wizard_heating_printer_gone(Evas_Object *navi, const char *text)
 {
-    if (!_page) return;
-    _polling_stop(_page);
+    heating_page *page = _following(navi);
+    if (!page) return;
+    _polling_stop(page);
     // The step is told again once a service that came back reports it.
-    _page->shown = nullptr;
-    if (_page->text && text) elm_object_text_set(_page->text, text);
+    page->shown = nullptr;
+    if (page->text && text) elm_object_text_set(page->text, text);
 }
 
-wizard_heating_view wizard_heating_view_get()
+wizard_heating_view wizard_heating_view_get(const Evas_Object *navi)
 {
-    if (!_page) return {};
-    return {_page->content, _page->text, _page->bar, _page->procedure, _page->polling};
+    const heating_page *page = _following(navi);
+    if (!page) return {};
+    return {page->content, page->text, page->bar, page->procedure, page->polling};
 }
 
 }  // namespace orvane

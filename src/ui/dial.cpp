@@ -68,16 +68,18 @@ std::string dial_end_text(const settings_dial_data *dial_data)
 
 namespace {
 
-// One open dial page, freed with its slider. A dial that asks the
-// printer for its values waits for the first answer before it follows the
-// knob: until then the slider stands at a value the printer may no longer
-// hold.
+// One open dial page: everything the page holds, hung on its slider and
+// freed with it. A dial that asks the printer for its values waits for the
+// first answer before it follows the knob: until then the slider stands at
+// a value the printer may no longer hold.
 struct dial_page {
     settings_dial_data *dial;
     Evas_Object *slider;
     bool waiting;
     unsigned answers;      // the record's count when the page opened
     Ecore_Timer *wait;     // looks for the first answer
+    Ecore_Timer *delay = nullptr;   // the resend after the last knob step
+    knob_accel accel{};             // the detent times of the turn
     Evas_Object *end = nullptr;
     Evas_Object *legend = nullptr;   // names the figures, or why there are none
     Evas_Object *trace = nullptr;    // heating dials only
@@ -90,9 +92,11 @@ struct dial_page {
     unsigned currents = 0;    // the record's count at the last sample
 };
 
+constexpr const char *PAGE_KEY = "dial_page";
+
 dial_page *_page_of(const Evas_Object *slider)
 {
-    return static_cast<dial_page *>(evas_object_data_get(slider, "dial_page"));
+    return slider ? static_cast<dial_page *>(evas_object_data_get(slider, PAGE_KEY)) : nullptr;
 }
 
 char *_dial_units_format(double value, void *data)
@@ -164,9 +168,9 @@ void _dial_units_end_object_text_set(Evas_Object *end, const settings_dial_data 
 // The slider's "changed": store the value and send it.
 void _dial_send_update(void *data, Evas_Object *obj, void *)
 {
-    auto *dial_data = static_cast<settings_dial_data *>(data);
-    dial_page *page = _page_of(obj);
-    if (page && page->waiting) return;
+    auto *page = static_cast<dial_page *>(data);
+    if (page->waiting) return;
+    settings_dial_data *dial_data = page->dial;
     double value = elm_slider_value_get(obj);
     if (!_usable_target(dial_data, &value)) return;
     dial_data->value = value;
@@ -175,37 +179,36 @@ void _dial_send_update(void *data, Evas_Object *obj, void *)
 
 Eina_Bool _dial_change_delay(void *data)
 {
-    auto *slider = static_cast<Evas_Object *>(data);
-    evas_object_data_del(slider, "delay");
+    auto *page = static_cast<dial_page *>(data);
+    page->delay = nullptr;
     // A page that has been left keeps its widgets until the naviframe's
     // transition ends: it sends nothing more.
-    if (ui_knob_handlers_active(slider)) evas_object_smart_callback_call(slider, "changed", nullptr);
+    if (ui_knob_handlers_active(page->slider)) evas_object_smart_callback_call(page->slider, "changed", nullptr);
     return ECORE_CALLBACK_CANCEL;
 }
 
 // The change of one detent: a step, or more while the knob turns fast
 // (the turn's detent times hang on the slider; a detent is timed when it
 // was turned, not when it is handled).
-double _dial_detent_change(Evas_Object *slider, int direction)
+double _dial_detent_change(dial_page *page, int direction)
 {
-    double step = elm_slider_step_get(slider);
-    auto *accel = static_cast<knob_accel *>(evas_object_data_get(slider, "knob_accel"));
-    if (!accel) return step;
+    double step = elm_slider_step_get(page->slider);
     double min = 0, max = 0;
-    elm_slider_min_max_get(slider, &min, &max);
-    return knob_accel_change(step, min, max, knob_accel_detent(accel, input_detent_time(), direction));
+    elm_slider_min_max_get(page->slider, &min, &max);
+    return knob_accel_change(step, min, max, knob_accel_detent(&page->accel, input_detent_time(), direction));
 }
 
 Eina_Bool _dial_change(void *data, int type, void *)
 {
-    auto *slider = static_cast<Evas_Object *>(data);
+    auto *page = static_cast<dial_page *>(data);
+    Evas_Object *slider = page->slider;
     // Not yet at the printer's value: the knob waits too.
-    if (dial_page *page = _page_of(slider); page && page->waiting) return ECORE_CALLBACK_PASS_ON;
+    if (page->waiting) return ECORE_CALLBACK_PASS_ON;
     double value = elm_slider_value_get(slider);
     if (type == INPUT_MOUSE_WHEEL_UP)
-        value -= _dial_detent_change(slider, -1);
+        value -= _dial_detent_change(page, -1);
     else if (type == INPUT_MOUSE_WHEEL_DOWN)
-        value += _dial_detent_change(slider, 1);
+        value += _dial_detent_change(page, 1);
     else
         return ECORE_CALLBACK_PASS_ON;
     double min = 0, max = 0;
@@ -214,28 +217,25 @@ Eina_Bool _dial_change(void *data, int type, void *)
     // The request leaves first, then the slider shows the value: moving it
     // lays out its knob and value text, which the printer need not wait for.
     // (The resend emits "changed", which reads the slider.)
-    auto *dial_data = static_cast<settings_dial_data *>(evas_object_data_get(slider, "dial_record"));
-    if (dial_data && _usable_target(dial_data, &value)) {
+    settings_dial_data *dial_data = page->dial;
+    if (_usable_target(dial_data, &value)) {
         dial_data->value = value;
         if (dial_data->method_set) dial_data->method_set(dial_data->proc_key);
     }
     elm_slider_value_set(slider, value);
 
-    if (auto *delay = static_cast<Ecore_Timer *>(evas_object_data_del(slider, "delay")))
-        ecore_timer_del(delay);
-    evas_object_data_set(slider, "delay", ecore_timer_add(DIAL_DELAY, _dial_change_delay, slider));
+    if (page->delay) ecore_timer_del(page->delay);
+    page->delay = ecore_timer_add(DIAL_DELAY, _dial_change_delay, page);
     return ECORE_CALLBACK_PASS_ON;
 }
 
 // A pending resend, the page's timers and handler and its record end with
 // the slider (before the widgets in it).
-void _cb_slider_del(void *, Evas *, Evas_Object *obj, void *)
+void _cb_slider_del(void *data, Evas *, Evas_Object *obj, void *)
 {
-    if (auto *delay = static_cast<Ecore_Timer *>(evas_object_data_del(obj, "delay")))
-        ecore_timer_del(delay);
-    delete static_cast<knob_accel *>(evas_object_data_del(obj, "knob_accel"));
-    auto *page = static_cast<dial_page *>(evas_object_data_del(obj, "dial_page"));
-    if (!page) return;
+    auto *page = static_cast<dial_page *>(data);
+    evas_object_data_del(obj, PAGE_KEY);
+    if (page->delay) ecore_timer_del(page->delay);
     if (page->wait) ecore_timer_del(page->wait);
     if (page->refresh) ecore_timer_del(page->refresh);
     record_watch_del(page->answered);
@@ -320,7 +320,8 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
 
     Evas_Object *slider = elm_slider_add(parent);
     auto *page = new dial_page{dial_data, slider, false, dial_data->answers, nullptr};
-    evas_object_data_set(slider, "dial_page", page);
+    evas_object_data_set(slider, PAGE_KEY, page);
+    evas_object_event_callback_add(slider, EVAS_CALLBACK_DEL, _cb_slider_del, page);
     // A dial of a printer setting asks for its values at once and waits for
     // the answer; the others start from the record.
     if (dial_data->proc_key != PROC_NONE && dial_data->method_get) {
@@ -338,16 +339,12 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
     elm_slider_value_set(slider, start);
     evas_object_size_hint_weight_set(slider, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(slider, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    evas_object_smart_callback_add(slider, "changed", _dial_send_update, dial_data);
-    evas_object_data_set(slider, "dial_record", dial_data);
-    evas_object_data_set(slider, "knob_accel", new knob_accel{});
-    evas_object_event_callback_add(slider, EVAS_CALLBACK_DEL, _cb_slider_del, nullptr);
-    ui_knob_handlers_set(parent, slider, _dial_change, slider);
+    evas_object_smart_callback_add(slider, "changed", _dial_send_update, page);
+    ui_knob_handlers_set(parent, slider, _dial_change, page);
     evas_object_show(slider);
 
     Evas_Object *end = elm_label_add(slider);
     page->end = end;
-    evas_object_data_set(end, "dial_data", dial_data);
     _dial_units_end_object_text_set(end, dial_data);
     elm_object_part_content_set(slider, "end", end);
     evas_object_show(end);
@@ -395,14 +392,25 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
     page->tick_failures = dial_data->failures;
     page->currents = dial_data->currents;
     page->refresh = ecore_timer_add(DIAL_REFRESH, _timer_dial_units_update, page);
-    Evas_Object *content = ui_knob_page(parent, navi, slider);
-    evas_object_data_set(content, "dial_page", page);
-    return content;
+    return ui_knob_page(parent, navi, slider);
 }
 
 void ui_dial_refresh(Evas_Object *page)
 {
-    if (auto *p = static_cast<dial_page *>(evas_object_data_get(page, "dial_page"))) _dial_refresh(p);
+    // The slider stands in the knob page's top cell.
+    if (dial_page *p = page ? _page_of(elm_table_child_get(page, 0, 0)) : nullptr) _dial_refresh(p);
+}
+
+const settings_dial_data *ui_dial_record(const Evas_Object *slider)
+{
+    const dial_page *page = _page_of(slider);
+    return page ? page->dial : nullptr;
+}
+
+bool ui_dial_resend_pending(const Evas_Object *slider)
+{
+    const dial_page *page = _page_of(slider);
+    return page && page->delay;
 }
 
 Evas_Object *ui_knob_page(Evas_Object *parent, Evas_Object *navi, Evas_Object *top)

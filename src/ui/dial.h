@@ -20,6 +20,11 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
 // since the last one. (The benchmark times it.)
 void ui_dial_refresh(Evas_Object *page);
 
+// The record a dial page's slider edits, and whether a resend of its value
+// is pending (null, false: not a dial's slider); for tests.
+const settings_dial_data *ui_dial_record(const Evas_Object *slider);
+bool ui_dial_resend_pending(const Evas_Object *slider);
+
 // The slider's value text and the end text of a record, whole (never cut).
 std::string dial_value_text(const settings_dial_data *dial_data, double value);
 std::string dial_end_text(const settings_dial_data *dial_data);

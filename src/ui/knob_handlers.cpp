@@ -1,7 +1,6 @@
 #include "ui/knob_handlers.h"
 
 #include "ui/ui_input.h"
-#include "ui/ui_stack.h"
 
 namespace orvane {
 
@@ -21,6 +20,15 @@ struct knob_handlers {
 
 // Every page record still alive.
 Eina_List *_records;
+
+// Deletes a handler stored on navi under key by hand (no page record).
+void _event_handler_from_navi_del(Evas_Object *navi, const char *key)
+{
+    auto *handler = static_cast<Ecore_Event_Handler *>(evas_object_data_get(navi, key));
+    if (!handler) return;
+    evas_object_data_del(navi, key);
+    ecore_event_handler_del(handler);
+}
 
 // Whether owner lies in content.
 bool _within(const Evas_Object *owner, const Evas_Object *content)

@@ -55,14 +55,6 @@ Elm_Object_Item *ui_stack_insert_under_top(Evas_Object *navi, Evas_Object *conte
     return item;
 }
 
-void _event_handler_from_navi_del(Evas_Object *navi, const char *str)
-{
-    auto *handler = static_cast<Ecore_Event_Handler *>(evas_object_data_get(navi, str));
-    if (!handler) return;
-    evas_object_data_del(navi, str);
-    ecore_event_handler_del(handler);
-}
-
 bool ui_stack_pop(Evas_Object *navi)
 {
     if (!navi) {

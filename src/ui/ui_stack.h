@@ -30,7 +30,6 @@ Elm_Object_Item *ui_stack_insert_under_top(Evas_Object *navi, Evas_Object *conte
 bool ui_stack_pop(Evas_Object *navi);
 void ui_stack_pop_cb(void *data, Evas_Object *eo, void *event_info);
 void ui_stack_page_invalidate(Evas_Object *navi, enum navi_page_state page_state);
-void _event_handler_from_navi_del(Evas_Object *navi, const char *str);
 
 // The kind of a page about to be opened from navi's top page, for a page
 // whose own kind is page_state: a page opened from a print's page (TUNE

@@ -13,6 +13,20 @@ namespace {
 
 int records_alive = 0;
 
+// Which wizard page a content is, for whoever moves the wizard on; hung on
+// the content and freed with it.
+struct wizard_page_record {
+    wizard_data *wizard;
+    uint_fast8_t page;
+};
+
+constexpr const char *PAGE_KEY = "wizard_page";
+
+void _wizard_page_del(void *data, Evas *, Evas_Object *, void *)
+{
+    delete static_cast<wizard_page_record *>(data);
+}
+
 Evas_Object *_title_label_add(Evas_Object *parent, const char *text)
 {
     Evas_Object *label = elm_label_add(parent);
@@ -104,7 +118,6 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
         evas_object_size_hint_align_set(progress, EVAS_HINT_FILL, EVAS_HINT_FILL);
         evas_object_show(progress);
         elm_box_pack_end(top, progress);
-        evas_object_data_set(progress, "handler", nullptr);
     }
 
     if (screen->func) screen->func(screen->nr);
@@ -121,11 +134,11 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
 
     Evas_Object *content = orvane_split_screen(navi, top, bottom);
     if (content) {
-        // Which wizard page this is, for whoever moves the wizard on.
-        evas_object_data_set(content, "wizard", wizard);
-        evas_object_data_set(content, "wizard_page", reinterpret_cast<void *>(static_cast<intptr_t>(page) + 1));
+        auto *record = new wizard_page_record{wizard, page};
+        evas_object_data_set(content, PAGE_KEY, record);
+        evas_object_event_callback_add(content, EVAS_CALLBACK_DEL, _wizard_page_del, record);
         if (screen->built) {
-            const wizard_page_parts parts{content, text, progress, wizard, page};
+            const wizard_page_parts parts{navi, content, text, progress, wizard, page};
             screen->built(&parts);
         }
     }
@@ -135,11 +148,10 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
 bool wizard_page_get(const Evas_Object *content, wizard_data **wizard, uint_fast8_t *page)
 {
     if (!content) return false;
-    auto *w = static_cast<wizard_data *>(evas_object_data_get(content, "wizard"));
-    auto n = reinterpret_cast<intptr_t>(evas_object_data_get(content, "wizard_page"));
-    if (!w || n <= 0) return false;
-    if (wizard) *wizard = w;
-    if (page) *page = static_cast<uint_fast8_t>(n - 1);
+    auto *record = static_cast<const wizard_page_record *>(evas_object_data_get(content, PAGE_KEY));
+    if (!record) return false;
+    if (wizard) *wizard = record->wizard;
+    if (page) *page = record->page;
     return true;
 }
 

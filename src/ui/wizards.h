@@ -18,6 +18,7 @@ struct wizard_data;
 // The widgets of a page wizard_add built, handed to the screen's built
 // hook so that it can keep them up to date with what the page stands for.
 struct wizard_page_parts {
+    Evas_Object *navi;         // the naviframe the page is built for
     Evas_Object *content;      // the page, as it is pushed
     Evas_Object *text;         // the screen's text label, or null
     Evas_Object *progress;     // the bar of a WIZARD_PROGRESS page, or null

@@ -489,6 +489,11 @@ Evas_Object *menu_widget_filelist(screen_context *state, Evas_Object *parent, me
     return filelist_page(state, parent, title.c_str(), menu->dir.path);
 }
 
+void file_browser_list_source_register()
+{
+    menu_list_source_set(LIST_FILE, menu_list_source{menu_widget_filelist, nullptr});
+}
+
 namespace {
 
 // The live file page content is, or null.

@@ -22,6 +22,8 @@ void _but_print_usb_cb(void *data, Evas_Object *obj, void *event_info);
 void _cb_select_file(void *data, Evas_Object *obj, void *event_info);
 // The LIST_FILE source of the list builder: a whole file page.
 Evas_Object *menu_widget_filelist(screen_context *state, Evas_Object *parent, menu_def *menu);
+// Makes the list builder build LIST_FILE pages here (once, at start-up).
+void file_browser_list_source_register();
 
 // The listing context of one file page. Its directory is listed in one
 // pass whose entries mostly tell their own kind (no stat); hidden names

@@ -1,6 +1,7 @@
 #include "screens/menus/dials.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "printer/metadata.h"
 #include "screens/screen_context.h"
@@ -98,173 +99,117 @@ settings_dial_data dial_led_brightness = led_dial(N_("Brightness"), 7.89);
 
 namespace {
 
-void dial_page_push(void *data, settings_dial_data *record, navi_page_state page_state)
+// What a dial row does when pressed: open a dial page or a knob-move page
+// for its record, or start its procedure.
+enum class row_action { DIAL, KNOB_MOVE, START };
+
+struct dial_row_def {
+    const char *line;   // the debug line printed when pressed
+    row_action action;
+    settings_dial_data *record;   // DIAL, KNOB_MOVE
+    procedure_key key;            // START
+    navi_page_state page_state;   // DIAL: the page's kind
+};
+
+constexpr dial_row_def dial(const char *line, settings_dial_data *record, navi_page_state page_state = PAGE_NORMAL)
 {
-    auto *state = static_cast<screen_context *>(data);
-    if (!state) return;
-    page_state = ui_stack_kind_opened(state->navi, page_state);
-    ui_stack_push(state->navi, ui_widget_slider(state->navi, state->navi, record), page_state);
+    return {line, row_action::DIAL, record, PROC_NONE, page_state};
 }
 
-void knob_move_page_push(void *data, settings_dial_data *record)
+constexpr dial_row_def knob_move(const char *line, procedure_key key)
 {
-    auto *state = static_cast<screen_context *>(data);
-    if (!state) return;
-    ui_stack_push(state->navi, ui_widget_spinner(state->navi, state->navi, record),
-                  ui_stack_kind_opened(state->navi, PAGE_NORMAL));
+    return {line, row_action::KNOB_MOVE, &dials[key], PROC_NONE, PAGE_NORMAL};
 }
+
+constexpr dial_row_def start(const char *line, procedure_key key)
+{
+    return {line, row_action::START, nullptr, key, PAGE_NORMAL};
+}
+
+// Indexed by dial_row.
+constexpr dial_row_def dial_rows[] = {
+    dial("Button led_hue pressed", &dial_led_hue),
+    dial("Button led_saturation pressed", &dial_led_saturation),
+    dial("Button led_brightness pressed", &dial_led_brightness, PAGE_PRINTING),
+    dial("Button bed temperature pressed", &dials[PROC_BED_HEATUP]),
+    dial("Button hotend 1 temperature pressed", &dials[PROC_HOTEND_HEATUP_0]),
+    dial("Button hotend 2 temperature pressed", &dials[PROC_HOTEND_HEATUP_1]),
+    dial("Button print speed pressed", &dials[PROC_PRINT_SPEED], PAGE_PRINTING),
+    dial("Button fan speed pressed", &dials[PROC_FAN_SPEED]),
+    dial("Button material flow pressed", &dials[PROC_FLOW_RATE]),
+    dial("But retraction length", &dials[PROC_RETRACTION_LENGTH]),
+    dial("But retraction speed", &dials[PROC_RETRACTION_SPEED]),
+    dial("But retraction zhop", &dials[PROC_RETRACTION_ZHOP]),
+    dial("But jerk xy", &dials[PROC_JERK_XY]),
+    dial("But jerk z", &dials[PROC_JERK_Z]),
+    dial("But current xy", &dials[PROC_CURRENT_XY]),
+    dial("But current z", &dials[PROC_CURRENT_Z]),
+    dial("But current e", &dials[PROC_CURRENT_E]),
+    knob_move("But move material 0", PROC_MATERIAL_MOVE_0),
+    knob_move("But move material 1", PROC_MATERIAL_MOVE_1),
+    // The build plate moves like the material: one signed move per knob step.
+    knob_move("But bed move", PROC_BED_MOVE),
+    start("But bed level auto", PROC_BED_LEVEL_AUTO),
+    start("But bed home", PROC_BED_HOME),
+    start("But bed raise", PROC_BED_RAISE),
+    start("But head home", PROC_HEAD_HOME),
+    start("But hotend_active_set", PROC_HOTEND_ACTIVE_SET),
+};
+static_assert(std::size(dial_rows) == DIAL_ROW_COUNT, "one definition per dial row");
 
 }  // namespace
 
-void _but_led_hue_cb(void *data, Evas_Object *, void *)
+void dial_row_open(void *data, dial_row row)
 {
-    printf("Button led_hue pressed\n");
-    dial_page_push(data, &dial_led_hue, PAGE_NORMAL);
+    if (row >= DIAL_ROW_COUNT) return;
+    const dial_row_def &def = dial_rows[row];
+    printf("%s\n", def.line);
+    if (def.action == row_action::START) {
+        procedure_start_simple(def.key);
+        return;
+    }
+    auto *state = static_cast<screen_context *>(data);
+    if (!state) return;
+    if (def.action == row_action::KNOB_MOVE) {
+        ui_stack_push(state->navi, ui_widget_spinner(state->navi, state->navi, def.record),
+                      ui_stack_kind_opened(state->navi, PAGE_NORMAL));
+        return;
+    }
+    ui_stack_push(state->navi, ui_widget_slider(state->navi, state->navi, def.record),
+                  ui_stack_kind_opened(state->navi, def.page_state));
 }
 
-void _but_led_saturation_cb(void *data, Evas_Object *, void *)
+template <dial_row row>
+void dial_row_cb(void *data, Evas_Object *, void *)
 {
-    printf("Button led_saturation pressed\n");
-    dial_page_push(data, &dial_led_saturation, PAGE_NORMAL);
+    dial_row_open(data, row);
 }
 
-void _but_led_brightness_cb(void *data, Evas_Object *, void *)
-{
-    printf("Button led_brightness pressed\n");
-    dial_page_push(data, &dial_led_brightness, PAGE_PRINTING);
-}
-
-void _but_bed_heatup_cb(void *data, Evas_Object *, void *)
-{
-    printf("Button bed temperature pressed\n");
-    dial_page_push(data, &dials[PROC_BED_HEATUP], PAGE_NORMAL);
-}
-
-void _but_hotend_heatup_0_cb(void *data, Evas_Object *, void *)
-{
-    printf("Button hotend 1 temperature pressed\n");
-    dial_page_push(data, &dials[PROC_HOTEND_HEATUP_0], PAGE_NORMAL);
-}
-
-void _but_hotend_heatup_1_cb(void *data, Evas_Object *, void *)
-{
-    printf("Button hotend 2 temperature pressed\n");
-    dial_page_push(data, &dials[PROC_HOTEND_HEATUP_1], PAGE_NORMAL);
-}
-
-void _but_print_speed_cb(void *data, Evas_Object *, void *)
-{
-    printf("Button print speed pressed\n");
-    dial_page_push(data, &dials[PROC_PRINT_SPEED], PAGE_PRINTING);
-}
-
-void _but_fan_speed_cb(void *data, Evas_Object *, void *)
-{
-    printf("Button fan speed pressed\n");
-    dial_page_push(data, &dials[PROC_FAN_SPEED], PAGE_NORMAL);
-}
-
-void _but_flow_rate_cb(void *data, Evas_Object *, void *)
-{
-    printf("Button material flow pressed\n");
-    dial_page_push(data, &dials[PROC_FLOW_RATE], PAGE_NORMAL);
-}
-
-void _but_retraction_length_cb(void *data, Evas_Object *, void *)
-{
-    printf("But retraction length\n");
-    dial_page_push(data, &dials[PROC_RETRACTION_LENGTH], PAGE_NORMAL);
-}
-
-void _but_retraction_speed_cb(void *data, Evas_Object *, void *)
-{
-    printf("But retraction speed\n");
-    dial_page_push(data, &dials[PROC_RETRACTION_SPEED], PAGE_NORMAL);
-}
-
-void _but_retraction_zhop_cb(void *data, Evas_Object *, void *)
-{
-    printf("But retraction zhop\n");
-    dial_page_push(data, &dials[PROC_RETRACTION_ZHOP], PAGE_NORMAL);
-}
-
-void _but_jerk_xy_cb(void *data, Evas_Object *, void *)
-{
-    printf("But jerk xy\n");
-    dial_page_push(data, &dials[PROC_JERK_XY], PAGE_NORMAL);
-}
-
-void _but_jerk_z_cb(void *data, Evas_Object *, void *)
-{
-    printf("But jerk z\n");
-    dial_page_push(data, &dials[PROC_JERK_Z], PAGE_NORMAL);
-}
-
-void _but_current_xy_cb(void *data, Evas_Object *, void *)
-{
-    printf("But current xy\n");
-    dial_page_push(data, &dials[PROC_CURRENT_XY], PAGE_NORMAL);
-}
-
-void _but_current_z_cb(void *data, Evas_Object *, void *)
-{
-    printf("But current z\n");
-    dial_page_push(data, &dials[PROC_CURRENT_Z], PAGE_NORMAL);
-}
-
-void _but_current_e_cb(void *data, Evas_Object *, void *)
-{
-    printf("But current e\n");
-    dial_page_push(data, &dials[PROC_CURRENT_E], PAGE_NORMAL);
-}
-
-void _but_material_move_0_cb(void *data, Evas_Object *, void *)
-{
-    printf("But move material 0\n");
-    knob_move_page_push(data, &dials[PROC_MATERIAL_MOVE_0]);
-}
-
-void _but_material_move_1_cb(void *data, Evas_Object *, void *)
-{
-    printf("But move material 1\n");
-    knob_move_page_push(data, &dials[PROC_MATERIAL_MOVE_1]);
-}
-
-// The build plate moves like the material: one signed move per knob step.
-void _but_bed_move_cb(void *data, Evas_Object *, void *)
-{
-    printf("But bed move\n");
-    knob_move_page_push(data, &dials[PROC_BED_MOVE]);
-}
-
-void _but_bed_level_auto_cb(void *, Evas_Object *, void *)
-{
-    printf("But bed level auto\n");
-    procedure_start_simple(PROC_BED_LEVEL_AUTO);
-}
-
-void _but_bed_home_cb(void *, Evas_Object *, void *)
-{
-    printf("But bed home\n");
-    procedure_start_simple(PROC_BED_HOME);
-}
-
-void _but_bed_raise_cb(void *, Evas_Object *, void *)
-{
-    printf("But bed raise\n");
-    procedure_start_simple(PROC_BED_RAISE);
-}
-
-void _but_head_home_cb(void *, Evas_Object *, void *)
-{
-    printf("But head home\n");
-    procedure_start_simple(PROC_HEAD_HOME);
-}
-
-void _but_hotend_active_set_cb(void *, Evas_Object *, void *)
-{
-    printf("But hotend_active_set\n");
-    procedure_start_simple(PROC_HOTEND_ACTIVE_SET);
-}
+// The row callbacks the menu tables name.
+template void dial_row_cb<DIAL_ROW_LED_HUE>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_LED_SATURATION>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_LED_BRIGHTNESS>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_BED_HEATUP>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_HOTEND_HEATUP_0>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_HOTEND_HEATUP_1>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_PRINT_SPEED>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_FAN_SPEED>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_FLOW_RATE>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_RETRACTION_LENGTH>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_RETRACTION_SPEED>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_RETRACTION_ZHOP>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_JERK_XY>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_JERK_Z>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_CURRENT_XY>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_CURRENT_Z>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_CURRENT_E>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_MATERIAL_MOVE_0>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_MATERIAL_MOVE_1>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_BED_MOVE>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_BED_LEVEL_AUTO>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_BED_HOME>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_BED_RAISE>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_HEAD_HOME>(void *, Evas_Object *, void *);
+template void dial_row_cb<DIAL_ROW_HOTEND_ACTIVE_SET>(void *, Evas_Object *, void *);
 
 }  // namespace orvane

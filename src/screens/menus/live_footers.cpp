@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/markup.h"
 #include "core/record_watch.h"
@@ -26,12 +27,18 @@ constexpr double LIVE_REFRESH = 0.5;
 constexpr double LIVE_STALE = 3 * LIVE_REFRESH;
 // A value not known, or one the printer gave that cannot be shown.
 constexpr const char *UNKNOWN = "--";
-double _last_request = -1.0;
 
-// One row with a live footer, on one page; it goes with the row widget.
+// What the live rows of one page share: when the last request left.
+struct live_page {
+    double last_request = -1.0;
+};
+
+// One row with a live footer, on one page; it goes with the row widget,
+// the page's record with the page's last row.
 struct live_row {
     live_footer_def def;
     Evas_Object *widget;
+    std::shared_ptr<live_page> page;
     Ecore_Timer *timer = nullptr;
     record_watch *replied = nullptr;
     double heard = -1.0;   // when the last reply came while the row was focused; < 0: none yet
@@ -67,8 +74,9 @@ void request(live_row *row)
     if (!procedure) return;
     double now = ecore_time_get();
     // A little slack: a timer may fire a hair early.
-    if (_last_request >= 0 && now - _last_request < LIVE_REFRESH - 0.05) return;
-    _last_request = now;
+    double &last = row->page->last_request;
+    if (last >= 0 && now - last < LIVE_REFRESH - 0.05) return;
+    last = now;
     bind_record(row, procedure);
     procedure_metadata_key_get(row->def.key);
 }
@@ -173,12 +181,13 @@ std::string live_footer_text(const live_footer_def &def, bool known)
 void live_footers_attach(menu_def *menu, std::span<const live_footer_def> defs)
 {
     if (!menu || !menu->entry) return;
+    auto page = std::make_shared<live_page>();
     for (menu_entry_def *entry = menu->entry; entry->label; entry++) {
         Evas_Object *widget = entry->item._widget;
         if (!widget) continue;
         for (const live_footer_def &def : defs) {
             if (strcmp(def.label, entry->label) != 0) continue;
-            auto *row = new live_row{def, widget};
+            auto *row = new live_row{def, widget, page};
             // After the list builder's own, which shows the table's text.
             evas_object_smart_callback_priority_add(widget, "focused", EVAS_CALLBACK_PRIORITY_AFTER,
                                                     _live_focused, row);

@@ -276,6 +276,14 @@ Evas_Object *network_wifi_list_add(screen_context *state, Evas_Object *parent)
     return network_wifi_list_of(state, parent, network_current());
 }
 
+void network_screens_list_source_register()
+{
+    auto rows = [](screen_context *state, Evas_Object *parent, menu_def *) {
+        return network_wifi_list_add(state, parent);
+    };
+    menu_list_source_set(LIST_WIFI, menu_list_source{nullptr, rows});
+}
+
 Evas_Object *network_wifi_list_of(screen_context *state, Evas_Object *parent, const network_data *networks)
 {
     if (!state || !parent) return nullptr;

@@ -32,6 +32,8 @@ namespace orvane {
 // "Return", then one row per Wi-Fi entry of the current network list, in
 // its order; the page keeps that array alive and one record per entry.
 Evas_Object *network_wifi_list_add(screen_context *state, Evas_Object *parent);
+// Makes the list builder take LIST_WIFI rows from here (once, at start-up).
+void network_screens_list_source_register();
 // The same list from networks, an array ended by an entry whose obj_path is
 // null: the client's own array is held by the page, any other must outlive
 // the list.

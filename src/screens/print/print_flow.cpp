@@ -268,7 +268,7 @@ void print_flow_step(void *data, procedure_data *procedure)
     // The update is in its last step: a finish from here is its end.
     if (_is_firmware_update(ctx, procedure))
         _firmware_verified = procedure_step_is_last(procedure, procedure->step_active);
-    if (_is_material_wizard(ctx, procedure)) material_wizard_step(procedure);
+    if (_is_material_wizard(ctx, procedure)) material_wizard_step(ctx->navi, procedure);
 }
 
 bool print_flow_start(screen_context *ctx, const char *path)
@@ -361,7 +361,7 @@ void print_flow_error(void *data, unsigned code, const char *text)
     // A procedure that raised an error on its way is not told as done.
     if (ctx && ctx->procedures && ctx->procedures[PROC_FIRMWARE_UPDATE].status == PROC_ACTIVE)
         _firmware_error = true;
-    material_wizard_error();
+    material_wizard_error(ctx ? ctx->navi : nullptr);
     orvane_generic_error(ctx, code, text);
 }
 
@@ -378,7 +378,7 @@ void print_flow_service_gone(void *data)
             record_changed(record);
         }
     }
-    material_wizard_printer_gone(_not_answering());
+    material_wizard_printer_gone(ctx->navi, _not_answering());
 }
 
 void print_flow_lost(void *data, procedure_data *procedure)
