@@ -314,7 +314,7 @@ void _cb_select_wifi(void *data, Evas_Object *, void *)
     bool known = n && (n->favorite || state_is(n, "online") || state_is(n, "ready"));
     if (n && n->secured && n->obj_path && !known) {
         printf("Wifi password for a secured network\n");
-        ui_stack_push(state->navi, wifi_password_page(state, n->obj_path, ssid.c_str()),
+        ui_stack_push(state->navi, wifi_password_page(state, n->obj_path, ssid.c_str(), wifi_connect_page_open),
                       ui_stack_kind_opened(state->navi, PAGE_NORMAL));
         return;
     }
@@ -451,7 +451,7 @@ void _cb_connect_ok(void *data, Evas_Object *, void *)
         wifi_password_note_set(page->password_page, N_("Passphrase refused"));
     if (page->outcome == CONNECT_FAILED && page->key_refused && !page->password_page && page->saved_join) {
         Evas_Object *ask = wifi_password_page(page->state, page->obj_path.c_str(), page->ssid.c_str(),
-                                              N_("Saved passphrase refused"));
+                                              wifi_connect_page_open, N_("Saved passphrase refused"));
         if (ask) {
             item_invalidate(page->navi, page->content);
             ui_stack_push(page->navi, ask, ui_stack_kind_opened(page->navi, PAGE_NORMAL));

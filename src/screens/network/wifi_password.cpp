@@ -7,7 +7,6 @@
 
 #include "core/log.h"
 #include "core/markup.h"
-#include "screens/network/network_screens.h"
 #include "ui/button_def.h"
 #include "ui/knob_accel.h"
 #include "ui/knob_handlers.h"
@@ -40,6 +39,7 @@ constexpr const char *PAGE_KEY = "wifi_password";
 struct password_page {
     screen_context *state;
     Evas_Object *navi;
+    wifi_join_fn join;
     Evas_Object *box = nullptr;     // the page's content
     Evas_Object *entry = nullptr;   // the passphrase (stars unless shown), cursor and length
     Evas_Object *note = nullptr;    // why OK was refused, or why the page came
@@ -235,8 +235,9 @@ void _ring_take(void *data, Evas_Object *, void *)
             break;
         }
         note_show(page, nullptr);
-        wifi_connect_page_open(page->state, page->obj_path.c_str(), page->ssid.c_str(), page->passphrase.c_str(),
-                               elm_naviframe_top_item_get(page->navi));
+        if (page->join)
+            page->join(page->state, page->obj_path.c_str(), page->ssid.c_str(), page->passphrase.c_str(),
+                       elm_naviframe_top_item_get(page->navi));
         return;
     }
     page_show(page);
@@ -317,10 +318,11 @@ const char *wifi_passphrase_refusal(std::string_view passphrase)
     return N_("No more than 64");
 }
 
-Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, const char *ssid, const char *note)
+Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, const char *ssid, wifi_join_fn join,
+                                const char *note)
 {
     if (!state || !state->navi || !obj_path) return nullptr;
-    auto *page = new password_page{state, state->navi};
+    auto *page = new password_page{state, state->navi, join};
     page->obj_path = obj_path;
     page->ssid = ssid ? ssid : "";
     // Room for the longest passphrase at once: the string never moves, so

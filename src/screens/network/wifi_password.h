@@ -42,12 +42,17 @@ constexpr size_t WIFI_PASSPHRASE_MAX = 64;
 // digits.
 const char *wifi_passphrase_refusal(std::string_view passphrase);
 
+// What OK does with a passphrase the rules accept: joins the network at
+// obj_path with it (password_item: the passphrase page's own item).
+using wifi_join_fn = void (*)(screen_context *state, const char *obj_path, const char *ssid, const char *passphrase,
+                              Elm_Object_Item *password_item);
+
 // The page for the network at obj_path called ssid (as the service wrote
 // it); note, when given, is shown on the page from the start (why the
 // passphrase is asked for again). OK with a passphrase the rules accept
-// opens the connect page above it; Esc leaves it, asking first when the
-// entry holds text. The passphrase is wiped when the page goes.
-Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, const char *ssid,
+// calls join; Esc leaves the page, asking first when the entry holds text.
+// The passphrase is wiped when the page goes.
+Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, const char *ssid, wifi_join_fn join,
                                 const char *note = nullptr);
 // Shows note (a text for the catalogue) on the passphrase page whose
 // content is page.
