@@ -147,7 +147,7 @@ void orvane_setup(orvane_data *state)
     // The screens follow what the clients report.
     printer_listener printer = print_flow_listener(state);
     printer_listener_set(&printer);
-    network_listener network_rows = network_screens_listener();
+    network_listener network_rows = network_screens_listener(state);
     network_listener_set(&network_rows);
     mounts_listener media{storage_choice_media_changed, state};
     mounts_listener_set(&media);

@@ -46,11 +46,13 @@ menu_def *menu_wifi_list(screen_context *state);
 // null; "Ok" passes over it once the network is joined.
 void wifi_connect_page_open(screen_context *state, const char *obj_path, const char *ssid, const char *passphrase,
                             Elm_Object_Item *password_item);
-// How long the connect page waits for an outcome (tests shorten it).
-void wifi_connect_timeout_set(double seconds);
+// How long the connect pages pushed on navi wait for an outcome (30 s
+// unless set; tests shorten it).
+void wifi_connect_timeout_set(Evas_Object *navi, double seconds);
 
 // The network client's listener: the switch rows follow the power states,
-// the connect page the list and the connect replies.
-network_listener network_screens_listener();
+// the Wi-Fi list and connect pages on state's naviframe the list and the
+// connect replies, and a refused switch is told there.
+network_listener network_screens_listener(screen_context *state);
 
 }  // namespace orvane

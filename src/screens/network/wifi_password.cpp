@@ -55,8 +55,6 @@ struct password_page {
     knob_accel accel{};
 };
 
-password_page *_live;
-
 // A passphrase leaves no copy behind in freed memory.
 void wipe(std::string &secret)
 {
@@ -256,7 +254,6 @@ void _cb_page_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *page = static_cast<password_page *>(data);
     evas_object_smart_callback_del_full(page->navi, "transition,finished", _cb_transition_finished, page);
-    if (_live == page) _live = nullptr;
     wipe(page->passphrase);
     delete page;
 }
@@ -362,7 +359,6 @@ Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, con
     evas_object_event_callback_add(content, EVAS_CALLBACK_DEL, _cb_page_del, page);
     evas_object_smart_callback_add(navi, "transition,finished", _cb_transition_finished, page);
     ui_knob_handlers_set(navi, content, _ring_turn, page);
-    _live = page;
     return content;
 }
 
@@ -372,10 +368,20 @@ void wifi_password_note_set(Evas_Object *content, const char *note)
     if (page) note_show(page, note);
 }
 
-wifi_password_view wifi_password_view_get()
+wifi_password_view wifi_password_view_get(Evas_Object *navi)
 {
-    if (!_live) return {};
-    return {_live->entry, _live->ring, _live->note, _live->passphrase.size(), _live->keys, _live->at, _live->group};
+    const password_page *page = nullptr;
+    Eina_List *items = navi ? elm_naviframe_items_get(navi) : nullptr;
+    Eina_List *node;
+    void *item;
+    EINA_LIST_REVERSE_FOREACH(items, node, item) {
+        Evas_Object *content = elm_object_item_content_get(static_cast<Elm_Object_Item *>(item));
+        page = content ? static_cast<const password_page *>(evas_object_data_get(content, PAGE_KEY)) : nullptr;
+        if (page) break;
+    }
+    eina_list_free(items);
+    if (!page) return {};
+    return {page->entry, page->ring, page->note, page->passphrase.size(), page->keys, page->at, page->group};
 }
 
 }  // namespace orvane

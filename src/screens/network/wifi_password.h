@@ -58,7 +58,8 @@ Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, con
 // content is page.
 void wifi_password_note_set(Evas_Object *page, const char *note);
 
-// What the live passphrase page shows, for tests; all empty without one.
+// What the topmost passphrase page on navi shows, for tests; all empty
+// without one.
 struct wifi_password_view {
     Evas_Object *entry = nullptr;   // the entry line (text or stars, cursor, length)
     Evas_Object *ring = nullptr;    // the button showing the group and the keys around the cursor
@@ -68,6 +69,6 @@ struct wifi_password_view {
     size_t at = 0;                  // the cursor's index in keys
     wifi_key_group group = GROUP_LOWER;
 };
-wifi_password_view wifi_password_view_get();
+wifi_password_view wifi_password_view_get(Evas_Object *navi);
 
 }  // namespace orvane
