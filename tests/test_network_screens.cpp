@@ -219,19 +219,18 @@ TEST(NetworkInfoText, OneLinePerEntryWithItsIPv4Address)
         {"an IPv6 address only", {ipv6_only(p1)}, "Ethernet IP: fd00::7"},
         {"markup in an address", {entry(p1, TECH_ETHERNET, "<b>&x</b>")}, "Ethernet IP: &lt;b&gt;&amp;x&lt;/b&gt;"},
     };
-    EXPECT_EQ(parse_networks_for_display(nullptr), nullptr);
+    EXPECT_EQ(parse_networks_for_display(nullptr), "");
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
         std::vector<network_data> list = r.list;
         list.push_back(network_data{});
-        char *text = parse_networks_for_display(list.data());
+        std::string text = parse_networks_for_display(list.data());
         if (!r.want) {
-            EXPECT_EQ(text, nullptr);
+            EXPECT_EQ(text, "");
         } else {
-            ASSERT_NE(text, nullptr);
-            EXPECT_STREQ(text, r.want);
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text, r.want);
         }
-        free(text);
     }
 }
 

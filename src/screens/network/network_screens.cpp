@@ -234,22 +234,22 @@ const char *tech_name(network_tech tech)
 
 void _set_ethernet_power_cb(void *data, Evas_Object *obj, void *)
 {
-    _power_set(data, obj, "setEthernetPower");
+    _power_set(data, obj, NETWORK_ETHERNET.set);
 }
 
 void _set_wifi_power_cb(void *data, Evas_Object *obj, void *)
 {
-    _power_set(data, obj, "setWifiPower");
+    _power_set(data, obj, NETWORK_WIFI.set);
 }
 
 void _set_hotspot_power_cb(void *data, Evas_Object *obj, void *)
 {
-    _power_set(data, obj, "setHotspotEnabled");
+    _power_set(data, obj, NETWORK_HOTSPOT.set);
 }
 
-char *parse_networks_for_display(const network_data *networks)
+std::string parse_networks_for_display(const network_data *networks)
 {
-    if (!networks || !networks->obj_path) return nullptr;
+    if (!networks || !networks->obj_path) return "";
     // The networks in range that are not joined have no address: only the
     // entries that have one are listed.
     std::string text;
@@ -264,7 +264,7 @@ char *parse_networks_for_display(const network_data *networks)
         // Addresses come from the service: they must not become markup.
         text += markup_escape(address);
     }
-    return strdup(text.empty() ? gettext("Not connected") : text.c_str());
+    return text.empty() ? gettext("Not connected") : text;
 }
 
 void _but_network_info_cb(void *data, Evas_Object *, void *)
@@ -274,9 +274,8 @@ void _but_network_info_cb(void *data, Evas_Object *, void *)
 
     // One line per service: as many services as the network has scroll
     // with the knob instead of lengthening the window.
-    char *text = parse_networks_for_display(network_current());
-    Evas_Object *label = ui_text_scroller(state->navi, state->navi, text ? text : "");
-    free(text);
+    std::string text = parse_networks_for_display(network_current());
+    Evas_Object *label = ui_text_scroller(state->navi, state->navi, text.c_str());
 
     Evas_Object *button = elm_button_add(state->navi);
     elm_object_text_set(button, gettext(but_return.text ? but_return.text : "RETURN"));

@@ -1,6 +1,8 @@
 // The pages behind the NETWORK menu.
 #pragma once
 
+#include <string>
+
 #include <Elementary.h>
 
 #include "screens/screen_context.h"
@@ -21,8 +23,9 @@ void _set_hotspot_power_cb(void *data, Evas_Object *obj, void *event_info);
 void _but_network_info_cb(void *data, Evas_Object *obj, void *event_info);
 void _network_wifi_manage_cb(void *data, Evas_Object *obj, void *event_info);
 void _cb_select_wifi(void *data, Evas_Object *obj, void *event_info);
-// Newly allocated (free()) information text, or null.
-char *parse_networks_for_display(const network_data *networks);
+// The information text of networks (markup): one line per service that
+// has an address; empty without a list.
+std::string parse_networks_for_display(const network_data *networks);
 
 }  // namespace orvane
 
