@@ -69,7 +69,7 @@ struct NetworkFixture : ::testing::Test {
         state.dbus.proxy[NETWORK] = proxy;
         network_init(proxy);
         // The switch rows follow the power states as the program wires them.
-        network_listener rows = network_screens_listener();
+        network_listener rows = network_screens_listener(&state);
         network_listener_set(&rows);
     }
 

@@ -277,7 +277,7 @@ TEST_F(NetworkClient, ReplacedArrayLivesWhileReferenced)
     request_list();
     auto held = network_list_ref(network_current());
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->entries, network_current());
+    EXPECT_EQ(held->data(), network_current());
     const network_data *old = network_current();
     fn->services[1].ssid = "renamed";
     request_list();

@@ -220,19 +220,18 @@ TEST(NetworkInfoText, OneLinePerEntryWithItsIPv4Address)
         {"an IPv6 address only", {ipv6_only(p1)}, "Ethernet IP: fd00::7"},
         {"markup in an address", {entry(p1, TECH_ETHERNET, "<b>&x</b>")}, "Ethernet IP: &lt;b&gt;&amp;x&lt;/b&gt;"},
     };
-    EXPECT_EQ(parse_networks_for_display(nullptr), nullptr);
+    EXPECT_EQ(parse_networks_for_display(nullptr), "");
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
         std::vector<network_data> list = r.list;
         list.push_back(network_data{});
-        char *text = parse_networks_for_display(list.data());
+        std::string text = parse_networks_for_display(list.data());
         if (!r.want) {
-            EXPECT_EQ(text, nullptr);
+            EXPECT_EQ(text, "");
         } else {
-            ASSERT_NE(text, nullptr);
-            EXPECT_STREQ(text, r.want);
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text, r.want);
         }
-        free(text);
     }
 }
 
@@ -601,7 +600,7 @@ struct PasswordPage : NetworkScreens {
         NetworkScreens::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         orvane_layouts_return_set(&but_return);
-        wifi_connect_timeout_set(30);
+        wifi_connect_timeout_set(navi, 30);
         // The page follows the lists the change signal brings, as start-up
         // wires the client.
         network_start();
@@ -610,7 +609,7 @@ struct PasswordPage : NetworkScreens {
 
     void TearDown() override
     {
-        wifi_connect_timeout_set(30);
+        wifi_connect_timeout_set(navi, 30);
         orvane_layouts_return_set(nullptr);
         NetworkScreens::TearDown();
     }
@@ -640,18 +639,18 @@ struct PasswordPage : NetworkScreens {
         fn->services = {service("/s/eth", "ethernet", "", "192.168.1.10"),
                         secured("/s/wifi_home_psk", "home", accepted)};
         choose(1);
-        ASSERT_TRUE(run_until([&] { return depth() == 3u && wifi_password_view_get().ring; }));
+        ASSERT_TRUE(run_until([&] { return depth() == 3u && wifi_password_view_get(navi).ring; }));
         run_for(0.6);
         detents = presses = 0;
     }
 
-    std::string caption() { return text_of(wifi_password_view_get().ring); }
-    std::string entry() { return text_of(wifi_password_view_get().entry); }
+    std::string caption() { return text_of(wifi_password_view_get(navi).ring); }
+    std::string entry() { return text_of(wifi_password_view_get(navi).entry); }
     // The note line's text; a blank line is a space (or a bare line break
     // before the label is laid out).
     std::string note()
     {
-        std::string t = text_of(wifi_password_view_get().note);
+        std::string t = text_of(wifi_password_view_get(navi).note);
         return t == "<br>" || t == " " ? "" : t;
     }
 
@@ -677,7 +676,7 @@ struct PasswordPage : NetworkScreens {
     template <typename Match> void turn_to(Match match)
     {
         for (int guard = 0; guard < 200; guard++) {
-            wifi_password_view v = wifi_password_view_get();
+            wifi_password_view v = wifi_password_view_get(navi);
             ASSERT_FALSE(v.keys.empty());
             long n = static_cast<long>(v.keys.size()), at = static_cast<long>(v.at), to = -1;
             for (long i = 0; i < n && to < 0; i++)
@@ -703,10 +702,10 @@ struct PasswordPage : NetworkScreens {
             if (c >= 'a' && c <= 'z') group = GROUP_LOWER;
             else if (c >= 'A' && c <= 'Z') group = GROUP_UPPER;
             else if (c >= '0' && c <= '9') group = GROUP_DIGITS;
-            if (wifi_password_view_get().group != group) {
+            if (wifi_password_view_get(navi).group != group) {
                 turn_to([group](const wifi_key &k) { return k.kind == KEY_GROUP && k.group == group; });
                 click();
-                ASSERT_EQ(wifi_password_view_get().group, group);
+                ASSERT_EQ(wifi_password_view_get(navi).group, group);
             }
             turn_to([c](const wifi_key &k) { return k.kind == KEY_CHAR && k.c == c; });
         }
@@ -716,7 +715,7 @@ struct PasswordPage : NetworkScreens {
     void keys(const std::string &text)
     {
         for (char c : text) {
-            if (!wifi_password_view_get().ring) return;   // the page went
+            if (!wifi_password_view_get(navi).ring) return;   // the page went
             ASSERT_NO_FATAL_FAILURE(key(c));
         }
     }
@@ -830,7 +829,7 @@ TEST_F(PasswordPage, PassphraseRulesOnThePage)
         fn->svc.calls.clear();
         ASSERT_NO_FATAL_FAILURE(open(c.typed));
         ASSERT_NO_FATAL_FAILURE(keys(c.typed));
-        EXPECT_EQ(wifi_password_view_get().length, c.typed.size());
+        EXPECT_EQ(wifi_password_view_get(navi).length, c.typed.size());
         // The length shows, so that 63 and 64 characters can be told apart.
         EXPECT_NE(entry().find(" " + std::to_string(c.typed.size())), std::string::npos) << entry();
         key(DONE);
@@ -841,9 +840,9 @@ TEST_F(PasswordPage, PassphraseRulesOnThePage)
             settle();
             EXPECT_TRUE(passphrases_sent().empty());
             // A character more (or one less) clears the reason.
-            size_t had = wifi_password_view_get().length;
+            size_t had = wifi_password_view_get(navi).length;
             key(c.typed.size() < 64 ? 'a' : DEL);
-            EXPECT_NE(wifi_password_view_get().length, had);
+            EXPECT_NE(wifi_password_view_get(navi).length, had);
             EXPECT_EQ(note(), "");
         } else {
             ASSERT_TRUE(run_until([&] { return passphrases_sent().size() == 1; }));
@@ -912,7 +911,7 @@ TEST_F(PasswordPage, CancellingTextAsksFirst)
     press(find_by_text(top(), "No"));
     ASSERT_TRUE(run_until([&] { return depth() == 3u; }));
     run_for(0.6);
-    EXPECT_EQ(wifi_password_view_get().length, 3u);
+    EXPECT_EQ(wifi_password_view_get(navi).length, 3u);
     // The ring follows the knob again.
     std::string before = caption();
     detent(1, 250);
@@ -922,7 +921,7 @@ TEST_F(PasswordPage, CancellingTextAsksFirst)
     run_for(0.6);
     press(find_by_text(top(), "Yes"));
     ASSERT_TRUE(run_until([&] { return depth() == 2u; }));
-    EXPECT_EQ(wifi_password_view_get().ring, nullptr);
+    EXPECT_EQ(wifi_password_view_get(navi).ring, nullptr);
     settle();
     EXPECT_TRUE(passphrases_sent().empty());
 }
@@ -933,7 +932,7 @@ TEST_F(PasswordPage, TakesAtMostSixtyFourCharacters)
 {
     open();
     for (int i = 0; i < 65; i++) click();
-    EXPECT_EQ(wifi_password_view_get().length, WIFI_PASSPHRASE_MAX);
+    EXPECT_EQ(wifi_password_view_get(navi).length, WIFI_PASSPHRASE_MAX);
     EXPECT_EQ(note(), "No more than 64");
     EXPECT_EQ(entry(), "…**************_ 64");
 }
@@ -976,8 +975,8 @@ TEST_F(PasswordPage, DetentsAndPressesOfAPassphrase)
 TEST_F(PasswordPage, FastTurnsMoveFurther)
 {
     open();
-    auto at = [] { return wifi_password_view_get().at; };
-    size_t n = wifi_password_view_get().keys.size();
+    auto at = [this] { return wifi_password_view_get(navi).at; };
+    size_t n = wifi_password_view_get(navi).keys.size();
     size_t start = at();
     for (int i = 0; i < 4; i++) detent(1, 250);
     EXPECT_EQ(at(), (start + 4) % n);
@@ -1011,8 +1010,8 @@ TEST_F(PasswordPage, OutcomeOfTheConnectAndTheWayBack)
     press(find_by_text(top(), "Ok"));
     ASSERT_TRUE(run_until([&] { return depth() == 3u; }));
     run_for(0.6);
-    ASSERT_NE(wifi_password_view_get().ring, nullptr);
-    EXPECT_EQ(wifi_password_view_get().length, 8u);
+    ASSERT_NE(wifi_password_view_get(navi).ring, nullptr);
+    EXPECT_EQ(wifi_password_view_get(navi).length, 8u);
     EXPECT_EQ(note(), "Passphrase refused");
     keys(std::string() + DEL + DEL + DEL + "x12" + DONE);   // the knob turns the ring again
     ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Connected to Wifi:") != nullptr; }, 5));
@@ -1023,7 +1022,7 @@ TEST_F(PasswordPage, OutcomeOfTheConnectAndTheWayBack)
     press(find_by_text(top(), "Ok"));
     ASSERT_TRUE(run_until([&] { return depth() == 2u; }));
     EXPECT_EQ(top(), list_page);
-    EXPECT_EQ(wifi_password_view_get().ring, nullptr);
+    EXPECT_EQ(wifi_password_view_get(navi).ring, nullptr);
     expect_never_written("Pa5$");
 }
 
@@ -1057,11 +1056,11 @@ TEST_F(PasswordPage, SavedOrJoinedNetworksNeedNoPassphrase)
         ASSERT_NO_FATAL_FAILURE(choose(1));
         ASSERT_TRUE(run_until([&] { return depth() == 3u; }));
         if (c.asks) {
-            EXPECT_NE(wifi_password_view_get().ring, nullptr);
+            EXPECT_NE(wifi_password_view_get(navi).ring, nullptr);
             settle();
             EXPECT_TRUE(passphrases_sent().empty());
         } else {
-            EXPECT_EQ(wifi_password_view_get().ring, nullptr);
+            EXPECT_EQ(wifi_password_view_get(navi).ring, nullptr);
             EXPECT_NE(find_by_text(top(), "Attempting to connect to Wifi:"), nullptr);
             ASSERT_TRUE(run_until([&] { return passphrases_sent().size() == 1; }));
             EXPECT_EQ(passphrases_sent()[0], "o:\"/s/wifi_office_psk\" s:\"\"");
@@ -1093,7 +1092,7 @@ TEST_F(PasswordPage, RefusedSavedPassphraseAsksForIt)
     ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Passphrase refused by:") != nullptr; }, 5));
     run_for(0.6);
     press(find_by_text(top(), "Ok"));
-    ASSERT_TRUE(run_until([&] { return wifi_password_view_get().ring != nullptr; }));
+    ASSERT_TRUE(run_until([&] { return wifi_password_view_get(navi).ring != nullptr; }));
     run_for(0.6);
     EXPECT_EQ(note(), "Saved passphrase refused");
     keys(std::string("new-desk-9") + DONE);
@@ -1162,13 +1161,13 @@ TEST_F(PasswordPage, ConnectOutcomeForEachAnswer)
         {"stale_online_then_no_answer",
          [&] {
              fn->services[1].state = "online";
-             wifi_connect_timeout_set(0.8);
+             wifi_connect_timeout_set(navi, 0.8);
              answer(nullptr, nullptr, false);
          },
          "No answer from Wifi:", true},
         {"no_change_times_out",
          [&] {
-             wifi_connect_timeout_set(0.8);
+             wifi_connect_timeout_set(navi, 0.8);
              answer("association", nullptr, false);
          },
          "No answer from Wifi:"},
@@ -1195,7 +1194,7 @@ TEST_F(PasswordPage, ConnectOutcomeForEachAnswer)
         SCOPED_TRACE(c.name);
         run(c);
         while (depth() > 1) go_back();
-        wifi_connect_timeout_set(30);
+        wifi_connect_timeout_set(navi, 30);
     }
     expect_never_written("Pa5$");
 }
@@ -1222,7 +1221,7 @@ TEST_F(NetworkScreens, FiveThousandNetworksOpenAndAreWalked)
     std::vector<const network_data *> wifi;
     for (const network_data &n : networks)
         if (n.obj_path && n.tech == TECH_WIFI) wifi.push_back(&n);
-    wifi_connect_timeout_set(0.5);
+    wifi_connect_timeout_set(navi, 0.5);
 
     size_t before = allocated_bytes();
     Evas_Object *box = elm_box_add(navi);
@@ -1282,5 +1281,5 @@ TEST_F(NetworkScreens, FiveThousandNetworksOpenAndAreWalked)
         run_for(0.6);
     }
     EXPECT_EQ(depth(), 1u);
-    wifi_connect_timeout_set(30);
+    wifi_connect_timeout_set(navi, 30);
 }

@@ -122,12 +122,8 @@ void printer_state_request(orvane_data *state)
 
 void network_state_request(orvane_data *state)
 {
-    Eldbus_Proxy *network = state ? state->dbus.proxy[NETWORK] : nullptr;
-    if (!network) return;
-    for (menu_entry_def *row = menu_settings_network.entry; row && row->label; row++)
-        if (row->dbus.get && row->dbus.get_cb)
-            eldbus_proxy_call(network, row->dbus.get, row->dbus.get_cb, &row->item, -1, "");
-    network_list_request();
+    if (!state || !state->dbus.proxy[NETWORK]) return;
+    network_request_state();
 }
 
 void service_watch_start(orvane_data *state)

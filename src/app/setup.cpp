@@ -138,10 +138,8 @@ int _dbus_members_map(Eldbus_Proxy *proxy, menu_entry_def *entry)
         if (!proxy) continue;  // the bus library would refuse each one
         if (row->dbus.signal && row->dbus.sig_cb)
             eldbus_proxy_signal_handler_add(proxy, row->dbus.signal, row->dbus.sig_cb, &row->item);
-        if (row->dbus.get && row->dbus.get_cb) {
-            network_power_follow(row->dbus.get, &row->item);
-            eldbus_proxy_call(proxy, row->dbus.get, row->dbus.get_cb, &row->item, -1, "");
-        }
+        // The client asks the getter (at start and after a restart).
+        if (row->dbus.get && row->dbus.get_cb) network_power_follow(row->dbus.get, &row->item);
     }
     return rows;
 }
@@ -152,7 +150,7 @@ void orvane_setup(orvane_data *state)
     // The screens follow what the clients report.
     printer_listener printer = print_flow_listener(state);
     printer_listener_set(&printer);
-    network_listener network_rows = network_screens_listener();
+    network_listener network_rows = network_screens_listener(state);
     network_listener_set(&network_rows);
     mounts_listener media{storage_choice_media_changed, state};
     mounts_listener_set(&media);

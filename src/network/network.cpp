@@ -1,9 +1,10 @@
 #include "network/network.h"
 
 #include <algorithm>
-#include <bit>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/dbus_util.h"
 #include "core/log.h"
@@ -12,6 +13,12 @@
 namespace orvane {
 
 namespace {
+
+// The service's members this client calls or follows, besides the
+// switches' (in the header).
+constexpr const char *GET_SERVICES = "getNetworkServicesInfo";
+constexpr const char *SERVICES_CHANGED = "networkServiceInfoChanged";
+constexpr const char *CONNECT_WIFI = "connectWifiNetwork";
 
 constexpr const char *LIST_SIGNATURE = "a(ossssybbbssas)";
 constexpr const char *RECORD_SIGNATURE = "ossssybbbssas";
@@ -48,27 +55,6 @@ network_tech tech_from_text(const char *text)
     return TECH_UNKNOWN;
 }
 
-// The slots an array of count entries and its end marker has: the array
-// doubles, so a reply of n records costs O(n) copies, not O(n²).
-size_t list_slots(size_t count)
-{
-    return count ? std::max<size_t>(8, std::bit_ceil(count + 1)) : 0;
-}
-
-// Makes room for one more entry and the end marker; false (and the list
-// untouched) when the array cannot grow. Slots past the last entry are
-// zero: the end marker.
-bool list_grow(network_list &list)
-{
-    size_t have = list_slots(list.count), need = list_slots(list.count + 1);
-    if (need <= have) return true;
-    void *grown = realloc(list.entries, need * sizeof(network_data));
-    if (!grown) return false;
-    list.entries = static_cast<network_data *>(grown);
-    memset(&list.entries[have], 0, (need - have) * sizeof(network_data));
-    return true;
-}
-
 // A syntactically valid D-Bus object path ("/", or "/" separated non-empty
 // elements of [A-Za-z0-9_]); libdbus aborts on anything else.
 bool object_path_valid(const char *path)
@@ -100,44 +86,53 @@ bool security_secured(Eldbus_Message_Iter *security)
     return secured;
 }
 
-// The reply to "connectWifiNetwork" (data: a copy of the service's path):
-// logged as every boolean reply is, then told to the listener. A body is
-// read once only (a second read finds its iterator at the end).
+// The reply to CONNECT_WIFI (data: a copy of the service's path,
+// released here): logged as every boolean reply is, then told to the
+// listener. A body is read once only (a second read finds its iterator at
+// the end).
 void _on_connect_wifi_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 {
-    char *path = static_cast<char *>(data);
+    std::unique_ptr<std::string> path(static_cast<std::string *>(data));
     Eina_Bool accepted = EINA_FALSE;
     if (!dbus_msg_is_error(msg)) {
         if (!dbus_msg_signature_is(msg, "b") || !eldbus_message_arguments_get(msg, "b", &accepted)) {
             ERR("Signature mismatch, \"b\".");
             accepted = EINA_FALSE;
         } else if (accepted) {
-            INF("Ran %s successfully.", "connectWifiNetwork");
+            INF("Ran %s successfully.", CONNECT_WIFI);
         } else {
-            WRN("%s failed to run.", "connectWifiNetwork");
+            WRN("%s failed to run.", CONNECT_WIFI);
         }
     }
-    if (_listener.connect_replied) _listener.connect_replied(_listener.data, path, accepted);
-    free(path);
+    if (_listener.connect_replied) _listener.connect_replied(_listener.data, path->c_str(), accepted);
 }
 
 }  // namespace
 
-network_list::network_list()
+network_list::network_list() : entries(1, network_data{})
 {
     _alive++;
 }
 
 network_list::~network_list()
 {
-    for (size_t i = 0; i < count; i++) free(entries[i].obj_path);
-    free(entries);
+    for (network_data &entry : entries) free(entry.obj_path);
     _alive--;
+}
+
+const network_data *network_list::data() const
+{
+    return entries.data();
+}
+
+size_t network_list::count() const
+{
+    return entries.size() - 1;
 }
 
 std::shared_ptr<const network_list> network_list_ref(const network_data *networks)
 {
-    if (!networks || !_current || networks != _current->entries) return nullptr;
+    if (!networks || !_current || networks != _current->data()) return nullptr;
     return _current;
 }
 
@@ -165,7 +160,7 @@ void network_list_request()
         _list_stale = true;
         return;
     }
-    _list_pending = eldbus_proxy_call(_proxy, "getNetworkServicesInfo", on_method_get_network_info_ret, nullptr,
+    _list_pending = eldbus_proxy_call(_proxy, GET_SERVICES, on_method_get_network_info_ret, nullptr,
                                       -1, "b", EINA_TRUE);
     if (_list_pending) _list_sent++;
 }
@@ -173,9 +168,8 @@ void network_list_request()
 void network_start()
 {
     if (!_proxy) return;
-    network_list_request();
-    eldbus_proxy_signal_handler_add(_proxy, "networkServiceInfoChanged", on_signal_network_info_changed_ret,
-                                    nullptr);
+    network_request_state();
+    eldbus_proxy_signal_handler_add(_proxy, SERVICES_CHANGED, on_signal_network_info_changed_ret, nullptr);
 }
 
 unsigned long network_list_sent()
@@ -190,7 +184,7 @@ unsigned long network_list_answered()
 
 const network_data *network_current()
 {
-    return _current ? _current->entries : nullptr;
+    return _current ? _current->data() : nullptr;
 }
 
 namespace {
@@ -202,9 +196,9 @@ struct power_switch {
     void *subscriber;
 };
 power_switch _switches[] = {
-    {"setEthernetPower", "isEthernetPowered", nullptr},
-    {"setWifiPower", "isWifiPowered", nullptr},
-    {"setHotspotEnabled", "isHotspotEnabled", nullptr},
+    {NETWORK_ETHERNET.set, NETWORK_ETHERNET.get, nullptr},
+    {NETWORK_WIFI.set, NETWORK_WIFI.get, nullptr},
+    {NETWORK_HOTSPOT.set, NETWORK_HOTSPOT.get, nullptr},
 };
 
 void _on_power_set_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
@@ -221,6 +215,14 @@ void _on_power_set_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *)
 }
 
 }  // namespace
+
+void network_request_state()
+{
+    if (!_proxy) return;
+    for (const power_switch &sw : _switches)
+        eldbus_proxy_call(_proxy, sw.get, on_method_is_network_powered_ret, sw.subscriber, -1, "");
+    network_list_request();
+}
 
 void network_power_follow(const char *getter, void *subscriber)
 {
@@ -271,14 +273,11 @@ Eldbus_Pending *network_connect_wifi(const network_data *network, const char *pa
         ERR("Wi-Fi passphrase is not UTF-8, not connecting.");
         return nullptr;
     }
-    char *path = strdup(network->obj_path);
-    if (!path) {
-        ERR("Unable to allocate memory.");
-        return nullptr;
-    }
-    Eldbus_Pending *pending = eldbus_proxy_call(_proxy, "connectWifiNetwork", _on_connect_wifi_ret, path, -1,
-                                                "os", network->obj_path, passphrase);
-    if (!pending) free(path);
+    auto path = std::make_unique<std::string>(network->obj_path);
+    Eldbus_Pending *pending = eldbus_proxy_call(_proxy, CONNECT_WIFI, _on_connect_wifi_ret, path.get(),
+                                                -1, "os", network->obj_path, passphrase);
+    // Sent: the reply handler owns the copy now.
+    if (pending) path.release();
     return pending;
 }
 
@@ -308,12 +307,9 @@ void list_apply(const Eldbus_Message *msg, Eldbus_Pending *pending, unsigned lon
                 dbus_msg_signature(msg));
             break;
         }
-        if (!list_grow(*list)) {
-            // The records read so far stay, still terminated.
-            ERR("Unable to allocate memory.");
-            break;
-        }
-        network_data &entry = list->entries[list->count];
+        // The last slot is the end marker: the entry takes it, and a new
+        // marker follows.
+        network_data &entry = list->entries.back();
         entry.obj_path = strdup(path ? path : "");
         if (!entry.obj_path) ERR("Unable to allocate memory.");
         entry.tech = tech_from_text(tech);
@@ -325,14 +321,13 @@ void list_apply(const Eldbus_Message *msg, Eldbus_Pending *pending, unsigned lon
         entry.strength = std::min<unsigned char>(strength, 100);
         entry.favorite = favorite;
         entry.secured = security_secured(security);
-        list->count++;
+        list->entries.push_back(network_data{});
     }
 
-    if (list->count == 0) return;
-    // The entry after the last is already zeroed: the end marker.
+    if (list->count() == 0) return;
     _current = std::move(list);
     if (request) _list_answered = request;
-    if (_listener.list_changed) _listener.list_changed(_listener.data, _current->entries);
+    if (_listener.list_changed) _listener.list_changed(_listener.data, _current->data());
 }
 
 }  // namespace

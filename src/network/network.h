@@ -2,12 +2,26 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <Eldbus.h>
 
 #include "network/network_data.h"
 
 namespace orvane {
+
+// One of the network service's switches: the members that set it, ask for
+// it and tell that it changed.
+struct network_switch_members {
+    const char *set;
+    const char *get;
+    const char *changed;
+};
+inline constexpr network_switch_members NETWORK_ETHERNET{"setEthernetPower", "isEthernetPowered",
+                                                         "EthernetPowerChanged"};
+inline constexpr network_switch_members NETWORK_WIFI{"setWifiPower", "isWifiPowered", "WifiPowerChanged"};
+inline constexpr network_switch_members NETWORK_HOTSPOT{"setHotspotEnabled", "isHotspotEnabled",
+                                                        "HotspotEnabledChanged"};
 
 // How the client reports what the network service told it.
 struct network_listener {
@@ -31,8 +45,13 @@ void network_listener_set(const network_listener *listener);
 
 // Keeps the proxy (the client's for the whole run).
 void network_init(Eldbus_Proxy *proxy);
-// Asks for the network list and follows the signal that says it changed.
+// Asks for the service's state and follows the signal that says the list
+// changed.
 void network_start();
+// Asks for the service's state: each switch (its replies go to the switch's
+// subscriber) and the network list. At start-up and when a new owner of
+// the service's name comes.
+void network_request_state();
 // Asks for the network list: at once when no request is out, otherwise
 // once more after the reply of the one that is.
 void network_list_request();
@@ -73,9 +92,12 @@ void on_signal_network_power_changed_ret(void *data, const Eldbus_Message *msg);
 // whose widgets point into an array holds a reference to it, and the array
 // is released when the last reference goes.
 struct network_list {
-    network_data *entries = nullptr;
-    size_t count = 0;   // entries filled, the end marker not counted
+    std::vector<network_data> entries;   // the entries, then the end marker; obj_path strings owned here
     network_list();
+    // The first entry (the array a page's rows point into).
+    const network_data *data() const;
+    // Entries filled, the end marker not counted.
+    size_t count() const;
     network_list(const network_list &) = delete;
     network_list &operator=(const network_list &) = delete;
     ~network_list();

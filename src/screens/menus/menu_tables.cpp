@@ -112,10 +112,10 @@ menu_entry_def rows_settings_network[] = {
     button(N_("Network info"), nullptr, _but_network_info_cb),
     button(N_("Manage WiFi"), N_("Connect or forget"), _network_wifi_manage_cb),
     check(N_("Ethernet"), nullptr, _set_ethernet_power_cb,
-          power("EthernetPowerChanged", "isEthernetPowered")),
-    check(N_("WiFi"), nullptr, _set_wifi_power_cb, power("WifiPowerChanged", "isWifiPowered")),
+          power(NETWORK_ETHERNET.changed, NETWORK_ETHERNET.get)),
+    check(N_("WiFi"), nullptr, _set_wifi_power_cb, power(NETWORK_WIFI.changed, NETWORK_WIFI.get)),
     check(N_("Hotspot"), nullptr, _set_hotspot_power_cb,
-          power("HotspotEnabledChanged", "isHotspotEnabled")),
+          power(NETWORK_HOTSPOT.changed, NETWORK_HOTSPOT.get)),
     END,
 };
 

@@ -32,6 +32,46 @@ namespace orvane {
 
 namespace {
 
+struct wifi_page;
+struct connect_page;
+
+// What the network pages of one naviframe share: the record hangs on the
+// naviframe, and each page registered in it holds it too, so that it
+// outlives whichever of them goes last.
+struct network_pages {
+    std::vector<wifi_page *> wifi_pages;   // the Wi-Fi list pages alive: their footers follow new lists
+    connect_page *connect = nullptr;       // the live connect page, which follows the list and the reply
+    bool switched = false;                 // a switch was worked here: a refusal is told over these pages
+    double connect_timeout = 30.0;         // how long a connect page waits for an outcome
+};
+
+constexpr const char *PAGES_KEY = "network_pages";
+
+void _network_pages_navi_del(void *data, Evas *, Evas_Object *navi, void *)
+{
+    evas_object_data_del(navi, PAGES_KEY);
+    delete static_cast<std::shared_ptr<network_pages> *>(data);
+}
+
+// The record of navi, made on first use; null without a naviframe.
+std::shared_ptr<network_pages> network_pages_of(Evas_Object *navi)
+{
+    if (!navi) return nullptr;
+    if (auto *held = static_cast<std::shared_ptr<network_pages> *>(evas_object_data_get(navi, PAGES_KEY)))
+        return *held;
+    auto *held = new std::shared_ptr<network_pages>(std::make_shared<network_pages>());
+    evas_object_data_set(navi, PAGES_KEY, held);
+    evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _network_pages_navi_del, held);
+    return *held;
+}
+
+// The record of navi when it has one (nothing is made for a lookup).
+network_pages *network_pages_find(Evas_Object *navi)
+{
+    auto *held = navi ? static_cast<std::shared_ptr<network_pages> *>(evas_object_data_get(navi, PAGES_KEY)) : nullptr;
+    return held ? held->get() : nullptr;
+}
+
 // Everything a Wi-Fi list page's rows point to: one record per Wi-Fi entry
 // and the network array the entries live in. It hangs on the page's list
 // and goes with it.
@@ -41,10 +81,8 @@ struct wifi_page {
     std::vector<_wifilist_data> rows;
     Evas_Object *footer;   // the page's footer: the focused network's state
     size_t focus;          // the focused entry (0: Return)
+    std::shared_ptr<network_pages> pages;   // where the page is registered, when it is
 };
-
-// The Wi-Fi list pages alive, so that their footers follow new lists.
-std::vector<wifi_page *> _wifi_pages;
 
 void _wifi_footer_del_cb(void *data, Evas *, Evas_Object *, void *)
 {
@@ -54,7 +92,7 @@ void _wifi_footer_del_cb(void *data, Evas *, Evas_Object *, void *)
 void _wifi_page_del_cb(void *data, Evas *, Evas_Object *, void *)
 {
     auto *page = static_cast<wifi_page *>(data);
-    std::erase(_wifi_pages, page);
+    if (page->pages) std::erase(page->pages->wifi_pages, page);
     if (page->footer) evas_object_event_callback_del_full(page->footer, EVAS_CALLBACK_DEL, _wifi_footer_del_cb, page);
     delete page;
 }
@@ -155,20 +193,22 @@ void _wifi_chosen(void *data, size_t index)
     if (index <= page->rows.size()) _cb_select_wifi(&page->rows[index - 1], nullptr, nullptr);
 }
 
-// The pages a refused switch is told over.
-Evas_Object *_switch_navi;
-
 void _power_set(void *data, Evas_Object *obj, const char *member)
 {
     auto *state = static_cast<screen_context *>(data);
     if (!state || !obj) return;
-    _switch_navi = state->navi;
+    if (std::shared_ptr<network_pages> pages = network_pages_of(state->navi)) pages->switched = true;
     network_power_set(member, elm_check_state_get(obj));
 }
 
-void _power_refused(void *, const char *, const char *reason)
+// The listener's data is the screen context: a refusal is told over its
+// pages once a switch was worked there.
+void _power_refused(void *data, const char *, const char *reason)
 {
-    if (_switch_navi) message_page_push(_switch_navi, gettext("Could not switch"), reason, MESSAGE_OK_BACK);
+    auto *state = static_cast<screen_context *>(data);
+    network_pages *pages = state ? network_pages_find(state->navi) : nullptr;
+    if (pages && pages->switched)
+        message_page_push(state->navi, gettext("Could not switch"), reason, MESSAGE_OK_BACK);
 }
 
 // A switch's state came: its row record (the getter's and the signal's
@@ -194,22 +234,22 @@ const char *tech_name(network_tech tech)
 
 void _set_ethernet_power_cb(void *data, Evas_Object *obj, void *)
 {
-    _power_set(data, obj, "setEthernetPower");
+    _power_set(data, obj, NETWORK_ETHERNET.set);
 }
 
 void _set_wifi_power_cb(void *data, Evas_Object *obj, void *)
 {
-    _power_set(data, obj, "setWifiPower");
+    _power_set(data, obj, NETWORK_WIFI.set);
 }
 
 void _set_hotspot_power_cb(void *data, Evas_Object *obj, void *)
 {
-    _power_set(data, obj, "setHotspotEnabled");
+    _power_set(data, obj, NETWORK_HOTSPOT.set);
 }
 
-char *parse_networks_for_display(const network_data *networks)
+std::string parse_networks_for_display(const network_data *networks)
 {
-    if (!networks || !networks->obj_path) return nullptr;
+    if (!networks || !networks->obj_path) return "";
     // The networks in range that are not joined have no address: only the
     // entries that have one are listed.
     std::string text;
@@ -224,7 +264,7 @@ char *parse_networks_for_display(const network_data *networks)
         // Addresses come from the service: they must not become markup.
         text += markup_escape(address);
     }
-    return strdup(text.empty() ? gettext("Not connected") : text.c_str());
+    return text.empty() ? gettext("Not connected") : text;
 }
 
 void _but_network_info_cb(void *data, Evas_Object *, void *)
@@ -234,9 +274,8 @@ void _but_network_info_cb(void *data, Evas_Object *, void *)
 
     // One line per service: as many services as the network has scroll
     // with the knob instead of lengthening the window.
-    char *text = parse_networks_for_display(network_current());
-    Evas_Object *label = ui_text_scroller(state->navi, state->navi, text ? text : "");
-    free(text);
+    std::string text = parse_networks_for_display(network_current());
+    Evas_Object *label = ui_text_scroller(state->navi, state->navi, text.c_str());
 
     Evas_Object *button = elm_button_add(state->navi);
     elm_object_text_set(button, gettext(but_return.text ? but_return.text : "RETURN"));
@@ -287,7 +326,7 @@ void network_screens_list_source_register()
 Evas_Object *network_wifi_list_of(screen_context *state, Evas_Object *parent, const network_data *networks)
 {
     if (!state || !parent) return nullptr;
-    auto *page = new wifi_page{state, nullptr, {}, state->footer, 0};
+    auto *page = new wifi_page{state, nullptr, {}, state->footer, 0, nullptr};
     if (networks) {
         page->networks = network_list_ref(networks);
         size_t wifi = 0;
@@ -303,7 +342,8 @@ Evas_Object *network_wifi_list_of(screen_context *state, Evas_Object *parent, co
         delete page;
         return nullptr;
     }
-    _wifi_pages.push_back(page);
+    page->pages = network_pages_of(state->navi);
+    if (page->pages) page->pages->wifi_pages.push_back(page);
     if (page->footer) evas_object_event_callback_add(page->footer, EVAS_CALLBACK_DEL, _wifi_footer_del_cb, page);
     evas_object_event_callback_add(list, EVAS_CALLBACK_FREE, _wifi_page_del_cb, page);
     wifi_footer_show(page);
@@ -322,7 +362,7 @@ void _cb_select_wifi(void *data, Evas_Object *, void *)
     bool known = n && (n->favorite || state_is(n, "online") || state_is(n, "ready"));
     if (n && n->secured && n->obj_path && !known) {
         printf("Wifi password for a secured network\n");
-        ui_stack_push(state->navi, wifi_password_page(state, n->obj_path, ssid.c_str()),
+        ui_stack_push(state->navi, wifi_password_page(state, n->obj_path, ssid.c_str(), wifi_connect_page_open),
                       ui_stack_kind_opened(state->navi, PAGE_NORMAL));
         return;
     }
@@ -330,8 +370,6 @@ void _cb_select_wifi(void *data, Evas_Object *, void *)
 }
 
 namespace {
-
-double _connect_timeout = 30.0;
 
 enum connect_outcome { CONNECT_WAITING, CONNECT_DONE, CONNECT_FAILED, CONNECT_TIMED_OUT };
 
@@ -350,8 +388,8 @@ struct connect_page {
     bool saved_join;              // sent without a passphrase, for a secured network
     bool key_refused;             // the service says the passphrase is wrong
     connect_outcome outcome;
+    std::shared_ptr<network_pages> pages;   // the record the page is the live connect page of
 };
-connect_page *_connect;
 
 void status_show(connect_page *page)
 {
@@ -429,7 +467,7 @@ void _cb_connect_page_del(void *data, Evas *, Evas_Object *, void *)
     if (page->timeout) ecore_timer_del(page->timeout);
     if (page->password_page)
         evas_object_event_callback_del_full(page->password_page, EVAS_CALLBACK_DEL, _cb_password_page_del, page);
-    if (_connect == page) _connect = nullptr;
+    if (page->pages && page->pages->connect == page) page->pages->connect = nullptr;
     delete page;
 }
 
@@ -459,7 +497,7 @@ void _cb_connect_ok(void *data, Evas_Object *, void *)
         wifi_password_note_set(page->password_page, N_("Passphrase refused"));
     if (page->outcome == CONNECT_FAILED && page->key_refused && !page->password_page && page->saved_join) {
         Evas_Object *ask = wifi_password_page(page->state, page->obj_path.c_str(), page->ssid.c_str(),
-                                              N_("Saved passphrase refused"));
+                                              wifi_connect_page_open, N_("Saved passphrase refused"));
         if (ask) {
             item_invalidate(page->navi, page->content);
             ui_stack_push(page->navi, ask, ui_stack_kind_opened(page->navi, PAGE_NORMAL));
@@ -469,9 +507,11 @@ void _cb_connect_ok(void *data, Evas_Object *, void *)
     ui_stack_pop(page->navi);
 }
 
-void _connect_replied(void *, const char *obj_path, bool accepted)
+void _connect_replied(void *data, const char *obj_path, bool accepted)
 {
-    connect_page *page = _connect;
+    auto *state = static_cast<screen_context *>(data);
+    network_pages *pages = state ? network_pages_find(state->navi) : nullptr;
+    connect_page *page = pages ? pages->connect : nullptr;
     if (!page || !obj_path || page->obj_path != obj_path) return;
     // The reply true says the network is joined; false or an error that
     // it is not. A list may have told it already.
@@ -480,10 +520,13 @@ void _connect_replied(void *, const char *obj_path, bool accepted)
     if (!accepted) connect_follow(page, network_current());
 }
 
-void _list_changed(void *, const network_data *networks)
+void _list_changed(void *data, const network_data *networks)
 {
-    for (wifi_page *page : _wifi_pages) wifi_footer_show(page);
-    if (_connect) connect_follow(_connect, networks);
+    auto *state = static_cast<screen_context *>(data);
+    network_pages *pages = state ? network_pages_find(state->navi) : nullptr;
+    if (!pages) return;
+    for (wifi_page *page : pages->wifi_pages) wifi_footer_show(page);
+    if (pages->connect) connect_follow(pages->connect, networks);
 }
 
 }  // namespace
@@ -524,7 +567,8 @@ void wifi_connect_page_open(screen_context *state, const char *obj_path, const c
         return;
     }
     auto *page = new connect_page{state,   navi,    content, title, obj_path ? obj_path : "", ssid ? ssid : "",
-                                  nullptr, nullptr, network_list_sent(), false, false, false, CONNECT_WAITING};
+                                  nullptr, nullptr, network_list_sent(), false, false, false, CONNECT_WAITING,
+                                  network_pages_of(navi)};
     evas_object_event_callback_add(content, EVAS_CALLBACK_DEL, _cb_connect_page_del, page);
     evas_object_smart_callback_add(ok, "clicked", _cb_connect_ok, page);
     if (password_item) {
@@ -536,7 +580,7 @@ void wifi_connect_page_open(screen_context *state, const char *obj_path, const c
         evas_object_del(content);
         return;
     }
-    _connect = page;
+    page->pages->connect = page;
 
     network_data target{};
     target.obj_path = obj_path ? const_cast<char *>(obj_path) : nullptr;
@@ -548,17 +592,18 @@ void wifi_connect_page_open(screen_context *state, const char *obj_path, const c
         connect_outcome_set(page, CONNECT_FAILED);
         return;
     }
-    page->timeout = ecore_timer_add(_connect_timeout, _connect_timeout_cb, page);
+    page->timeout = ecore_timer_add(page->pages->connect_timeout, _connect_timeout_cb, page);
 }
 
-void wifi_connect_timeout_set(double seconds)
+void wifi_connect_timeout_set(Evas_Object *navi, double seconds)
 {
-    _connect_timeout = seconds > 0 ? seconds : 30.0;
+    if (std::shared_ptr<network_pages> pages = network_pages_of(navi))
+        pages->connect_timeout = seconds > 0 ? seconds : 30.0;
 }
 
-network_listener network_screens_listener()
+network_listener network_screens_listener(screen_context *state)
 {
-    return network_listener{_list_changed, _power_shown, nullptr, _connect_replied, _power_refused};
+    return network_listener{_list_changed, _power_shown, state, _connect_replied, _power_refused};
 }
 
 }  // namespace orvane

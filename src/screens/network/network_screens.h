@@ -1,6 +1,8 @@
 // The pages behind the NETWORK menu.
 #pragma once
 
+#include <string>
+
 #include <Elementary.h>
 
 #include "screens/screen_context.h"
@@ -21,8 +23,9 @@ void _set_hotspot_power_cb(void *data, Evas_Object *obj, void *event_info);
 void _but_network_info_cb(void *data, Evas_Object *obj, void *event_info);
 void _network_wifi_manage_cb(void *data, Evas_Object *obj, void *event_info);
 void _cb_select_wifi(void *data, Evas_Object *obj, void *event_info);
-// Newly allocated (free()) information text, or null.
-char *parse_networks_for_display(const network_data *networks);
+// The information text of networks (markup): one line per service that
+// has an address; empty without a list.
+std::string parse_networks_for_display(const network_data *networks);
 
 }  // namespace orvane
 
@@ -48,11 +51,13 @@ menu_def *menu_wifi_list(screen_context *state);
 // null; "Ok" passes over it once the network is joined.
 void wifi_connect_page_open(screen_context *state, const char *obj_path, const char *ssid, const char *passphrase,
                             Elm_Object_Item *password_item);
-// How long the connect page waits for an outcome (tests shorten it).
-void wifi_connect_timeout_set(double seconds);
+// How long the connect pages pushed on navi wait for an outcome (30 s
+// unless set; tests shorten it).
+void wifi_connect_timeout_set(Evas_Object *navi, double seconds);
 
 // The network client's listener: the switch rows follow the power states,
-// the connect page the list and the connect replies.
-network_listener network_screens_listener();
+// the Wi-Fi list and connect pages on state's naviframe the list and the
+// connect replies, and a refused switch is told there.
+network_listener network_screens_listener(screen_context *state);
 
 }  // namespace orvane

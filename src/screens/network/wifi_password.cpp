@@ -7,7 +7,6 @@
 
 #include "core/log.h"
 #include "core/markup.h"
-#include "screens/network/network_screens.h"
 #include "ui/button_def.h"
 #include "ui/knob_accel.h"
 #include "ui/knob_handlers.h"
@@ -40,6 +39,7 @@ constexpr const char *PAGE_KEY = "wifi_password";
 struct password_page {
     screen_context *state;
     Evas_Object *navi;
+    wifi_join_fn join;
     Evas_Object *box = nullptr;     // the page's content
     Evas_Object *entry = nullptr;   // the passphrase (stars unless shown), cursor and length
     Evas_Object *note = nullptr;    // why OK was refused, or why the page came
@@ -54,8 +54,6 @@ struct password_page {
     bool shown = false;                // the passphrase in clear instead of stars
     knob_accel accel{};
 };
-
-password_page *_live;
 
 // A passphrase leaves no copy behind in freed memory.
 void wipe(std::string &secret)
@@ -235,8 +233,9 @@ void _ring_take(void *data, Evas_Object *, void *)
             break;
         }
         note_show(page, nullptr);
-        wifi_connect_page_open(page->state, page->obj_path.c_str(), page->ssid.c_str(), page->passphrase.c_str(),
-                               elm_naviframe_top_item_get(page->navi));
+        if (page->join)
+            page->join(page->state, page->obj_path.c_str(), page->ssid.c_str(), page->passphrase.c_str(),
+                       elm_naviframe_top_item_get(page->navi));
         return;
     }
     page_show(page);
@@ -255,7 +254,6 @@ void _cb_page_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *page = static_cast<password_page *>(data);
     evas_object_smart_callback_del_full(page->navi, "transition,finished", _cb_transition_finished, page);
-    if (_live == page) _live = nullptr;
     wipe(page->passphrase);
     delete page;
 }
@@ -317,10 +315,11 @@ const char *wifi_passphrase_refusal(std::string_view passphrase)
     return N_("No more than 64");
 }
 
-Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, const char *ssid, const char *note)
+Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, const char *ssid, wifi_join_fn join,
+                                const char *note)
 {
     if (!state || !state->navi || !obj_path) return nullptr;
-    auto *page = new password_page{state, state->navi};
+    auto *page = new password_page{state, state->navi, join};
     page->obj_path = obj_path;
     page->ssid = ssid ? ssid : "";
     // Room for the longest passphrase at once: the string never moves, so
@@ -360,7 +359,6 @@ Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, con
     evas_object_event_callback_add(content, EVAS_CALLBACK_DEL, _cb_page_del, page);
     evas_object_smart_callback_add(navi, "transition,finished", _cb_transition_finished, page);
     ui_knob_handlers_set(navi, content, _ring_turn, page);
-    _live = page;
     return content;
 }
 
@@ -370,10 +368,20 @@ void wifi_password_note_set(Evas_Object *content, const char *note)
     if (page) note_show(page, note);
 }
 
-wifi_password_view wifi_password_view_get()
+wifi_password_view wifi_password_view_get(Evas_Object *navi)
 {
-    if (!_live) return {};
-    return {_live->entry, _live->ring, _live->note, _live->passphrase.size(), _live->keys, _live->at, _live->group};
+    const password_page *page = nullptr;
+    Eina_List *items = navi ? elm_naviframe_items_get(navi) : nullptr;
+    Eina_List *node;
+    void *item;
+    EINA_LIST_REVERSE_FOREACH(items, node, item) {
+        Evas_Object *content = elm_object_item_content_get(static_cast<Elm_Object_Item *>(item));
+        page = content ? static_cast<const password_page *>(evas_object_data_get(content, PAGE_KEY)) : nullptr;
+        if (page) break;
+    }
+    eina_list_free(items);
+    if (!page) return {};
+    return {page->entry, page->ring, page->note, page->passphrase.size(), page->keys, page->at, page->group};
 }
 
 }  // namespace orvane

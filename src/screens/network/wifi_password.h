@@ -42,18 +42,24 @@ constexpr size_t WIFI_PASSPHRASE_MAX = 64;
 // digits.
 const char *wifi_passphrase_refusal(std::string_view passphrase);
 
+// What OK does with a passphrase the rules accept: joins the network at
+// obj_path with it (password_item: the passphrase page's own item).
+using wifi_join_fn = void (*)(screen_context *state, const char *obj_path, const char *ssid, const char *passphrase,
+                              Elm_Object_Item *password_item);
+
 // The page for the network at obj_path called ssid (as the service wrote
 // it); note, when given, is shown on the page from the start (why the
 // passphrase is asked for again). OK with a passphrase the rules accept
-// opens the connect page above it; Esc leaves it, asking first when the
-// entry holds text. The passphrase is wiped when the page goes.
-Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, const char *ssid,
+// calls join; Esc leaves the page, asking first when the entry holds text.
+// The passphrase is wiped when the page goes.
+Evas_Object *wifi_password_page(screen_context *state, const char *obj_path, const char *ssid, wifi_join_fn join,
                                 const char *note = nullptr);
 // Shows note (a text for the catalogue) on the passphrase page whose
 // content is page.
 void wifi_password_note_set(Evas_Object *page, const char *note);
 
-// What the live passphrase page shows, for tests; all empty without one.
+// What the topmost passphrase page on navi shows, for tests; all empty
+// without one.
 struct wifi_password_view {
     Evas_Object *entry = nullptr;   // the entry line (text or stars, cursor, length)
     Evas_Object *ring = nullptr;    // the button showing the group and the keys around the cursor
@@ -63,6 +69,6 @@ struct wifi_password_view {
     size_t at = 0;                  // the cursor's index in keys
     wifi_key_group group = GROUP_LOWER;
 };
-wifi_password_view wifi_password_view_get();
+wifi_password_view wifi_password_view_get(Evas_Object *navi);
 
 }  // namespace orvane
