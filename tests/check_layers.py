@@ -19,7 +19,9 @@ With --within, the same rule below folder level as well:
   given its place in SCREENS_RANK.
 - No include loop anywhere in src/: no two modules (a header and the
   source file of the same name are one module) that include each other,
-  and no longer loop (a includes b, b includes c, c includes a).
+  and no longer loop (a includes b, b includes c, c includes a). Each pair
+  is listed with the two lines that make it, then each loop that breaking
+  the pairs would leave, with its lines.
 
   check_layers.py [--within] [SRC]
 """
@@ -198,27 +200,28 @@ def shortest_loop(graph, comp, start):
 
 def check_loops(src):
     graph = include_graph(src)
-    faults = []
+    pairs, loops = [], []
     for comp in strong_components(graph):
         if len(comp) < 2:
             continue
         members = set(comp)
-        # Every pair that includes each other, then one loop through the
-        # rest of the component when no pair covers it.
-        paired = set()
+        # Every pair that includes each other; then, with the pairs'
+        # includes left out, one loop for each tangle that remains (the
+        # loops that breaking the pairs would not end).
+        rest = {a: {b: w for b, w in graph[a].items() if b in members} for a in comp}
         for a in comp:
             for b in sorted(graph[a]):
                 if b in members and a < b and a in graph[b]:
-                    faults.append(f"include pair: {a} <-> {b} "
-                                  f"({graph[a][b]} and {graph[b][a]})")
-                    paired.update((a, b))
-        if paired == members:
-            continue
-        start = next(m for m in comp if m not in paired)
-        loop = shortest_loop(graph, comp, start)
-        steps = ", ".join(graph[a][b] for a, b in zip(loop, loop[1:]))
-        faults.append(f"include loop: {' -> '.join(loop)} ({steps})")
-    return faults
+                    pairs.append(f"include pair: {a} <-> {b} "
+                                 f"({graph[a][b]} and {graph[b][a]})")
+                    del rest[a][b], rest[b][a]
+        for part in strong_components(rest):
+            if len(part) < 2:
+                continue
+            loop = shortest_loop(rest, part, part[0])
+            steps = ", ".join(rest[a][b] for a, b in zip(loop, loop[1:]))
+            loops.append(f"include loop: {' -> '.join(loop)} ({steps})")
+    return pairs + loops
 
 
 def check(src, within=False):

@@ -127,8 +127,8 @@ class Checker(unittest.TestCase):
                     self.assertTrue(g.startswith(w), f"{name}: {g!r} does not begin with {w!r}")
 
     def test_pairs_and_loop_in_one_tangle(self):
-        # a <-> b, and c -> d -> e -> c besides through b: the pair is
-        # named, and a loop through the modules no pair covers.
+        # a <-> b, and b -> c -> d -> e -> b besides: the pair is named, and
+        # the loop that breaking it would leave.
         files = {
             "core/a.h": inc("core/b.h"), "core/b.h": inc("core/a.h", "core/c.h"),
             "core/c.h": inc("core/d.h"), "core/d.h": inc("core/e.h"), "core/e.h": inc("core/b.h"),
@@ -136,8 +136,15 @@ class Checker(unittest.TestCase):
         got = self.faults(files)
         self.assertEqual(got[0], "include pair: core/a <-> core/b (src/core/a.h:1 and src/core/b.h:1)")
         self.assertEqual(len(got), 2, got)
-        self.assertTrue(got[1].startswith("include loop: core/c -> core/d -> core/e -> core/b -> core/c"),
-                        got[1])
+        self.assertEqual(got[1], "include loop: core/b -> core/c -> core/d -> core/e -> core/b "
+                                 "(src/core/b.h:2, src/core/c.h:1, src/core/d.h:1, src/core/e.h:1)")
+
+    def test_loop_made_of_pairs_alone(self):
+        # a <-> b and b <-> c: two pairs, and no loop besides them.
+        files = {"ui/a.h": inc("ui/b.h"), "ui/b.h": inc("ui/a.h", "ui/c.h"), "ui/c.h": inc("ui/b.h")}
+        got = self.faults(files)
+        self.assertEqual([g.split(" (")[0] for g in got],
+                         ["include pair: ui/a <-> ui/b", "include pair: ui/b <-> ui/c"])
 
     def test_within_is_asked_for(self):
         # The folders' rule alone does not look inside the folders.

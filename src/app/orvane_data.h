@@ -14,13 +14,11 @@ enum proxy_idx { PRINTER = 0, NETWORK = 1, LED = 2, LAST = 3 };
 
 struct dbus_data {
     Eldbus_Connection *conn;
-    Eldbus_Pending *pending;
     Eldbus_Proxy *proxy[LAST];
 };
 
 struct orvane_data : screen_context {
     dbus_data dbus;
-    void *data;
 };
 
 }  // namespace orvane

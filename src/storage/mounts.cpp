@@ -28,13 +28,53 @@ constexpr const char *MOUNT_RESULT = "Result";
 constexpr const char *MOUNT_WHERE = "Where";
 constexpr const char *UNIT_STATE_MOUNTED = "mounted";
 
-// Records waiting for their "Result" or "Where" reply. They are in no list
-// the application state can see, so they are kept here to be released at
-// exit; a reply for a record no longer here (cancelled at exit) is ignored.
-std::unordered_set<mount_data *> in_flight;
-// The same records by unit name, in name order: a removal finds a record
-// whose name begins with the removed one without walking them all.
-std::map<std::string, std::vector<mount_data *>, std::less<>> in_flight_names;
+// A listed record, with its node in the application state's list and its
+// place in that list (a number that grows with each record listed).
+struct listed_mount {
+    mount_data *mount;
+    Eina_List *node;
+    unsigned long order;
+};
+
+// A property read waiting for its turn.
+struct waiting_read {
+    mount_data *mount;
+    const char *name;
+    Eldbus_Message_Cb cb;
+};
+
+// At most this many property reads are on the bus at once; the checks of
+// a storm of new units wait their turn in order, so the bus never holds
+// thousands of the program's calls and other requests are not kept waiting
+// behind them.
+constexpr size_t READS_MAX = 8;
+
+// Everything mount tracking keeps for one connection: what it was given
+// at start-up and its records. Shutdown resets it whole.
+struct tracking {
+    Eldbus_Connection *conn = nullptr;
+    Eldbus_Proxy *manager = nullptr;
+    Eina_List **mounts = nullptr;
+    mounts_listener listener{};
+    // Records waiting for their "Result" or "Where" reply. They are in no
+    // list the application state can see, so they are kept here to be
+    // released at exit; a reply for a record no longer here (cancelled at
+    // exit) is ignored.
+    std::unordered_set<mount_data *> in_flight;
+    // The same records by unit name, in name order: a removal finds a
+    // record whose name begins with the removed one without walking them
+    // all.
+    std::map<std::string, std::vector<mount_data *>, std::less<>> in_flight_names;
+    // The listed records by unit name, in name order, oldest first: a
+    // removal finds and unlinks its record, also one whose name only begins
+    // with the removed one, without walking the list. A record leaves it
+    // when it is freed.
+    std::map<std::string, std::deque<listed_mount>, std::less<>> listed;
+    unsigned long listed_count = 0;
+    size_t reads_out = 0;              // property reads on the bus
+    std::deque<waiting_read> waiting;  // reads waiting for a free slot
+};
+tracking _tracking;
 
 // The range of keys of an index in name order that begin with name.
 template <typename Index>
@@ -46,15 +86,6 @@ auto prefix_range(Index &index, std::string_view name)
     return std::pair{first, last};
 }
 
-// What the tracking was given at start-up.
-struct tracking {
-    Eldbus_Connection *conn = nullptr;
-    Eldbus_Proxy *manager = nullptr;
-    Eina_List **mounts = nullptr;
-    mounts_listener listener{};
-};
-tracking _tracking;
-
 void media_changed()
 {
     if (_tracking.listener.changed) _tracking.listener.changed(_tracking.listener.data);
@@ -62,46 +93,34 @@ void media_changed()
 
 void in_flight_put(mount_data *mount)
 {
-    if (!in_flight.insert(mount).second) return;
-    if (mount->id) in_flight_names[mount->id].push_back(mount);
+    if (!_tracking.in_flight.insert(mount).second) return;
+    if (mount->id) _tracking.in_flight_names[mount->id].push_back(mount);
 }
 
 bool in_flight_take(mount_data *mount)
 {
-    if (!in_flight.erase(mount)) return false;
+    if (!_tracking.in_flight.erase(mount)) return false;
     if (!mount->id) return true;
-    auto it = in_flight_names.find(std::string_view(mount->id));
-    if (it == in_flight_names.end()) return true;
+    auto it = _tracking.in_flight_names.find(std::string_view(mount->id));
+    if (it == _tracking.in_flight_names.end()) return true;
     std::erase(it->second, mount);
-    if (it->second.empty()) in_flight_names.erase(it);
+    if (it->second.empty()) _tracking.in_flight_names.erase(it);
     return true;
 }
-
-// The listed records by unit name, in name order, each with its node in the
-// application state's list and its place in that list (a number that grows
-// with each record listed), oldest first: a removal finds and unlinks its
-// record, also one whose name only begins with the removed one, without
-// walking the list. A record leaves it when it is freed.
-struct listed_mount {
-    mount_data *mount;
-    Eina_List *node;
-    unsigned long order;
-};
-std::map<std::string, std::deque<listed_mount>, std::less<>> listed;
-unsigned long listed_count = 0;
 
 void listed_add(mount_data *mount)
 {
     *mount->mounts = eina_list_append(*mount->mounts, mount);
-    listed[mount->id].push_back({mount, eina_list_last(*mount->mounts), listed_count++});
+    listed_mount rec{mount, eina_list_last(*mount->mounts), _tracking.listed_count++};
+    _tracking.listed[mount->id].push_back(rec);
 }
 
 // A listed record leaves the index and the application state's list.
 void listed_take(mount_data *mount)
 {
     if (!mount->id) return;
-    auto it = listed.find(std::string_view(mount->id));
-    if (it == listed.end()) return;
+    auto it = _tracking.listed.find(std::string_view(mount->id));
+    if (it == _tracking.listed.end()) return;
     auto &same = it->second;
     for (auto rec = same.begin(); rec != same.end(); ++rec)
         if (rec->mount == mount) {
@@ -110,7 +129,7 @@ void listed_take(mount_data *mount)
             same.erase(rec);
             break;
         }
-    if (same.empty()) listed.erase(it);
+    if (same.empty()) _tracking.listed.erase(it);
 }
 
 // The listed record that a removal of name takes: the first in the list
@@ -119,7 +138,7 @@ void listed_take(mount_data *mount)
 const listed_mount *listed_find(const char *name)
 {
     const listed_mount *first = nullptr;
-    auto [from, to] = prefix_range(listed, name);
+    auto [from, to] = prefix_range(_tracking.listed, name);
     for (auto it = from; it != to; ++it)
         if (!it->second.empty() && (!first || it->second.front().order < first->order)) first = &it->second.front();
     return first;
@@ -128,7 +147,7 @@ const listed_mount *listed_find(const char *name)
 // A record still being checked whose unit name begins with name, or null.
 mount_data *in_flight_find(const char *name)
 {
-    auto [from, to] = prefix_range(in_flight_names, name);
+    auto [from, to] = prefix_range(_tracking.in_flight_names, name);
     for (auto it = from; it != to; ++it)
         if (!it->second.empty()) return it->second.front();
     return nullptr;
@@ -139,20 +158,6 @@ enum class admission_kind { DETECTED, INSERTED };
 void _on_result_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
 void _on_where_ret(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending);
 
-// At most this many property reads are on the bus at once; the checks of
-// a storm of new units wait their turn in order, so the bus never holds
-// thousands of the program's calls and other requests are not kept waiting
-// behind them.
-constexpr size_t READS_MAX = 8;
-size_t reads_out = 0;
-
-struct waiting_read {
-    mount_data *mount;
-    const char *name;
-    Eldbus_Message_Cb cb;
-};
-std::deque<waiting_read> waiting;
-
 void read_send(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
 {
     mount->pending = eldbus_proxy_property_get(mount->proxy, name, cb, mount);
@@ -161,14 +166,14 @@ void read_send(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
         orvane_disk_free(mount);
         return;
     }
-    reads_out++;
+    _tracking.reads_out++;
 }
 
 void property_read(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
 {
     in_flight_put(mount);
-    if (reads_out >= READS_MAX) {
-        waiting.push_back({mount, name, cb});
+    if (_tracking.reads_out >= READS_MAX) {
+        _tracking.waiting.push_back({mount, name, cb});
         return;
     }
     read_send(mount, name, cb);
@@ -178,10 +183,10 @@ void property_read(mount_data *mount, const char *name, Eldbus_Message_Cb cb)
 void read_done(mount_data *mount)
 {
     mount->pending = nullptr;
-    if (reads_out > 0) reads_out--;
-    while (reads_out < READS_MAX && !waiting.empty()) {
-        waiting_read next = waiting.front();
-        waiting.pop_front();
+    if (_tracking.reads_out > 0) _tracking.reads_out--;
+    while (_tracking.reads_out < READS_MAX && !_tracking.waiting.empty()) {
+        waiting_read next = _tracking.waiting.front();
+        _tracking.waiting.pop_front();
         read_send(next.mount, next.name, next.cb);
     }
 }
@@ -191,7 +196,8 @@ void read_done(mount_data *mount)
 // Whether a record of the unit is listed or still being checked.
 bool unit_known(const char *name)
 {
-    return in_flight_names.count(std::string_view(name)) || listed.count(std::string_view(name));
+    return _tracking.in_flight_names.count(std::string_view(name)) ||
+           _tracking.listed.count(std::string_view(name));
 }
 
 bool unit_admit(const char *name, const char *path, admission_kind kind)
@@ -457,7 +463,7 @@ void orvane_disk_free(mount_data *mount)
             eldbus_pending_cancel(pending);
             read_done(mount);
         } else {
-            std::erase_if(waiting, [mount](const waiting_read &w) { return w.mount == mount; });
+            std::erase_if(_tracking.waiting, [mount](const waiting_read &w) { return w.mount == mount; });
         }
     }
     listed_take(mount);
@@ -486,23 +492,22 @@ char *ecore_file_ext_get(const char *path)
 
 unsigned int mounts_reads_out()
 {
-    return static_cast<unsigned int>(reads_out);
+    return static_cast<unsigned int>(_tracking.reads_out);
 }
 
 unsigned int mounts_in_flight()
 {
-    return static_cast<unsigned int>(in_flight.size());
+    return static_cast<unsigned int>(_tracking.in_flight.size());
 }
 
 void mounts_shutdown()
 {
     // Waiting records are in flight too: they are released below, and no
     // waiting read is sent when a cancelled one frees its slot.
-    waiting.clear();
-    while (!in_flight.empty()) orvane_disk_free(*in_flight.begin());
-    reads_out = 0;
+    _tracking.waiting.clear();
+    while (!_tracking.in_flight.empty()) orvane_disk_free(*_tracking.in_flight.begin());
     std::vector<mount_data *> listed_now;
-    for (const auto &[name, same] : listed)
+    for (const auto &[name, same] : _tracking.listed)
         for (const listed_mount &rec : same) listed_now.push_back(rec.mount);
     for (mount_data *mount : listed_now) orvane_disk_free(mount);
     // Anything else its owner put in the list.
