@@ -53,22 +53,27 @@ void _network_pages_navi_del(void *data, Evas *, Evas_Object *navi, void *)
     delete static_cast<std::shared_ptr<network_pages> *>(data);
 }
 
+// The naviframe's hold on its record, when it has one.
+std::shared_ptr<network_pages> *network_pages_held(Evas_Object *navi)
+{
+    return navi ? static_cast<std::shared_ptr<network_pages> *>(evas_object_data_get(navi, PAGES_KEY)) : nullptr;
+}
+
 // The record of navi, made on first use; null without a naviframe.
 std::shared_ptr<network_pages> network_pages_of(Evas_Object *navi)
 {
     if (!navi) return nullptr;
-    if (auto *held = static_cast<std::shared_ptr<network_pages> *>(evas_object_data_get(navi, PAGES_KEY)))
-        return *held;
+    if (std::shared_ptr<network_pages> *held = network_pages_held(navi)) return *held;
     auto *held = new std::shared_ptr<network_pages>(std::make_shared<network_pages>());
     evas_object_data_set(navi, PAGES_KEY, held);
     evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _network_pages_navi_del, held);
     return *held;
 }
 
-// The record of navi when it has one (nothing is made for a lookup).
+// The record of navi when it has one (a lookup makes none).
 network_pages *network_pages_find(Evas_Object *navi)
 {
-    auto *held = navi ? static_cast<std::shared_ptr<network_pages> *>(evas_object_data_get(navi, PAGES_KEY)) : nullptr;
+    std::shared_ptr<network_pages> *held = network_pages_held(navi);
     return held ? held->get() : nullptr;
 }
 
