@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "core/dbus_util.h"
 #include "core/log.h"
@@ -53,11 +54,11 @@ std::string bus_text(const char *text)
     return utf8_sanitize(text ? text : "");
 }
 
-using dict_fill = void (*)(Eldbus_Message_Iter *array, const void *ctx);
-
-// "startProcedure" with key and the dictionary fill appends.
-Eldbus_Pending *start_procedure(const char *key, dict_fill fill, const void *ctx,
-                                Eldbus_Message_Cb cb, const void *cb_data)
+// "startProcedure" with key and the dictionary fill appends from ctx.
+template <typename T>
+Eldbus_Pending *start_procedure(const char *key, void (*fill)(Eldbus_Message_Iter *array, const T *ctx),
+                                const std::type_identity_t<T> *ctx, Eldbus_Message_Cb cb,
+                                const void *cb_data)
 {
     Eldbus_Proxy *proxy = procedures_proxy_get();
     if (!proxy || !key) return nullptr;
@@ -80,22 +81,20 @@ void fill_simple(Eldbus_Message_Iter *array, const void *)
     _container_dict_basic_variant_append(array, 's', "dummy", "");
 }
 
-void fill_print(Eldbus_Message_Iter *array, const void *ctx)
+void fill_print(Eldbus_Message_Iter *array, const print_data *print)
 {
-    auto *print = static_cast<const print_data *>(ctx);
     std::string name = bus_text(print->jobname), url = bus_text(print->url);
     _container_dict_basic_variant_append(array, 's', "name", name.c_str());
     _container_dict_basic_variant_append(array, 's', "url", url.c_str());
 }
 
-void fill_hotend(Eldbus_Message_Iter *array, const void *ctx)
+void fill_hotend(Eldbus_Message_Iter *array, const int32_t *hotend)
 {
-    _container_dict_basic_variant_append(array, 'i', "hotend", *static_cast<const int32_t *>(ctx));
+    _container_dict_basic_variant_append(array, 'i', "hotend", *hotend);
 }
 
-void fill_target(Eldbus_Message_Iter *array, const void *ctx)
+void fill_target(Eldbus_Message_Iter *array, const settings_dial_data *dial)
 {
-    auto *dial = static_cast<const settings_dial_data *>(ctx);
     _container_dict_basic_variant_append(array, 'd', "target", dial->value);
 }
 
