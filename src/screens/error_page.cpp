@@ -11,6 +11,7 @@
 #include "orvane_config.h"
 #include "ui/text_scroller.h"
 #include "ui/ui_stack.h"
+#include "ui/layouts.h"
 
 namespace orvane {
 
@@ -178,8 +179,7 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
     }
     std::string shown = markup_truncate(text, ERROR_TEXT_MAX) + note;
     Evas_Object *box = elm_box_add(orvane->navi);
-    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(box);
     evas_object_show(box);
     // The text wraps over the page's lines; what does not fit scrolls with
     // the knob, so no text widens or lengthens the window.
@@ -189,8 +189,7 @@ void orvane_generic_error(screen_context *orvane, unsigned int error_code, const
 
     Evas_Object *button = elm_button_add(box);
     elm_object_text_set(button, gettext("IGNORE"));
-    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, 1.0);
-    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, 0.0);
+    orvane_hints_set(button, EVAS_HINT_EXPAND, 0.0, EVAS_HINT_FILL, 1.0);
     evas_object_smart_callback_add(button, "clicked", _cb_error_ignore, orvane->navi);
     evas_object_show(button);
     elm_box_pack_end(box, button);

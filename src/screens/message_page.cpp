@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/markup.h"
 #include "ui/knob_handlers.h"
+#include "ui/layouts.h"
 
 namespace orvane {
 
@@ -96,23 +97,20 @@ Elm_Object_Item *message_page_push(Evas_Object *navi, const char *title, const c
     if (reason && *reason) text += "<br>" + markup_escape(utf8_truncate(reason, REASON_MAX));
 
     page->box = elm_box_add(navi);
-    evas_object_size_hint_weight_set(page->box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(page->box, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(page->box);
     evas_object_event_callback_add(page->box, EVAS_CALLBACK_DEL, _cb_page_del, page);
     evas_object_show(page->box);
 
     page->label = elm_label_add(page->box);
     elm_label_line_wrap_set(page->label, ELM_WRAP_MIXED);
-    evas_object_size_hint_weight_set(page->label, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(page->label, EVAS_HINT_FILL, 0.5);
+    orvane_hints_set(page->label, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND, EVAS_HINT_FILL, 0.5);
     elm_object_text_set(page->label, text.c_str());
     evas_object_show(page->label);
     elm_box_pack_end(page->box, page->label);
 
     page->ok = elm_button_add(page->box);
     elm_object_text_set(page->ok, gettext("OK"));
-    evas_object_size_hint_align_set(page->ok, EVAS_HINT_FILL, 1.0);
-    evas_object_size_hint_weight_set(page->ok, EVAS_HINT_EXPAND, 0);
+    orvane_hints_set(page->ok, EVAS_HINT_EXPAND, 0, EVAS_HINT_FILL, 1.0);
     evas_object_smart_callback_add(page->ok, "clicked", _cb_ok, page);
     evas_object_show(page->ok);
     elm_box_pack_end(page->box, page->ok);

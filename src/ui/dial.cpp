@@ -337,8 +337,7 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
     double start = dial_data->value;
     if (!std::isfinite(start)) start = dial_data->min;
     elm_slider_value_set(slider, start);
-    evas_object_size_hint_weight_set(slider, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(slider, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(slider);
     evas_object_smart_callback_add(slider, "changed", _dial_send_update, page);
     ui_knob_handlers_set(parent, slider, _dial_change, page);
     evas_object_show(slider);
@@ -356,8 +355,7 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
 
     page->legend = elm_label_add(below);
     elm_label_line_wrap_set(page->legend, ELM_WRAP_WORD);
-    evas_object_size_hint_weight_set(page->legend, EVAS_HINT_EXPAND, dial_data->trace ? 0 : EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(page->legend, EVAS_HINT_FILL, 0);
+    orvane_hints_set(page->legend, EVAS_HINT_EXPAND, dial_data->trace ? 0 : EVAS_HINT_EXPAND, EVAS_HINT_FILL, 0);
     evas_object_size_hint_padding_set(page->legend, 1, 1, 0, 0);
     _legend_set(page);
     elm_box_pack_end(below, page->legend);
@@ -365,8 +363,7 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
 
     if (dial_data->trace) {
         page->trace = dial_trace_add(below);
-        evas_object_size_hint_weight_set(page->trace, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        evas_object_size_hint_align_set(page->trace, EVAS_HINT_FILL, EVAS_HINT_FILL);
+        orvane_expand_fill(page->trace);
         evas_object_size_hint_min_set(page->trace, 0, DIAL_TRACE_MIN_ROWS);
         evas_object_size_hint_padding_set(page->trace, 1, 1, 1, 1);
         elm_box_pack_end(below, page->trace);
@@ -417,8 +414,7 @@ Evas_Object *ui_knob_page(Evas_Object *parent, Evas_Object *navi, Evas_Object *t
 {
     Evas_Object *button = elm_button_add(parent);
     elm_object_text_set(button, gettext("Click when done"));
-    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(button);
     evas_object_smart_callback_add(button, "clicked", ui_stack_pop_cb, navi);
     evas_object_show(button);
     return orvane_split_screen(parent, top, button);

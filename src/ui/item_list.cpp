@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "core/log.h"
+#include "ui/layouts.h"
 
 namespace orvane {
 
@@ -66,8 +67,7 @@ Evas_Object *_item_new(Evas_Object *box, Evas_Object *icon, const char *label, l
     if (data) evas_object_data_set(widget, SORT_DATA_KEY, data);
     if (func) evas_object_smart_callback_add(widget, signal, func, data);
 
-    evas_object_size_hint_weight_set(widget, EVAS_HINT_EXPAND, 0);
-    evas_object_size_hint_align_set(widget, EVAS_HINT_FILL, 0);
+    orvane_hints_set(widget, EVAS_HINT_EXPAND, 0, EVAS_HINT_FILL, 0);
     evas_object_show(widget);
     item->_widget = widget;
     return widget;
@@ -153,8 +153,7 @@ void orvane_scroller_knob_only(Evas_Object *scroller, Elm_Scroller_Policy vertic
                                                   ELM_SCROLLER_MOVEMENT_BLOCK_VERTICAL |
                                                   ELM_SCROLLER_MOVEMENT_BLOCK_HORIZONTAL));
     elm_scroller_wheel_disabled_set(scroller, EINA_TRUE);
-    evas_object_size_hint_weight_set(scroller, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(scroller, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(scroller);
 }
 
 }  // namespace orvane

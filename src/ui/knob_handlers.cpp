@@ -18,8 +18,18 @@ struct knob_handlers {
     input_knob_page page;
 };
 
-// Every page record still alive.
-Eina_List *_records;
+// The page records of one naviframe still alive, hung on it; when the
+// naviframe goes first, its records stay with their pages, handlers gone.
+struct knob_navi {
+    Eina_List *records;
+};
+
+constexpr const char *NAVI_KEY = "knob_navi";
+
+knob_navi *_navi_records(const Evas_Object *navi)
+{
+    return static_cast<knob_navi *>(evas_object_data_get(navi, NAVI_KEY));
+}
 
 // Deletes a handler stored on navi under key by hand (no page record).
 void _event_handler_from_navi_del(Evas_Object *navi, const char *key)
@@ -90,19 +100,25 @@ void _handlers_del(knob_handlers *k)
     input_knob_page_clear(k->win, &k->page);
 }
 
-void _cb_knob_navi_del(void *data, Evas *, Evas_Object *, void *)
+void _cb_knob_navi_del(void *data, Evas *, Evas_Object *navi, void *)
 {
-    auto *k = static_cast<knob_handlers *>(data);
-    _handlers_del(k);
-    k->navi = nullptr;
+    auto *records = static_cast<knob_navi *>(data);
+    evas_object_data_del(navi, NAVI_KEY);
+    void *record;
+    EINA_LIST_FREE(records->records, record) {
+        auto *k = static_cast<knob_handlers *>(record);
+        _handlers_del(k);
+        k->navi = nullptr;
+    }
+    delete records;
 }
 
 void _cb_knob_owner_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *k = static_cast<knob_handlers *>(data);
     _handlers_del(k);
-    if (k->navi) evas_object_event_callback_del_full(k->navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, k);
-    _records = eina_list_remove(_records, k);
+    if (knob_navi *records = k->navi ? _navi_records(k->navi) : nullptr)
+        records->records = eina_list_remove(records->records, k);
     delete k;
 }
 
@@ -135,8 +151,13 @@ void ui_knob_handlers_set(Evas_Object *navi, Evas_Object *owner, Ecore_Event_Han
     k->inc = ecore_event_handler_add(INPUT_MOUSE_WHEEL_UP, _knob_event_cb, k);
     k->dec = ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, _knob_event_cb, k);
     _keys_set(navi, k);
-    _records = eina_list_append(_records, k);
-    evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, k);
+    knob_navi *records = _navi_records(navi);
+    if (!records) {
+        records = new knob_navi{nullptr};
+        evas_object_data_set(navi, NAVI_KEY, records);
+        evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _cb_knob_navi_del, records);
+    }
+    records->records = eina_list_append(records->records, k);
     evas_object_event_callback_add(owner, EVAS_CALLBACK_DEL, _cb_knob_owner_del, k);
     evas_object_data_set(owner, "knob_handlers", k);
 }
@@ -167,11 +188,12 @@ void ui_knob_handlers_pop(Evas_Object *navi, Elm_Object_Item *stays)
         if (!stays) last = i - 1;
     }
     knob_handlers *on_top = nullptr;
-    Eina_List *node, *next;
+    knob_navi *records = _navi_records(navi);
+    Eina_List *node;
     void *data;
-    EINA_LIST_FOREACH_SAFE(_records, node, next, data) {
+    EINA_LIST_FOREACH(records ? records->records : nullptr, node, data) {
         auto *k = static_cast<knob_handlers *>(data);
-        if (k->navi != navi || !k->inc) continue;
+        if (!k->inc) continue;
         int at = _item_index(items, k->owner);
         if (at > last) _handlers_del(k);            // its page goes with this pop
         else if (at == last && stays) on_top = k;   // its page is on top again

@@ -16,6 +16,17 @@ void orvane_layouts_return_set(const button_def *ret)
     _return_def = ret;
 }
 
+void orvane_hints_set(Evas_Object *obj, double weight_x, double weight_y, double align_x, double align_y)
+{
+    evas_object_size_hint_weight_set(obj, weight_x, weight_y);
+    evas_object_size_hint_align_set(obj, align_x, align_y);
+}
+
+void orvane_expand_fill(Evas_Object *obj)
+{
+    orvane_hints_set(obj, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND, EVAS_HINT_FILL, EVAS_HINT_FILL);
+}
+
 namespace {
 
 // A button built from a definition: caption through the catalogue, and one
@@ -33,8 +44,7 @@ Evas_Object *_half_add(Evas_Object *box, const button_def *def, bool rule_shown,
                        Evas_Object **made = nullptr)
 {
     Evas_Object *half = elm_box_add(box);
-    evas_object_size_hint_weight_set(half, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(half, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(half);
     evas_object_show(half);
     elm_box_horizontal_set(half, EINA_TRUE);
     elm_box_pack_end(box, half);
@@ -45,8 +55,7 @@ Evas_Object *_half_add(Evas_Object *box, const button_def *def, bool rule_shown,
     elm_box_pack_end(half, rule);
 
     Evas_Object *button = _button_from_def(half, def);
-    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(button);
     evas_object_show(button);
     elm_box_pack_end(half, button);
     if (made) *made = button;
@@ -58,11 +67,9 @@ Evas_Object *_half_add(Evas_Object *box, const button_def *def, bool rule_shown,
 Evas_Object *orvane_split_screen(Evas_Object *parent, Evas_Object *top, Evas_Object *bottom)
 {
     Evas_Object *table = elm_table_add(parent);
-    evas_object_size_hint_weight_set(table, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(table, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(table);
 
-    evas_object_size_hint_weight_set(top, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(top, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(top);
     elm_table_pack(table, top, 0, 0, 1, 4);
 
     Evas_Object *rule = elm_separator_add(table);
@@ -72,8 +79,7 @@ Evas_Object *orvane_split_screen(Evas_Object *parent, Evas_Object *top, Evas_Obj
     elm_table_pack(table, rule, 0, 4, 1, 1);
 
     elm_table_pack(table, bottom, 0, 5, 1, 1);
-    evas_object_size_hint_weight_set(bottom, EVAS_HINT_EXPAND, 0);
-    evas_object_size_hint_align_set(bottom, EVAS_HINT_FILL, 0.0);
+    orvane_hints_set(bottom, EVAS_HINT_EXPAND, 0, EVAS_HINT_FILL, 0.0);
 
     evas_object_show(table);
     return table;
@@ -85,8 +91,7 @@ Evas_Object *_dual_add(Evas_Object *parent, button_def *left, button_def *right,
 {
     Evas_Object *box = elm_box_add(parent);
     elm_box_homogeneous_set(box, EINA_TRUE);
-    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(box);
     elm_box_horizontal_set(box, EINA_TRUE);
     // Only the right half shows its rule: the one line between the buttons.
     _half_add(box, left, false, made ? &made[0] : nullptr);
@@ -124,14 +129,12 @@ Evas_Object *orvane_menu_confirm(Evas_Object *parent, const char *msg, const cha
     evas_object_show(box);
 
     Evas_Object *yes = _button_from_def(box, next);
-    evas_object_size_hint_align_set(yes, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    evas_object_size_hint_weight_set(yes, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    orvane_expand_fill(yes);
     evas_object_show(yes);
     elm_box_pack_start(box, yes);
 
     Evas_Object *no = elm_button_add(box);
-    evas_object_size_hint_align_set(no, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    evas_object_size_hint_weight_set(no, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    orvane_expand_fill(no);
     if (_return_def && _return_def->cb.func)
         evas_object_smart_callback_add(no, "clicked", _return_def->cb.func, _return_def->cb.data);
     if (prev) elm_object_text_set(no, gettext(prev));

@@ -7,6 +7,12 @@
 
 namespace orvane {
 
+// A widget's size hints in one call: its weight (how it shares free room)
+// and its alignment in its cell.
+void orvane_hints_set(Evas_Object *obj, double weight_x, double weight_y, double align_x, double align_y);
+// The most common hints: takes all free room both ways and fills its cell.
+void orvane_expand_fill(Evas_Object *obj);
+
 Evas_Object *orvane_split_screen(Evas_Object *parent, Evas_Object *top, Evas_Object *bottom);
 Evas_Object *orvane_dual_button_add(Evas_Object *parent, button_def *left, button_def *right);
 // Two buttons side by side over one across the bottom; made (if given)

@@ -9,6 +9,7 @@
 #include "ui/item_list.h"
 #include "ui/row_marquee.h"
 #include "ui/ui_input.h"
+#include "ui/layouts.h"
 
 namespace orvane {
 
@@ -211,8 +212,7 @@ void rows_fit(pooled_list *p, size_t count)
     while (p->rows.size() < want) {
         Evas_Object *button = elm_button_add(p->box);
         elm_object_style_set(button, "list");
-        evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, 0);
-        evas_object_size_hint_align_set(button, EVAS_HINT_FILL, 0);
+        orvane_hints_set(button, EVAS_HINT_EXPAND, 0, EVAS_HINT_FILL, 0);
         evas_object_smart_callback_add(button, "clicked", _cb_row_clicked, p);
         evas_object_smart_callback_add(button, "focused", _cb_row_focused, p);
         if (p->bar_shown) evas_object_size_hint_padding_set(button, 0, BAR_ROOM, 0, 0);
@@ -384,8 +384,7 @@ Evas_Object *pooled_list_add(Evas_Object *parent, const pooled_list_source &sour
     orvane_scroller_knob_only(scroller, ELM_SCROLLER_POLICY_OFF);
 
     p->box = elm_box_add(scroller);
-    evas_object_size_hint_weight_set(p->box, EVAS_HINT_EXPAND, 0);
-    evas_object_size_hint_align_set(p->box, EVAS_HINT_FILL, 0);
+    orvane_hints_set(p->box, EVAS_HINT_EXPAND, 0, EVAS_HINT_FILL, 0);
     evas_object_data_set(scroller, CONTENT_KEY, p->box);
     elm_object_content_set(scroller, p->box);
     evas_object_show(p->box);

@@ -47,8 +47,7 @@ Evas_Object *ui_widget_spinner(Evas_Object *parent, Evas_Object *navi, settings_
 
     Evas_Object *label = elm_label_add(parent);
     elm_object_text_set(label, ui_widget_spinner_text(dial_data).c_str());
-    evas_object_size_hint_weight_set(label, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(label, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(label);
     ui_knob_handlers_set(parent, label, _spinner_change, dial_data);
     evas_object_show(label);
 

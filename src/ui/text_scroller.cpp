@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "ui/dial.h"
 #include "ui/ui_input.h"
+#include "ui/layouts.h"
 
 namespace orvane {
 
@@ -38,14 +39,12 @@ Evas_Object *ui_text_scroller(Evas_Object *parent, Evas_Object *navi, const char
     elm_scroller_bounce_set(scroller, EINA_FALSE, EINA_FALSE);
     // The knob scrolls it through its handlers, not as a wheel.
     elm_scroller_wheel_disabled_set(scroller, EINA_TRUE);
-    evas_object_size_hint_weight_set(scroller, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(scroller, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(scroller);
 
     Evas_Object *label = elm_label_add(scroller);
     elm_label_line_wrap_set(label, ELM_WRAP_MIXED);
     elm_label_wrap_width_set(label, TEXT_SCROLLER_WRAP_WIDTH);
-    evas_object_size_hint_weight_set(label, EVAS_HINT_EXPAND, 0.0);
-    evas_object_size_hint_align_set(label, EVAS_HINT_FILL, 0.0);
+    orvane_hints_set(label, EVAS_HINT_EXPAND, 0.0, EVAS_HINT_FILL, 0.0);
     elm_object_text_set(label, markup ? markup : "");
     evas_object_show(label);
     elm_object_content_set(scroller, label);

@@ -33,8 +33,7 @@ Evas_Object *_title_label_add(Evas_Object *parent, const char *text)
     elm_object_style_set(label, "title");
     elm_object_text_set(label, text);
     evas_object_show(label);
-    evas_object_size_hint_weight_set(label, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(label, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(label);
     return label;
 }
 
@@ -45,8 +44,7 @@ void _wizard_button_add(Evas_Object *navi, Evas_Object *box, wizard_data *wizard
                                             true, def.cb.nr};
     records_alive++;
     Evas_Object *button = elm_button_add(box);
-    evas_object_size_hint_align_set(button, EVAS_HINT_FILL, EVAS_HINT_FILL);
-    evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+    orvane_expand_fill(button);
     elm_object_text_set(button, gettext(def.label));
     if (def.cb.func) evas_object_smart_callback_add(button, "clicked", def.cb.func, record);
     evas_object_show(button);
@@ -86,8 +84,7 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
     if (pageindex || wizard->title) {
         Evas_Object *header = elm_box_add(top);
         elm_box_horizontal_set(header, EINA_TRUE);
-        evas_object_size_hint_weight_set(header, 0, EVAS_HINT_EXPAND);
-        evas_object_size_hint_align_set(header, EVAS_HINT_FILL, 0);
+        orvane_hints_set(header, 0, EVAS_HINT_EXPAND, EVAS_HINT_FILL, 0);
         evas_object_show(header);
         if (wizard->title) elm_box_pack_start(header, _title_label_add(header, gettext(wizard->title)));
         if (pageindex) {
@@ -103,8 +100,7 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
     if (screen->text) {
         text = elm_label_add(top);
         elm_object_text_set(text, gettext(screen->text));
-        evas_object_size_hint_weight_set(text, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        evas_object_size_hint_align_set(text, 0.5, 0.5);
+        orvane_hints_set(text, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND, 0.5, 0.5);
         evas_object_show(text);
         elm_box_pack_end(top, text);
     }

@@ -21,8 +21,7 @@ Evas_Object *software_version_page(screen_context *state, const char *hostname)
     }
 
     Evas_Object *box = elm_box_add(state->navi);
-    evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-    evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
+    orvane_expand_fill(box);
     evas_object_show(box);
 
     // The host name comes from outside: it is shown as written, never read
@@ -31,8 +30,7 @@ Evas_Object *software_version_page(screen_context *state, const char *hostname)
     elm_object_style_set(host, "slide_bounce");
     elm_object_text_set(host, markup_escape(name).c_str());
     elm_label_slide_mode_set(host, ELM_LABEL_SLIDE_MODE_AUTO);
-    evas_object_size_hint_weight_set(host, EVAS_HINT_EXPAND, 0);
-    evas_object_size_hint_align_set(host, EVAS_HINT_FILL, 0.5);
+    orvane_hints_set(host, EVAS_HINT_EXPAND, 0, EVAS_HINT_FILL, 0.5);
     evas_object_show(host);
     elm_label_slide_go(host);
     elm_box_pack_end(box, host);
