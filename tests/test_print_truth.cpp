@@ -312,7 +312,7 @@ TEST_F(TruthFixture, EarlierPrintsFinishLeavesTheNextStart)
         ASSERT_NO_FATAL_FAILURE(expect_no_refresh());
         fp->svc.overrides.clear();
         state.procedures[PROC_PRINT].step_active = nullptr;
-        print_again_forget();
+        print_again_forget(&state);
         while (states().size() > 1) {
             ui_stack_pop(navi);
             run_for(0.6);
@@ -417,7 +417,7 @@ TEST_F(TruthFixture, MediumPulledMidPrintKeepsThePrint)
         ASSERT_NO_FATAL_FAILURE(expect_no_refresh());
 
         state.procedures[PROC_PRINT].step_active = nullptr;
-        print_again_forget();
+        print_again_forget(&state);
         if (c.card_left) {
             ui_stack_pop(navi);
             ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
@@ -503,7 +503,7 @@ TEST_F(TruthFixture, EndOfPrintLeavesNoStalePage)
         EXPECT_EQ(messages(), c.sent) << "no ABORT for a print that is over";
         ASSERT_NO_FATAL_FAILURE(expect_no_refresh());
         state.procedures[PROC_PRINT].step_active = nullptr;
-        print_again_forget();
+        print_again_forget(&state);
         while (states().size() > 1) {
             ui_stack_pop(navi);
             run_for(0.6);

@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "screens/buttons.h"
 #include "core/log.h"
 #include "printer/print_data.h"
 #include "printer/requests.h"
-#include "screens/print/print_flow.h"
 #include "screens/print/print_again.h"
 #include "screens/print/print_screens.h"
 #include "ui/layouts.h"
@@ -53,8 +51,8 @@ bool _on_top_page(Evas_Object *navi, Evas_Object *button)
     return false;
 }
 
-// Seconds left in the ignore countdown, shared by every ignore prompt.
-uint8_t _unblock_count = 10;
+// The seconds an ignore prompt counts down.
+constexpr uint8_t IGNORE_SECONDS = 10;
 
 // The live ignore prompt: its widgets and timer end with its box.
 struct ignore_prompt {
@@ -62,17 +60,14 @@ struct ignore_prompt {
     Evas_Object *label;
     Evas_Object *bar;
     Ecore_Timer *timer;
+    uint8_t seconds_left;   // of its countdown
 };
 ignore_prompt *_ignore;
 
 void _ignore_prompt_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *prompt = static_cast<ignore_prompt *>(data);
-    if (prompt->timer) {
-        ecore_timer_del(prompt->timer);
-        prompt->timer = nullptr;
-        _unblock_count = 10;   // the next prompt counts from the start
-    }
+    if (prompt->timer) ecore_timer_del(prompt->timer);
     if (_ignore == prompt) _ignore = nullptr;
     delete prompt;
 }
@@ -104,6 +99,12 @@ void _focus_on_page_shown(Evas_Object *navi, Evas_Object *target)
 
 }  // namespace
 
+// The prompts' own buttons; the start-up wiring gives them their data.
+button_def but_print_ignore{nullptr, N_("IGNORE THIS JOB"),
+                            button_cb{_print_ignore_cb, {nullptr}, "print ignore button pressed"}, nullptr};
+button_def but_print_abort{nullptr, N_("Yes"), button_cb{_print_abort_cb, {nullptr}, "print abort button pressed"},
+                           nullptr};
+
 void _print_abort_confirm_cb(void *data, Evas_Object *, void *)
 {
     auto *state = static_cast<screen_context *>(data);
@@ -129,7 +130,10 @@ void _print_abort_cb(void *data, Evas_Object *obj, void *)
         INF("Abort confirmed for a print that is over: nothing sent");
         return;
     }
-    print_flow_abort(state);
+    if (state->print_road_actions.abort)
+        state->print_road_actions.abort(state);
+    else
+        ERR("Abort confirmed with no print road: nothing sent");
 }
 
 Evas_Object *orvane_print_ignore(screen_context *state)
@@ -141,7 +145,7 @@ Evas_Object *orvane_print_ignore(screen_context *state)
         ERR("Print page refresh running, not showing the ignore prompt");
         return nullptr;
     }
-    auto *prompt = new ignore_prompt{state, nullptr, nullptr, nullptr};
+    auto *prompt = new ignore_prompt{state, nullptr, nullptr, nullptr, IGNORE_SECONDS};
     prompt->timer = ecore_timer_add(1.0, _timer_print_unblock_cb, prompt);
     if (!prompt->timer) {
         CRI("Unable to create progress update timer");
@@ -196,14 +200,13 @@ Evas_Object *orvane_print_ignore(screen_context *state)
 Eina_Bool _timer_print_unblock_cb(void *data)
 {
     auto *prompt = static_cast<ignore_prompt *>(data);
-    _unblock_count--;
-    elm_progressbar_value_set(prompt->bar, _unblock_count / 100.0);
-    if (_unblock_count != 0) return ECORE_CALLBACK_RENEW;
+    prompt->seconds_left--;
+    elm_progressbar_value_set(prompt->bar, prompt->seconds_left / 100.0);
+    if (prompt->seconds_left != 0) return ECORE_CALLBACK_RENEW;
 
     prompt->state->print.block_active = false;
     prompt->state->print.block = false;
     prompt->timer = nullptr;
-    _unblock_count = 10;
     return ECORE_CALLBACK_CANCEL;
 }
 

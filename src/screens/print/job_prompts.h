@@ -4,8 +4,13 @@
 #include <Elementary.h>
 
 #include "screens/screen_context.h"
+#include "ui/button_def.h"
 
 namespace orvane {
+
+// "IGNORE THIS JOB" on the ignore prompt and "Yes" on the abort question.
+extern button_def but_print_ignore;
+extern button_def but_print_abort;
 
 void _print_abort_confirm_cb(void *data, Evas_Object *obj, void *event_info);
 void _print_abort_cb(void *data, Evas_Object *obj, void *event_info);
