@@ -115,7 +115,7 @@ struct TruthFixture : RoadFixture {
     // The progress page's refresh has stopped: no more metadata asked for.
     void expect_no_refresh()
     {
-        EXPECT_FALSE(print_progress_view_get().refreshing);
+        EXPECT_FALSE(print_progress_view_get(&state).refreshing);
         int asked = print_metadata_requests();
         run_for(1.1);
         EXPECT_EQ(print_metadata_requests(), asked) << "the print's metadata is still polled";
@@ -217,7 +217,7 @@ TEST_F(TruthFixture, StartReplyBelongsToItsPrint)
             if (printing) expected.push_back(PAGE_PRINTING);
             EXPECT_EQ(states(), expected);
             EXPECT_EQ(top_content(), page);
-            EXPECT_EQ(print_progress_view_get().refreshing, printing);
+            EXPECT_EQ(print_progress_view_get(&state).refreshing, printing);
             EXPECT_EQ(find_by_text(top_content(), "Could not start the print"), nullptr);
             EXPECT_EQ(messages(), aborted);
             ASSERT_NO_FATAL_FAILURE(abort_print());

@@ -37,6 +37,18 @@ struct print_again_free {
     void operator()(print_again_job *job) const;
 };
 
+// The newest print progress page and the live ignore prompt: each page
+// owns its record and clears this when it goes. A context that goes first
+// lets them go on without it (their timers stop, they no longer reach it).
+struct progress_page;
+struct progress_page_release {
+    void operator()(progress_page *page) const;
+};
+struct ignore_prompt;
+struct ignore_prompt_release {
+    void operator()(ignore_prompt *prompt) const;
+};
+
 struct screen_context {
     Evas_Object *navi;
     Evas_Object *footer;        // footer label of the list page built last
@@ -47,6 +59,8 @@ struct screen_context {
     print_actions print_road_actions{};
     std::unique_ptr<print_road, print_road_free> road;
     std::unique_ptr<print_again_job, print_again_free> again;
+    std::unique_ptr<progress_page, progress_page_release> print_progress;
+    std::unique_ptr<ignore_prompt, ignore_prompt_release> ignore;
 };
 
 }  // namespace orvane

@@ -54,21 +54,32 @@ bool _on_top_page(Evas_Object *navi, Evas_Object *button)
 // The seconds an ignore prompt counts down.
 constexpr uint8_t IGNORE_SECONDS = 10;
 
+}  // namespace
+
 // The live ignore prompt: its widgets and timer end with its box.
 struct ignore_prompt {
-    screen_context *state;
+    screen_context *state;   // null once the context went
     Evas_Object *label;
     Evas_Object *bar;
     Ecore_Timer *timer;
-    uint8_t seconds_left;   // of its countdown
+    uint8_t seconds_left;    // of its countdown
 };
-ignore_prompt *_ignore;
+
+void ignore_prompt_release::operator()(ignore_prompt *prompt) const
+{
+    if (!prompt) return;
+    if (prompt->timer) ecore_timer_del(prompt->timer);
+    prompt->timer = nullptr;
+    prompt->state = nullptr;
+}
+
+namespace {
 
 void _ignore_prompt_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *prompt = static_cast<ignore_prompt *>(data);
     if (prompt->timer) ecore_timer_del(prompt->timer);
-    if (_ignore == prompt) _ignore = nullptr;
+    if (prompt->state && prompt->state->ignore.get() == prompt) prompt->state->ignore.release();
     delete prompt;
 }
 
@@ -141,7 +152,7 @@ Evas_Object *orvane_print_ignore(screen_context *state)
     if (!state) return nullptr;
     // One countdown at a time, and none while a print page refreshes: the
     // prompt would count under a page the user follows.
-    if (print_progress_view_get().refreshing || (_ignore && _ignore->timer)) {
+    if (print_progress_view_get(state).refreshing || (state->ignore && state->ignore->timer)) {
         ERR("Print page refresh running, not showing the ignore prompt");
         return nullptr;
     }
@@ -178,7 +189,8 @@ Evas_Object *orvane_print_ignore(screen_context *state)
     elm_box_pack_end(box, prompt->bar);
     evas_object_show(prompt->bar);
 
-    _ignore = prompt;
+    state->ignore.release();
+    state->ignore.reset(prompt);
 
     Evas_Object *button = elm_button_add(state->navi);
     evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
@@ -210,10 +222,11 @@ Eina_Bool _timer_print_unblock_cb(void *data)
     return ECORE_CALLBACK_CANCEL;
 }
 
-print_ignore_view print_ignore_view_get()
+print_ignore_view print_ignore_view_get(const screen_context *state)
 {
-    if (!_ignore) return {};
-    return {_ignore->label, _ignore->bar, _ignore->timer != nullptr};
+    const ignore_prompt *prompt = state ? state->ignore.get() : nullptr;
+    if (!prompt) return {};
+    return {prompt->label, prompt->bar, prompt->timer != nullptr};
 }
 
 void _print_ignore_cb(void *data, Evas_Object *, void *)

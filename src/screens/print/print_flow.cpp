@@ -168,7 +168,7 @@ void _print_progress_push(screen_context *ctx, procedure_data *procedure)
     // yet passed over as a finished print's page) keeps that page.
     Elm_Object_Item *up = road->progress.item;
     if (up && ui_stack_page_state_get(up) == PAGE_PRINTING &&
-        print_progress_page_live(elm_object_item_content_get(up))) {
+        print_progress_page_live(ctx, elm_object_item_content_get(up))) {
         // Said once per page: a printer may repeat the step many times a
         // second.
         if (!road->progress_repeat_logged) {
@@ -265,7 +265,7 @@ void _print_ended(screen_context *ctx, const char *reason = nullptr)
     if (_earlier_print_finished(road)) return;
     bool progress_up = _print_page_up(road->progress.item);
     if (!progress_up && !_print_page_up(road->preprint.item)) return;
-    if (progress_up) print_progress_page_stop(_road_page_content(&road->progress));
+    if (progress_up) print_progress_page_stop(ctx, _road_page_content(&road->progress));
     ui_stack_page_invalidate(ctx->navi, PAGE_PRINTING);
     orvane_print_data_clear(&ctx->print);
     bool aborted = !reason && (road->run.abort_sent || !road->run.post_print_seen);
@@ -535,8 +535,9 @@ Eina_Bool _print_progress_cleanup(void *data, Elm_Object_Item *eoi)
 {
     // The page slides out: it refreshes no more, and the job it showed is
     // over for the user.
-    print_progress_page_stop(eoi ? elm_object_item_content_get(eoi) : nullptr);
-    if (auto *ctx = static_cast<screen_context *>(data)) orvane_print_data_clear(&ctx->print);
+    auto *ctx = static_cast<screen_context *>(data);
+    print_progress_page_stop(ctx, eoi ? elm_object_item_content_get(eoi) : nullptr);
+    if (ctx) orvane_print_data_clear(&ctx->print);
     return EINA_TRUE;
 }
 
