@@ -281,3 +281,30 @@ TEST_F(ScreensFixture, StatusLineShowsTheTemperaturesTheyAreGiven)
         EXPECT_LE(asks(key), seconds * 2 + 1) << key;
     }
 }
+
+// Each context keeps its own newest progress page, and a context that goes
+// before its page takes the page's refresh along: neither the page's timer
+// nor its deletion reaches the context any more (a sanitized run reads a
+// freed context as a fault).
+TEST_F(ScreensFixture, ContextGoingFirstTakesItsPageRefreshAlong)
+{
+    auto other = std::make_unique<orvane_data>();
+    other->navi = navi;
+    other->procedures = state.procedures;
+    Evas_Object *page = orvane_print_progress(navi, other.get(), record());
+    ASSERT_NE(page, nullptr);
+    Elm_Object_Item *item = push(page, PAGE_PRINTING);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(print_progress_view_get(other.get()).refreshing);
+    EXPECT_FALSE(print_progress_view_get(&state).refreshing) << "kept by the context it was built on";
+
+    other.reset();
+    // The fixture's own page asks at its first tick, after the old page's
+    // next tick would have come.
+    ASSERT_NE(push_progress(), nullptr);
+    int before = metadata_requests();
+    ASSERT_TRUE(run_until([&] { return metadata_requests() > before; }));
+    elm_object_item_del(item);
+    EXPECT_TRUE(print_progress_view_get(&state).refreshing);
+    EXPECT_NE(print_progress_view_get(&state).time, nullptr);
+}

@@ -31,6 +31,11 @@ struct road_page {
 // What the flow follows of the prints and of the firmware update, on the
 // screen context.
 struct print_road {
+    // Its pages point back at it: made in place, never copied.
+    print_road() = default;
+    print_road(const print_road &) = delete;
+    print_road &operator=(const print_road &) = delete;
+
     // The print progress page, the clean-bed prompt, the pre-print page of
     // the print last asked for, the firmware update's progress page and
     // the page saying a start was refused, while they exist.
