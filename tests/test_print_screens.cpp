@@ -308,3 +308,25 @@ TEST_F(ScreensFixture, ContextGoingFirstTakesItsPageRefreshAlong)
     EXPECT_TRUE(print_progress_view_get(&state).refreshing);
     EXPECT_NE(print_progress_view_get(&state).time, nullptr);
 }
+
+// The road a context keeps goes with it: a page the road followed, deleted
+// after the context, no longer reaches the freed road (a sanitized run reads
+// it as a fault).
+TEST_F(ScreensFixture, ContextGoingFirstLetsItsRoadPagesGo)
+{
+    auto other = std::make_unique<orvane_data>();
+    other->navi = navi;
+    other->procedures = state.procedures;
+    procedure_data *print = &state.procedures[PROC_PRINT];
+    const procedure_step cleanup{"WAIT_FOR_CLEANUP", PROC_WAIT_FOR_CLEANUP};
+    print->step_active = &cleanup;
+    size_t pages = states().size();
+    print_flow_step(other.get(), print);
+    print->step_active = nullptr;
+    ASSERT_EQ(states().size(), pages + 1) << "the clean-bed prompt is up";
+    ASSERT_NE(other->road, nullptr);
+
+    other.reset();
+    elm_object_item_del(elm_naviframe_top_item_get(navi));
+    EXPECT_EQ(states().size(), pages);
+}
