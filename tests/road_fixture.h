@@ -89,7 +89,7 @@ struct RoadFixture : ::testing::Test {
         state.navi = nullptr;
         state.footer = nullptr;
         orvane_print_data_clear(&state.print);
-        print_again_forget();
+        print_again_forget(&state);
         internal_storage_set(nullptr);
         run_for(0.05);
     }

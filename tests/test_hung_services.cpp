@@ -67,7 +67,7 @@ TEST_F(Hung, ProgressPageAsksOnceAtATime)
     fp->svc.overrides.clear();
     fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.75));
     ASSERT_TRUE(run_until([&] { return progressbars[PROC_PRINT].value == 0.75; }, 7.0));
-    ASSERT_TRUE(run_until([&] { return elm_progressbar_value_get(print_progress_view_get().progress) == 0.75; }));
+    ASSERT_TRUE(run_until([&] { return elm_progressbar_value_get(print_progress_view_get(&state).progress) == 0.75; }));
 }
 
 // Dial pages of several procedures open one after another over a hung

@@ -67,7 +67,7 @@ TEST_F(PromptFixture, AbortAsksWithYesLeftAndNoRightFocusedOnNo)
 TEST_F(PromptFixture, YesSendsAbortAndReturnsToTheAskingPage)
 {
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
-    ASSERT_TRUE(run_until([&] { return print_progress_view_get().refreshing; }));
+    ASSERT_TRUE(run_until([&] { return print_progress_view_get(&state).refreshing; }));
     run_for(0.6);
     Evas_Object *progress = top_content();
     ASSERT_NE(find_by_text(progress, "TUNE"), nullptr);
@@ -81,7 +81,7 @@ TEST_F(PromptFixture, YesSendsAbortAndReturnsToTheAskingPage)
 
     EXPECT_EQ(messages(), std::vector<std::string>{"s:\"PRINT\" s:\"ABORT\""});
     EXPECT_EQ(top_content(), progress);
-    EXPECT_TRUE(print_progress_view_get().refreshing) << "the print page stays until the printer says";
+    EXPECT_TRUE(print_progress_view_get(&state).refreshing) << "the print page stays until the printer says";
 }
 
 TEST_F(PromptFixture, PrintRemovedSendsCleanedOnceAndPopsPastThePrintPages)
@@ -110,9 +110,9 @@ TEST_F(PromptFixture, PrintRemovedSendsCleanedOnceAndPopsPastThePrintPages)
     EXPECT_EQ(messages(), std::vector<std::string>{"s:\"PRINT\" s:\"PRINTER_CLEANED\""});
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL}));
     EXPECT_EQ(text_of(top_content()), "file list");
-    EXPECT_FALSE(print_progress_view_get().refreshing);
-    EXPECT_EQ(print_progress_view_get().time, nullptr);
-    EXPECT_EQ(print_progress_view_get().progress, nullptr);
+    EXPECT_FALSE(print_progress_view_get(&state).refreshing);
+    EXPECT_EQ(print_progress_view_get(&state).time, nullptr);
+    EXPECT_EQ(print_progress_view_get(&state).progress, nullptr);
 }
 
 TEST_F(PromptFixture, IgnoreCountsDownTenSecondsThenClearsTheFlags)
@@ -121,9 +121,9 @@ TEST_F(PromptFixture, IgnoreCountsDownTenSecondsThenClearsTheFlags)
     Evas_Object *prompt = orvane_print_ignore(&state);
     ASSERT_NE(prompt, nullptr);
     ui_stack_push(navi, prompt, PAGE_NORMAL);
-    Evas_Object *bar = print_ignore_view_get().bar;
+    Evas_Object *bar = print_ignore_view_get(&state).bar;
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(text_of(print_ignore_view_get().label), "Receiving print file<br>10 seconds to<br>ignore this job.");
+    EXPECT_EQ(text_of(print_ignore_view_get(&state).label), "Receiving print file<br>10 seconds to<br>ignore this job.");
     EXPECT_NEAR(elm_progressbar_value_get(bar), 0.10, 1e-9);
     ASSERT_NE(find_by_text(prompt, "IGNORE THIS JOB"), nullptr);
 
@@ -136,9 +136,9 @@ TEST_F(PromptFixture, IgnoreCountsDownTenSecondsThenClearsTheFlags)
     EXPECT_FALSE(state.print.block);
     EXPECT_FALSE(state.print.block_active);
     state.print.block = state.print.block_active = true;
-    EXPECT_TRUE(print_ignore_view_get().counting);
+    EXPECT_TRUE(print_ignore_view_get(&state).counting);
 
-    ASSERT_TRUE(run_until([&] { return !print_ignore_view_get().counting; }, 8.0));
+    ASSERT_TRUE(run_until([&] { return !print_ignore_view_get(&state).counting; }, 8.0));
     EXPECT_NEAR(elm_progressbar_value_get(bar), 0.0, 1e-9);
     EXPECT_FALSE(state.print.block);
     EXPECT_FALSE(state.print.block_active);
@@ -153,7 +153,7 @@ TEST_F(PromptFixture, IgnoreCountsDownTenSecondsThenClearsTheFlags)
     ASSERT_NE(again, nullptr);
     push(again, PAGE_NORMAL);
     run_for(0.5);
-    EXPECT_NEAR(elm_progressbar_value_get(print_ignore_view_get().bar), 0.09, 1e-9);
+    EXPECT_NEAR(elm_progressbar_value_get(print_ignore_view_get(&state).bar), 0.09, 1e-9);
 }
 
 TEST_F(PromptFixture, IgnorePromptTakenAwayStopsItsCountdown)
@@ -162,29 +162,29 @@ TEST_F(PromptFixture, IgnorePromptTakenAwayStopsItsCountdown)
     ASSERT_NE(prompt, nullptr);
     push(prompt, PAGE_NORMAL);
     run_for(1.5);
-    ASSERT_TRUE(print_ignore_view_get().counting);
+    ASSERT_TRUE(print_ignore_view_get(&state).counting);
     ASSERT_TRUE(ui_stack_pop(navi));
     run_for(0.6);
-    EXPECT_FALSE(print_ignore_view_get().counting);
-    EXPECT_EQ(print_ignore_view_get().bar, nullptr);
-    EXPECT_EQ(print_ignore_view_get().label, nullptr);
+    EXPECT_FALSE(print_ignore_view_get(&state).counting);
+    EXPECT_EQ(print_ignore_view_get(&state).bar, nullptr);
+    EXPECT_EQ(print_ignore_view_get(&state).label, nullptr);
     run_for(1.1);   // a stray tick would touch the deleted bar
 
     Evas_Object *again = orvane_print_ignore(&state);
     ASSERT_NE(again, nullptr);
     push(again, PAGE_NORMAL);
     run_for(0.5);
-    EXPECT_NEAR(elm_progressbar_value_get(print_ignore_view_get().bar), 0.09, 1e-9) << "starts at 10 again";
+    EXPECT_NEAR(elm_progressbar_value_get(print_ignore_view_get(&state).bar), 0.09, 1e-9) << "starts at 10 again";
 }
 
 TEST_F(PromptFixture, IgnorePromptRefusedWhileAPrintPageRefreshes)
 {
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
-    ASSERT_TRUE(run_until([&] { return print_progress_view_get().refreshing; }));
-    Evas_Object *time_label = print_progress_view_get().time;
+    ASSERT_TRUE(run_until([&] { return print_progress_view_get(&state).refreshing; }));
+    Evas_Object *time_label = print_progress_view_get(&state).time;
     LogCapture log;
     EXPECT_EQ(orvane_print_ignore(&state), nullptr);
     EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, "Print page refresh running, not showing the ignore prompt"));
-    EXPECT_TRUE(print_progress_view_get().refreshing) << "the page keeps its refresh";
-    EXPECT_EQ(print_progress_view_get().time, time_label);
+    EXPECT_TRUE(print_progress_view_get(&state).refreshing) << "the page keeps its refresh";
+    EXPECT_EQ(print_progress_view_get(&state).time, time_label);
 }

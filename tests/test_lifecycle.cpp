@@ -65,7 +65,7 @@ TEST_F(LifecycleFixture, PrintingPushesTheProgressPageWithItsCleanup)
     EXPECT_EQ(ui_stack_page_state_get(top()), PAGE_PRINTING);
     EXPECT_FALSE(elm_naviframe_item_title_enabled_get(top()));
     EXPECT_NE(find_by_text(top_content(), "TUNE"), nullptr);
-    EXPECT_TRUE(print_progress_view_get().refreshing);
+    EXPECT_TRUE(print_progress_view_get(&state).refreshing);
 
     // Popping it runs its cleanup: the job and the PRINT progress are cleared.
     run_for(0.6);
@@ -74,7 +74,7 @@ TEST_F(LifecycleFixture, PrintingPushesTheProgressPageWithItsCleanup)
     ASSERT_TRUE(ui_stack_pop(navi));
     EXPECT_EQ(state.print.jobname, nullptr);
     EXPECT_EQ(state.print.url, nullptr);
-    EXPECT_FALSE(print_progress_view_get().refreshing);
+    EXPECT_FALSE(print_progress_view_get(&state).refreshing);
     run_for(0.6);
     EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
 }
@@ -85,14 +85,14 @@ TEST_F(LifecycleFixture, PrintingTwiceKeepsOnePageAndOneTimer)
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
     run_for(0.6);
-    Evas_Object *timer = print_progress_view_get().time;
+    Evas_Object *timer = print_progress_view_get(&state).time;
     Evas_Object *page = top_content();
     fake_printer_emit_next_step(fp, "PRINT", "PRINTING");
     wait_log(log, "next: Key 'PRINT' step 'PRINTING'");
     run_for(0.6);
     EXPECT_EQ(states().size(), 2u);
     EXPECT_EQ(top_content(), page);
-    EXPECT_EQ(print_progress_view_get().time, timer);
+    EXPECT_EQ(print_progress_view_get(&state).time, timer);
 
     // After the clean-up step the old page is invalid: a new print gets a
     // page of its own, and the old page's end leaves the new timer alone.
@@ -104,15 +104,15 @@ TEST_F(LifecycleFixture, PrintingTwiceKeepsOnePageAndOneTimer)
     run_for(0.6);
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_INVALID, PAGE_NORMAL,
                                                       PAGE_PRINTING}));
-    Evas_Object *second = print_progress_view_get().time;
+    Evas_Object *second = print_progress_view_get(&state).time;
     ASSERT_NE(second, nullptr);
     Eina_List *items = elm_naviframe_items_get(navi);
     auto *old_item = static_cast<Elm_Object_Item *>(eina_list_nth(items, 1));
     eina_list_free(items);
     elm_object_item_del(old_item);
     run_for(0.1);
-    EXPECT_EQ(print_progress_view_get().time, second);
-    EXPECT_NE(print_progress_view_get().time, nullptr);
+    EXPECT_EQ(print_progress_view_get(&state).time, second);
+    EXPECT_NE(print_progress_view_get(&state).time, nullptr);
 }
 
 TEST_F(LifecycleFixture, PrePrintSetupOnlyRecordsTheStep)
@@ -497,7 +497,7 @@ TEST_F(LifecycleFixture, LongListsAndRepeatedStepsAreSummedUp)
         for (const auto &[level, line] : c.lines) EXPECT_EQ(log.count(level, line), 1) << line;
         EXPECT_LT(log.ours().size(), 20u) << "lines logged: " << log.ours().size();
         EXPECT_EQ(states().size(), c.pages + 1);
-        EXPECT_EQ(print_progress_view_get().refreshing, c.pages > 0);
+        EXPECT_EQ(print_progress_view_get(&state).refreshing, c.pages > 0);
         // Back to no page and an idle print for the next case.
         while (states().size() > 1) {
             ui_stack_pop(navi);

@@ -138,8 +138,8 @@ TEST_F(OutsideText, JobNamesOnTheProgressPage)
         SCOPED_TRACE(std::to_string(n) + "-character job name");
         fake_printer_meta_set(fp, "PRINT", "jobname", fake_meta_value::text(text_of_length(n, n % 2 == 0)));
         fake_printer_emit_start(fp, "PRINT", "PRINTING");
-        ASSERT_TRUE(run_until([&] { return print_progress_view_get().refreshing; }));
-        ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().name).size() >= n; }));
+        ASSERT_TRUE(run_until([&] { return print_progress_view_get(&state).refreshing; }));
+        ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).name).size() >= n; }));
         run_for(0.6);
         EXPECT_EQ(window_size(), "128x64");
         ui_stack_page_invalidate(navi, PAGE_PRINTING);

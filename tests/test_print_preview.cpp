@@ -326,8 +326,8 @@ TEST_F(PreviewFixture, ProgressPageShowsTheEstimateUntilThePrinterTellsTheTime)
         Evas_Object *page = orvane_print_progress(navi, &state, record);
         ASSERT_NE(page, nullptr);
         push(page, PAGE_PRINTING);
-        ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().time) == c.text; }))
-            << text_of(print_progress_view_get().time);
+        ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).time) == c.text; }))
+            << text_of(print_progress_view_get(&state).time);
         elm_naviframe_item_pop(navi);
         run_for(0.6);
     }

@@ -76,15 +76,15 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     fake_printer_emit_next_step(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
     EXPECT_EQ(states().back(), PAGE_PRINTING);
-    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().time) == "Time left: 1 hour"; })) << text_of(print_progress_view_get().time);
-    EXPECT_EQ(text_of(print_progress_view_get().name), "b_part");
-    EXPECT_EQ(text_of(print_progress_view_get().status), "PRINTING");
-    EXPECT_NEAR(elm_progressbar_value_get(print_progress_view_get().progress), 0.25, 1e-9);
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).time) == "Time left: 1 hour"; })) << text_of(print_progress_view_get(&state).time);
+    EXPECT_EQ(text_of(print_progress_view_get(&state).name), "b_part");
+    EXPECT_EQ(text_of(print_progress_view_get(&state).status), "PRINTING");
+    EXPECT_NEAR(elm_progressbar_value_get(print_progress_view_get(&state).progress), 0.25, 1e-9);
 
     fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(30));
     fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.99));
-    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().time) == "Time left: 30 seconds"; }));
-    EXPECT_NEAR(elm_progressbar_value_get(print_progress_view_get().progress), 0.99, 1e-9);
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).time) == "Time left: 30 seconds"; }));
+    EXPECT_NEAR(elm_progressbar_value_get(print_progress_view_get(&state).progress), 0.99, 1e-9);
 
     // Done: the print pages give way to the clean-bed prompt.
     fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
@@ -112,9 +112,9 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     EXPECT_DOUBLE_EQ(progressbars[PROC_PRINT].value, 0.0);
 
     // The refresh ended with its page.
-    EXPECT_FALSE(print_progress_view_get().refreshing);
-    EXPECT_EQ(print_progress_view_get().time, nullptr);
-    EXPECT_EQ(print_progress_view_get().progress, nullptr);
+    EXPECT_FALSE(print_progress_view_get(&state).refreshing);
+    EXPECT_EQ(print_progress_view_get(&state).time, nullptr);
+    EXPECT_EQ(print_progress_view_get(&state).progress, nullptr);
     int asked = print_metadata_requests();
     run_for(1.1);
     EXPECT_EQ(print_metadata_requests(), asked);
@@ -191,7 +191,7 @@ TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
         run_for(0.6);
         EXPECT_EQ(top_content(), files);
         EXPECT_EQ(focused_row(list), "a_cube.gcode");
-        EXPECT_FALSE(print_progress_view_get().refreshing);
+        EXPECT_FALSE(print_progress_view_get(&state).refreshing);
         int asked = print_metadata_requests();
         run_for(0.6);
         EXPECT_EQ(print_metadata_requests(), asked);
@@ -245,7 +245,7 @@ TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
             }
             run_for(0.2);
         }
-        EXPECT_EQ(print_progress_view_get().refreshing, c.progress_page);
+        EXPECT_EQ(print_progress_view_get(&state).refreshing, c.progress_page);
 
         fake_printer_emit_finished(fp, "PRINT");
         ASSERT_TRUE(run_until([&] { return states().size() == pages + 1; }));
@@ -257,7 +257,7 @@ TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
         message_page_view view = message_page_view_get(top_content());
         ASSERT_NE(view.ok, nullptr);
         EXPECT_EQ(text_of(view.label), c.shown);
-        EXPECT_FALSE(print_progress_view_get().refreshing) << "the refresh stops with the print";
+        EXPECT_FALSE(print_progress_view_get(&state).refreshing) << "the refresh stops with the print";
         int asked = print_metadata_requests();
         run_for(1.1);
         EXPECT_EQ(print_metadata_requests(), asked);
@@ -338,7 +338,7 @@ TEST_F(RoadFixture, RefusedAbortIsShownAndThePrintGoesOn)
             ASSERT_TRUE(run_until([&] { return top_content() == progress; }));
             run_for(0.6);
         }
-        EXPECT_TRUE(print_progress_view_get().refreshing) << "the print goes on";
+        EXPECT_TRUE(print_progress_view_get(&state).refreshing) << "the print goes on";
         fp->svc.overrides.clear();
 
         // The printer ends it: "Print aborted" only when the abort was taken.

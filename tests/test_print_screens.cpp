@@ -77,7 +77,7 @@ struct ScreensFixture : PrintFixture {
         return push(page, PAGE_PRINTING);
     }
 
-    double bar_value() const { return elm_progressbar_value_get(print_progress_view_get().progress); }
+    double bar_value() const { return elm_progressbar_value_get(print_progress_view_get(&state).progress); }
 
     int metadata_requests() const
     {
@@ -97,7 +97,7 @@ TEST_F(ScreensFixture, PrePrintPageSaysPreparingAndOffersOnlyAbort)
     push(page, PAGE_PRINTING);
     EXPECT_NE(find_by_text(page, "Preparing printer ..."), nullptr);
     EXPECT_EQ(button_texts(page), std::vector<std::string>{"ABORT"});
-    EXPECT_FALSE(print_progress_view_get().refreshing) << "the pre-print page has no refresh";
+    EXPECT_FALSE(print_progress_view_get(&state).refreshing) << "the pre-print page has no refresh";
 }
 
 TEST_F(ScreensFixture, ProgressPageStartsWithPlaceholdersAndTuneLeftOfAbort)
@@ -107,11 +107,11 @@ TEST_F(ScreensFixture, ProgressPageStartsWithPlaceholdersAndTuneLeftOfAbort)
     Evas_Object *page = orvane_print_progress(navi, &state, record());
     ASSERT_NE(page, nullptr);
     // Until the first tick, 0.5 s after the page is built.
-    ASSERT_TRUE(print_progress_view_get().refreshing);
-    EXPECT_EQ(text_of(print_progress_view_get().time), "Calculating time ...");
-    EXPECT_EQ(text_of(print_progress_view_get().status), "Unknown print status");
+    ASSERT_TRUE(print_progress_view_get(&state).refreshing);
+    EXPECT_EQ(text_of(print_progress_view_get(&state).time), "Calculating time ...");
+    EXPECT_EQ(text_of(print_progress_view_get(&state).status), "Unknown print status");
     // The job name is outside text: shown, never read as markup.
-    EXPECT_EQ(text_of(print_progress_view_get().name), "cube &lt;b&gt;&amp;");
+    EXPECT_EQ(text_of(print_progress_view_get(&state).name), "cube &lt;b&gt;&amp;");
     EXPECT_DOUBLE_EQ(bar_value(), 0.25);
     push(page, PAGE_PRINTING);
 
@@ -134,32 +134,32 @@ TEST_F(ScreensFixture, RefreshShowsTheMetadataAndTheStep)
     fake_printer_meta_set(fp, "PRINT", "time_total", fake_meta_value::integer(900));
     fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.42));
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
-    ASSERT_TRUE(run_until([&] { return print_progress_view_get().refreshing; }));
+    ASSERT_TRUE(run_until([&] { return print_progress_view_get(&state).refreshing; }));
     run_for(0.6);
-    ASSERT_NE(print_progress_view_get().time, nullptr);
+    ASSERT_NE(print_progress_view_get(&state).time, nullptr);
 
-    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().time) == "Time left: 2 minutes"; }))
-        << text_of(print_progress_view_get().time);
-    EXPECT_EQ(text_of(print_progress_view_get().status), "PRINTING");
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).time) == "Time left: 2 minutes"; }))
+        << text_of(print_progress_view_get(&state).time);
+    EXPECT_EQ(text_of(print_progress_view_get(&state).status), "PRINTING");
     EXPECT_NEAR(bar_value(), 0.42, 1e-9);
-    EXPECT_EQ(text_of(print_progress_view_get().name), "benchy &lt;v2&gt;");
+    EXPECT_EQ(text_of(print_progress_view_get(&state).name), "benchy &lt;v2&gt;");
     EXPECT_GE(metadata_requests(), 1);
 
     // The printer reports progress; the page follows at the next ticks.
     fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(59));
     fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.97));
-    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().time) == "Time left: 59 seconds"; }));
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).time) == "Time left: 59 seconds"; }));
     EXPECT_NEAR(bar_value(), 0.97, 1e-9);
 
     // -1: nothing to show; the label keeps its last text through ticks.
     fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(-1));
     ASSERT_TRUE(run_until([&] { return record()->time == -1; }));
     run_for(1.1);
-    EXPECT_EQ(text_of(print_progress_view_get().time), "Time left: 59 seconds");
+    EXPECT_EQ(text_of(print_progress_view_get(&state).time), "Time left: 59 seconds");
 
     // A later step shows up on the status line.
     fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
-    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "POST_PRINT"; }));
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).status) == "POST_PRINT"; }));
 }
 
 TEST_F(ScreensFixture, SameTimeShowsSameTextOnEveryTick)
@@ -168,7 +168,7 @@ TEST_F(ScreensFixture, SameTimeShowsSameTextOnEveryTick)
     ASSERT_NE(push_progress(), nullptr);
     for (int i = 0; i < 3; i++) {
         run_for(0.55);
-        EXPECT_EQ(text_of(print_progress_view_get().time), "Time left: 1 hour");
+        EXPECT_EQ(text_of(print_progress_view_get(&state).time), "Time left: 1 hour");
     }
 }
 
@@ -176,19 +176,19 @@ TEST_F(ScreensFixture, CoolingInvertsTheBar)
 {
     ASSERT_NE(push_progress(), nullptr);
     run_for(0.6);
-    EXPECT_FALSE(elm_progressbar_inverted_get(print_progress_view_get().progress));
+    EXPECT_FALSE(elm_progressbar_inverted_get(print_progress_view_get(&state).progress));
     state.printer.status = COOLING;
     run_for(0.6);
-    EXPECT_TRUE(elm_progressbar_inverted_get(print_progress_view_get().progress));
+    EXPECT_TRUE(elm_progressbar_inverted_get(print_progress_view_get(&state).progress));
     state.printer.status = PRINTING;
     run_for(0.6);
-    EXPECT_TRUE(elm_progressbar_inverted_get(print_progress_view_get().progress)) << "never turned back";
+    EXPECT_TRUE(elm_progressbar_inverted_get(print_progress_view_get(&state).progress)) << "never turned back";
 }
 
 TEST_F(ScreensFixture, PagePassedOverAsInvalidTakesItsTimerAlong)
 {
     ASSERT_NE(push_progress(), nullptr);
-    ASSERT_TRUE(print_progress_view_get().refreshing);
+    ASSERT_TRUE(print_progress_view_get(&state).refreshing);
     Evas_Object *cover = elm_label_add(navi);
     evas_object_show(cover);
     push(cover, PAGE_NORMAL);
@@ -196,11 +196,11 @@ TEST_F(ScreensFixture, PagePassedOverAsInvalidTakesItsTimerAlong)
     ASSERT_TRUE(ui_stack_pop(navi));
     ASSERT_TRUE(run_until([&] { return states() == std::vector<navi_page_state>{PAGE_BOTTOM}; }));
     run_for(0.1);
-    EXPECT_FALSE(print_progress_view_get().refreshing);
-    EXPECT_EQ(print_progress_view_get().time, nullptr);
-    EXPECT_EQ(print_progress_view_get().status, nullptr);
-    EXPECT_EQ(print_progress_view_get().name, nullptr);
-    EXPECT_EQ(print_progress_view_get().progress, nullptr);
+    EXPECT_FALSE(print_progress_view_get(&state).refreshing);
+    EXPECT_EQ(print_progress_view_get(&state).time, nullptr);
+    EXPECT_EQ(print_progress_view_get(&state).status, nullptr);
+    EXPECT_EQ(print_progress_view_get(&state).name, nullptr);
+    EXPECT_EQ(print_progress_view_get(&state).progress, nullptr);
     int before = metadata_requests();
     run_for(1.1);
     EXPECT_EQ(metadata_requests(), before) << "no refresh runs after the page is gone";
@@ -209,10 +209,10 @@ TEST_F(ScreensFixture, PagePassedOverAsInvalidTakesItsTimerAlong)
 TEST_F(ScreensFixture, SecondPageTakesOverTheOneRefreshTimer)
 {
     ASSERT_NE(push_progress(), nullptr);
-    Evas_Object *first = print_progress_view_get().time;
+    Evas_Object *first = print_progress_view_get(&state).time;
     ASSERT_NE(push_progress(), nullptr);
-    ASSERT_TRUE(print_progress_view_get().refreshing);
-    EXPECT_NE(print_progress_view_get().time, first);
+    ASSERT_TRUE(print_progress_view_get(&state).refreshing);
+    EXPECT_NE(print_progress_view_get(&state).time, first);
     // One timer at 0.5 s asks about twice a second; two would ask twice as often.
     int before = metadata_requests();
     run_for(2.0);
@@ -222,8 +222,8 @@ TEST_F(ScreensFixture, SecondPageTakesOverTheOneRefreshTimer)
     // The first page is gone from the slots: popping the second leaves none.
     ASSERT_TRUE(ui_stack_pop(navi));
     run_for(0.6);
-    EXPECT_FALSE(print_progress_view_get().refreshing);
-    EXPECT_EQ(print_progress_view_get().time, nullptr);
+    EXPECT_FALSE(print_progress_view_get(&state).refreshing);
+    EXPECT_EQ(print_progress_view_get(&state).time, nullptr);
 }
 
 TEST_F(ScreensFixture, PopCallbackClearsAndDeletionFindsNothingLeft)
@@ -232,12 +232,12 @@ TEST_F(ScreensFixture, PopCallbackClearsAndDeletionFindsNothingLeft)
     Elm_Object_Item *item = push_progress();
     ASSERT_NE(item, nullptr);
     _print_progress_cleanup(static_cast<screen_context *>(&state), item);   // the page's pop callback
-    EXPECT_FALSE(print_progress_view_get().refreshing);
+    EXPECT_FALSE(print_progress_view_get(&state).refreshing);
     EXPECT_EQ(record()->jobname, nullptr);
     ASSERT_TRUE(ui_stack_pop(navi));
     run_for(0.6);
     EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
-    EXPECT_FALSE(print_progress_view_get().refreshing);
+    EXPECT_FALSE(print_progress_view_get(&state).refreshing);
 }
 
 // The status line shows the hot end's and the build plate's temperatures
@@ -251,24 +251,24 @@ TEST_F(ScreensFixture, StatusLineShowsTheTemperaturesTheyAreGiven)
         return n;
     };
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
-    ASSERT_TRUE(run_until([&] { return print_progress_view_get().refreshing; }));
-    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "PRINTING"; }));
+    ASSERT_TRUE(run_until([&] { return print_progress_view_get(&state).refreshing; }));
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).status) == "PRINTING"; }));
     run_for(1.1);
-    EXPECT_EQ(text_of(print_progress_view_get().status), "PRINTING") << "none given: the step alone";
+    EXPECT_EQ(text_of(print_progress_view_get(&state).status), "PRINTING") << "none given: the step alone";
 
     fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(209.4));
     fake_printer_meta_set(fp, "HEATUP_BED", "current", fake_meta_value::dbl(59.6));
-    EXPECT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "E209° B60°  PRINTING"; }, 3.0))
-        << text_of(print_progress_view_get().status);
+    EXPECT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).status) == "E209° B60°  PRINTING"; }, 3.0))
+        << text_of(print_progress_view_get(&state).status);
 
     fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(NAN));
-    EXPECT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "B60°  PRINTING"; }, 3.0))
-        << text_of(print_progress_view_get().status);
+    EXPECT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).status) == "B60°  PRINTING"; }, 3.0))
+        << text_of(print_progress_view_get(&state).status);
     fp->svc.overrides["getProcedureMetaData"] = [](const Eldbus_Message *call) {
         return eldbus_message_error_new(call, "org.freedesktop.DBus.Error.Failed", "busy");
     };
-    EXPECT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "PRINTING"; }, 3.0))
-        << text_of(print_progress_view_get().status);
+    EXPECT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).status) == "PRINTING"; }, 3.0))
+        << text_of(print_progress_view_get(&state).status);
     fp->svc.overrides.clear();
 
     // No faster than the page's tick: at most two requests a second each.
@@ -280,4 +280,53 @@ TEST_F(ScreensFixture, StatusLineShowsTheTemperaturesTheyAreGiven)
         EXPECT_GE(asks(key), 3) << key;
         EXPECT_LE(asks(key), seconds * 2 + 1) << key;
     }
+}
+
+// Each context keeps its own newest progress page, and a context that goes
+// before its page takes the page's refresh along: neither the page's timer
+// nor its deletion reaches the context any more (a sanitized run reads a
+// freed context as a fault).
+TEST_F(ScreensFixture, ContextGoingFirstTakesItsPageRefreshAlong)
+{
+    auto other = std::make_unique<orvane_data>();
+    other->navi = navi;
+    other->procedures = state.procedures;
+    Evas_Object *page = orvane_print_progress(navi, other.get(), record());
+    ASSERT_NE(page, nullptr);
+    Elm_Object_Item *item = push(page, PAGE_PRINTING);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(print_progress_view_get(other.get()).refreshing);
+    EXPECT_FALSE(print_progress_view_get(&state).refreshing) << "kept by the context it was built on";
+
+    other.reset();
+    // The fixture's own page asks at its first tick, after the old page's
+    // next tick would have come.
+    ASSERT_NE(push_progress(), nullptr);
+    int before = metadata_requests();
+    ASSERT_TRUE(run_until([&] { return metadata_requests() > before; }));
+    elm_object_item_del(item);
+    EXPECT_TRUE(print_progress_view_get(&state).refreshing);
+    EXPECT_NE(print_progress_view_get(&state).time, nullptr);
+}
+
+// The road a context keeps goes with it: a page the road followed, deleted
+// after the context, no longer reaches the freed road (a sanitized run reads
+// it as a fault).
+TEST_F(ScreensFixture, ContextGoingFirstLetsItsRoadPagesGo)
+{
+    auto other = std::make_unique<orvane_data>();
+    other->navi = navi;
+    other->procedures = state.procedures;
+    procedure_data *print = &state.procedures[PROC_PRINT];
+    const procedure_step cleanup{"WAIT_FOR_CLEANUP", PROC_WAIT_FOR_CLEANUP};
+    print->step_active = &cleanup;
+    size_t pages = states().size();
+    print_flow_step(other.get(), print);
+    print->step_active = nullptr;
+    ASSERT_EQ(states().size(), pages + 1) << "the clean-bed prompt is up";
+    ASSERT_NE(other->road, nullptr);
+
+    other.reset();
+    elm_object_item_del(elm_naviframe_top_item_get(navi));
+    EXPECT_EQ(states().size(), pages);
 }

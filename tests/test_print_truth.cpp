@@ -115,7 +115,7 @@ struct TruthFixture : RoadFixture {
     // The progress page's refresh has stopped: no more metadata asked for.
     void expect_no_refresh()
     {
-        EXPECT_FALSE(print_progress_view_get().refreshing);
+        EXPECT_FALSE(print_progress_view_get(&state).refreshing);
         int asked = print_metadata_requests();
         run_for(1.1);
         EXPECT_EQ(print_metadata_requests(), asked) << "the print's metadata is still polled";
@@ -217,7 +217,7 @@ TEST_F(TruthFixture, StartReplyBelongsToItsPrint)
             if (printing) expected.push_back(PAGE_PRINTING);
             EXPECT_EQ(states(), expected);
             EXPECT_EQ(top_content(), page);
-            EXPECT_EQ(print_progress_view_get().refreshing, printing);
+            EXPECT_EQ(print_progress_view_get(&state).refreshing, printing);
             EXPECT_EQ(find_by_text(top_content(), "Could not start the print"), nullptr);
             EXPECT_EQ(messages(), aborted);
             ASSERT_NO_FATAL_FAILURE(abort_print());
@@ -312,7 +312,7 @@ TEST_F(TruthFixture, EarlierPrintsFinishLeavesTheNextStart)
         ASSERT_NO_FATAL_FAILURE(expect_no_refresh());
         fp->svc.overrides.clear();
         state.procedures[PROC_PRINT].step_active = nullptr;
-        print_again_forget();
+        print_again_forget(&state);
         while (states().size() > 1) {
             ui_stack_pop(navi);
             run_for(0.6);
@@ -417,7 +417,7 @@ TEST_F(TruthFixture, MediumPulledMidPrintKeepsThePrint)
         ASSERT_NO_FATAL_FAILURE(expect_no_refresh());
 
         state.procedures[PROC_PRINT].step_active = nullptr;
-        print_again_forget();
+        print_again_forget(&state);
         if (c.card_left) {
             ui_stack_pop(navi);
             ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
@@ -503,7 +503,7 @@ TEST_F(TruthFixture, EndOfPrintLeavesNoStalePage)
         EXPECT_EQ(messages(), c.sent) << "no ABORT for a print that is over";
         ASSERT_NO_FATAL_FAILURE(expect_no_refresh());
         state.procedures[PROC_PRINT].step_active = nullptr;
-        print_again_forget();
+        print_again_forget(&state);
         while (states().size() > 1) {
             ui_stack_pop(navi);
             run_for(0.6);

@@ -83,8 +83,8 @@ TEST_F(Restarts, PrinterRestartDuringAPrintIsFollowed)
     start_up();
     ASSERT_TRUE(run_until([&] { return states().size() == 2; })) << "the running print's page";
     EXPECT_EQ(ui_stack_page_state_get(top()), PAGE_PRINTING);
-    ASSERT_TRUE(run_until([&] { return print_progress_view_get().progress && elm_progressbar_value_get(print_progress_view_get().progress) > 0.0; }));
-    double before = elm_progressbar_value_get(print_progress_view_get().progress);
+    ASSERT_TRUE(run_until([&] { return print_progress_view_get(&state).progress && elm_progressbar_value_get(print_progress_view_get(&state).progress) > 0.0; }));
+    double before = elm_progressbar_value_get(print_progress_view_get(&state).progress);
     ASSERT_TRUE(procedures[PROC_BED_HEATUP].executable);
 
     restart_printer(0.425);
@@ -96,7 +96,7 @@ TEST_F(Restarts, PrinterRestartDuringAPrintIsFollowed)
     for (const char *key : {"PRINT", "HEATUP_BED", "FIRMWARE_UPDATE", "MOVE_MATERIAL_1", "E_CURRENT"})
         EXPECT_TRUE(has_call(fp->svc, std::string("getProcedureMetaData s:\"") + key + "\"")) << key;
     // The print still runs: the same page stays and shows the new figures.
-    ASSERT_TRUE(run_until([&] { return print_progress_view_get().progress && elm_progressbar_value_get(print_progress_view_get().progress) != before; }));
+    ASSERT_TRUE(run_until([&] { return print_progress_view_get(&state).progress && elm_progressbar_value_get(print_progress_view_get(&state).progress) != before; }));
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_PRINTING}));
     EXPECT_EQ(progressbars[PROC_PRINT].value, 0.425);
     // The new instance's list replaced what the old one said.
@@ -122,7 +122,7 @@ TEST_F(Restarts, PrintRunningAfterTheRestartIsShown)
     EXPECT_EQ(procedures[PROC_PRINT].status, PROC_ACTIVE);
     ASSERT_TRUE(run_until([&] { return progressbars[PROC_PRINT].jobname != nullptr; }));
     EXPECT_STREQ(progressbars[PROC_PRINT].jobname, "cube");
-    ASSERT_TRUE(run_until([&] { return print_progress_view_get().progress && elm_progressbar_value_get(print_progress_view_get().progress) == 0.05; }));
+    ASSERT_TRUE(run_until([&] { return print_progress_view_get(&state).progress && elm_progressbar_value_get(print_progress_view_get(&state).progress) == 0.05; }));
 }
 
 // While the printer is away, its requests fail at once with a logged error,
@@ -414,7 +414,7 @@ TEST_F(RestartEnds, ProceduresTheNewInstanceDoesNotRunEnd)
         EXPECT_EQ(states().size(), pages + 1);
         // Nothing refreshes or polls for it any more, and nothing was sent.
         EXPECT_EQ(procedure.poll.timer, nullptr);
-        EXPECT_FALSE(print_progress_view_get().refreshing);
+        EXPECT_FALSE(print_progress_view_get(&state).refreshing);
         int asked = asks(procedure.key);
         run_for(1.2);
         EXPECT_EQ(asks(procedure.key), asked) << "no polling left";
@@ -444,8 +444,8 @@ TEST_F(RestartEnds, APrintWhileThePrinterIsAwayAndBack)
     fake_printer_stop(fp);
     fp = nullptr;
     ASSERT_TRUE(wait_log(log, PRINTER_GONE));
-    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "Printer not answering"; }))
-        << text_of(print_progress_view_get().status);
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).status) == "Printer not answering"; }))
+        << text_of(print_progress_view_get(&state).status);
 
     struct away_case {
         const char *button;
@@ -473,8 +473,8 @@ TEST_F(RestartEnds, APrintWhileThePrinterIsAwayAndBack)
 
     fp = fake_printer_start();
     printing(fp, 0.6);
-    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "PRINTING"; }));
-    ASSERT_TRUE(run_until([&] { return elm_progressbar_value_get(print_progress_view_get().progress) == 0.6; }));
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).status) == "PRINTING"; }));
+    ASSERT_TRUE(run_until([&] { return elm_progressbar_value_get(print_progress_view_get(&state).progress) == 0.6; }));
     EXPECT_EQ(top_content(), progress);
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_PRINTING}));
     EXPECT_TRUE(fake_calls_of(fp->svc, "messageProcedure").empty());

@@ -418,7 +418,7 @@ struct Soak : RobustWorld {
             fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(left));
             fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(1.0 - double(left) / PRINT_SECONDS));
             ASSERT_TRUE(loop_until([&] {
-                print_progress_refresh_now();
+                print_progress_refresh_now(&state);
                 return progressbars[PROC_PRINT].time == left;
             }));
             ticks++;

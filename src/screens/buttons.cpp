@@ -24,9 +24,6 @@ constexpr button_def def(const char *text, Evas_Smart_Cb func, const char *info)
 }  // namespace
 
 button_def but_return = def(N_("RETURN"), _cb_content_prev_set, "return button pressed");
-button_def but_print_ignore =
-    def(N_("IGNORE THIS JOB"), _print_ignore_cb, "print ignore button pressed");
-button_def but_print_abort = def(N_("Yes"), _print_abort_cb, "print abort button pressed");
 button_def but_print_tune = def(N_("TUNE"), _but_print_tune_cb, "tune progress button pressed");
 button_def but_print_abort_confirm =
     def(N_("ABORT"), _print_abort_confirm_cb, "print abort confirm button pressed");

@@ -6,8 +6,6 @@
 namespace orvane {
 
 extern button_def but_return;
-extern button_def but_print_ignore;
-extern button_def but_print_abort;
 extern button_def but_print_tune;
 extern button_def but_print_abort_confirm;
 extern button_def but_system_settings;
@@ -33,7 +31,8 @@ extern button_def but_main_print;
 extern button_def but_main_mathot;
 extern button_def but_main_system;
 
-// Every definition above, for the start-up wiring.
+// Every definition above and the print prompts' own (job_prompts.h), for
+// the start-up wiring.
 extern button_def *const all_buttons[27];
 
 }  // namespace orvane

@@ -22,7 +22,6 @@
 #include "screens/menu_list.h"
 #include "screens/message_page.h"
 #include "printer/print_data.h"
-#include "screens/print/print_flow.h"
 #include "storage/disk.h"
 #include "storage/internal_storage.h"
 #include "storage/mounts.h"
@@ -625,7 +624,10 @@ void _cb_select_file(void *data, Evas_Object *, void *)
         unsendable_name_page(state, real.c_str());
         return;
     }
-    print_flow_start(state, real.c_str());
+    if (state->print_road_actions.start)
+        state->print_road_actions.start(state, real.c_str());
+    else
+        ERR("No print road to start %s on", utf8_sanitize(real).c_str());
 }
 
 }  // namespace orvane

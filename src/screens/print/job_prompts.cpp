@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "screens/buttons.h"
 #include "core/log.h"
 #include "printer/print_data.h"
 #include "printer/requests.h"
-#include "screens/print/print_flow.h"
 #include "screens/print/print_again.h"
 #include "screens/print/print_screens.h"
 #include "ui/layouts.h"
@@ -53,27 +51,35 @@ bool _on_top_page(Evas_Object *navi, Evas_Object *button)
     return false;
 }
 
-// Seconds left in the ignore countdown, shared by every ignore prompt.
-uint8_t _unblock_count = 10;
+// The seconds an ignore prompt counts down.
+constexpr uint8_t IGNORE_SECONDS = 10;
+
+}  // namespace
 
 // The live ignore prompt: its widgets and timer end with its box.
 struct ignore_prompt {
-    screen_context *state;
+    screen_context *state;   // null once the context went
     Evas_Object *label;
     Evas_Object *bar;
     Ecore_Timer *timer;
+    uint8_t seconds_left;    // of its countdown
 };
-ignore_prompt *_ignore;
+
+void ignore_prompt_release::operator()(ignore_prompt *prompt) const
+{
+    if (!prompt) return;
+    if (prompt->timer) ecore_timer_del(prompt->timer);
+    prompt->timer = nullptr;
+    prompt->state = nullptr;
+}
+
+namespace {
 
 void _ignore_prompt_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *prompt = static_cast<ignore_prompt *>(data);
-    if (prompt->timer) {
-        ecore_timer_del(prompt->timer);
-        prompt->timer = nullptr;
-        _unblock_count = 10;   // the next prompt counts from the start
-    }
-    if (_ignore == prompt) _ignore = nullptr;
+    if (prompt->timer) ecore_timer_del(prompt->timer);
+    if (prompt->state && prompt->state->ignore.get() == prompt) prompt->state->ignore.release();
     delete prompt;
 }
 
@@ -104,6 +110,12 @@ void _focus_on_page_shown(Evas_Object *navi, Evas_Object *target)
 
 }  // namespace
 
+// The prompts' own buttons; the start-up wiring gives them their data.
+button_def but_print_ignore{nullptr, N_("IGNORE THIS JOB"),
+                            button_cb{_print_ignore_cb, {nullptr}, "print ignore button pressed"}, nullptr};
+button_def but_print_abort{nullptr, N_("Yes"), button_cb{_print_abort_cb, {nullptr}, "print abort button pressed"},
+                           nullptr};
+
 void _print_abort_confirm_cb(void *data, Evas_Object *, void *)
 {
     auto *state = static_cast<screen_context *>(data);
@@ -129,7 +141,10 @@ void _print_abort_cb(void *data, Evas_Object *obj, void *)
         INF("Abort confirmed for a print that is over: nothing sent");
         return;
     }
-    print_flow_abort(state);
+    if (state->print_road_actions.abort)
+        state->print_road_actions.abort(state);
+    else
+        ERR("Abort confirmed with no print road: nothing sent");
 }
 
 Evas_Object *orvane_print_ignore(screen_context *state)
@@ -137,11 +152,11 @@ Evas_Object *orvane_print_ignore(screen_context *state)
     if (!state) return nullptr;
     // One countdown at a time, and none while a print page refreshes: the
     // prompt would count under a page the user follows.
-    if (print_progress_view_get().refreshing || (_ignore && _ignore->timer)) {
+    if (print_progress_view_get(state).refreshing || (state->ignore && state->ignore->timer)) {
         ERR("Print page refresh running, not showing the ignore prompt");
         return nullptr;
     }
-    auto *prompt = new ignore_prompt{state, nullptr, nullptr, nullptr};
+    auto *prompt = new ignore_prompt{state, nullptr, nullptr, nullptr, IGNORE_SECONDS};
     prompt->timer = ecore_timer_add(1.0, _timer_print_unblock_cb, prompt);
     if (!prompt->timer) {
         CRI("Unable to create progress update timer");
@@ -174,7 +189,8 @@ Evas_Object *orvane_print_ignore(screen_context *state)
     elm_box_pack_end(box, prompt->bar);
     evas_object_show(prompt->bar);
 
-    _ignore = prompt;
+    state->ignore.release();
+    state->ignore.reset(prompt);
 
     Evas_Object *button = elm_button_add(state->navi);
     evas_object_size_hint_weight_set(button, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
@@ -196,21 +212,21 @@ Evas_Object *orvane_print_ignore(screen_context *state)
 Eina_Bool _timer_print_unblock_cb(void *data)
 {
     auto *prompt = static_cast<ignore_prompt *>(data);
-    _unblock_count--;
-    elm_progressbar_value_set(prompt->bar, _unblock_count / 100.0);
-    if (_unblock_count != 0) return ECORE_CALLBACK_RENEW;
+    prompt->seconds_left--;
+    elm_progressbar_value_set(prompt->bar, prompt->seconds_left / 100.0);
+    if (prompt->seconds_left != 0) return ECORE_CALLBACK_RENEW;
 
     prompt->state->print.block_active = false;
     prompt->state->print.block = false;
     prompt->timer = nullptr;
-    _unblock_count = 10;
     return ECORE_CALLBACK_CANCEL;
 }
 
-print_ignore_view print_ignore_view_get()
+print_ignore_view print_ignore_view_get(const screen_context *state)
 {
-    if (!_ignore) return {};
-    return {_ignore->label, _ignore->bar, _ignore->timer != nullptr};
+    const ignore_prompt *prompt = state ? state->ignore.get() : nullptr;
+    if (!prompt) return {};
+    return {prompt->label, prompt->bar, prompt->timer != nullptr};
 }
 
 void _print_ignore_cb(void *data, Evas_Object *, void *)

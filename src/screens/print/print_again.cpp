@@ -12,19 +12,25 @@
 #include "storage/disk.h"
 #include "storage/internal_storage.h"
 #include "storage/mounts.h"
-#include "screens/print/print_flow.h"
 #include "ui/layouts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 
 namespace orvane {
 
-namespace {
-
 // The job of the last clean-bed answer, until the printer is idle.
-std::string _path;
-std::string _name;
-std::string _source;
+struct print_again_job {
+    std::string path;
+    std::string name;
+    std::string source;
+};
+
+void print_again_free::operator()(print_again_job *job) const
+{
+    delete job;
+}
+
+namespace {
 
 struct again_page {
     screen_context *state;
@@ -88,7 +94,10 @@ void _cb_print(void *data, Evas_Object *, void *)
     screen_context *state = page->state;
     std::string path = page->path;   // the page goes with the pop
     ui_stack_pop(state->navi);
-    print_flow_start(state, path.c_str());
+    if (state->print_road_actions.start)
+        state->print_road_actions.start(state, path.c_str());
+    else
+        ERR("Print again: no print road to start it on");
 }
 
 void _cb_no(void *data, Evas_Object *, void *)
@@ -167,31 +176,27 @@ std::string print_again_source(const screen_context *state, const char *path)
     return gettext("USB storage");
 }
 
-void print_again_remember(const screen_context *state, const print_data *job)
+void print_again_remember(screen_context *state, const print_data *job)
 {
+    if (!state) return;
     if (!job || !job->path || !job->jobname) {
-        print_again_forget();
+        print_again_forget(state);
         return;
     }
-    _path = job->path;
-    _name = job->jobname;
     // Where it lies is told now, while its medium is still tracked.
-    _source = print_again_source(state, job->path);
+    state->again.reset(new print_again_job{job->path, job->jobname, print_again_source(state, job->path)});
 }
 
-void print_again_forget()
+void print_again_forget(screen_context *state)
 {
-    _path.clear();
-    _name.clear();
-    _source.clear();
+    if (state) state->again.reset();
 }
 
 void print_again_printer_idle(screen_context *state)
 {
-    if (_path.empty() || !state || !state->navi) return;
-    std::string path = std::move(_path), name = std::move(_name), source = std::move(_source);
-    print_again_forget();
-    again_page *page = page_build(state, path.c_str(), name.c_str(), source);
+    if (!state || !state->again || !state->navi) return;
+    std::unique_ptr<print_again_job, print_again_free> job = std::move(state->again);
+    again_page *page = page_build(state, job->path.c_str(), job->name.c_str(), job->source);
     if (!page) return;
     Evas_Object *no = page->no;
     if (!ui_stack_push(state->navi, page->content, PAGE_NORMAL)) {

@@ -12,13 +12,14 @@ namespace orvane {
 
 // The clean-bed prompt was answered: remember the job that just finished
 // (its file, name and where it lies) for the page shown once the printer
-// is idle.
-void print_again_remember(const screen_context *state, const print_data *job);
+// is idle. The job is kept on state.
+void print_again_remember(screen_context *state, const print_data *job);
 // The printer's print procedure finished: with a remembered job, push the
-// page for it (once).
+// page for it (once). "Print" on it starts the file through the context's
+// print road.
 void print_again_printer_idle(screen_context *state);
 // Forgets a remembered job (a new print was chosen meanwhile, or tests).
-void print_again_forget();
+void print_again_forget(screen_context *state);
 
 // The page for the file at path, called name, not pushed. "Print" starts
 // it again when it is still there; a file that is gone is said so and

@@ -20,16 +20,104 @@ namespace orvane {
 
 namespace {
 
-// The naviframe items of the print progress page and of the clean-bed
-// prompt while they exist; their delete callbacks clear them.
-Elm_Object_Item *_progress_item;
-Elm_Object_Item *_clean_bed_item;
-// The pre-print page of the print last asked for, while it exists.
-Elm_Object_Item *_preprint_item;
+// One page of the road while it lives: its naviframe item, cleared when the
+// page's content goes.
+struct road_page {
+    print_road *road;
+    Elm_Object_Item *item;
+};
 
-void _preprint_item_del(void *, Evas_Object *, void *event_info)
+}  // namespace
+
+// What the flow follows of the prints and of the firmware update, on the
+// screen context.
+struct print_road {
+    // Its pages point back at it: made in place, never copied.
+    print_road() = default;
+    print_road(const print_road &) = delete;
+    print_road &operator=(const print_road &) = delete;
+
+    // The print progress page, the clean-bed prompt, the pre-print page of
+    // the print last asked for, the firmware update's progress page and
+    // the page saying a start was refused, while they exist.
+    road_page progress{this, nullptr};
+    road_page clean_bed{this, nullptr};
+    road_page preprint{this, nullptr};
+    road_page firmware{this, nullptr};
+    road_page refused{this, nullptr};
+    // The progress page said once that it was reported again (a printer
+    // may repeat the step many times a second).
+    bool progress_repeat_logged = false;
+    // The procedure the refusal page is about.
+    const procedure_data *refused_procedure = nullptr;
+
+    // What the flow saw of the print last asked for: whether its printing
+    // got to the end (POST_PRINT) and whether the user aborted it. A print
+    // the printer ends without a clean-up step reads as aborted unless it
+    // got to the end.
+    struct run {
+        bool post_print_seen;
+        bool abort_sent;
+        // The job the start was sent for (0: none, or it is over), and
+        // whether the printer has reported it running since: its own
+        // signals outrank whatever the start's reply says later.
+        unsigned job;
+        bool printer_running;
+    } run{};
+    // The last job number handed out; each start gets the next one.
+    unsigned jobs_started = 0;
+
+    // The firmware update: its procedure, whether it got to its last step,
+    // and whether the printer raised an error since the update started: it
+    // is told as done only when it ran its last step to the end with no
+    // error meanwhile.
+    procedure_data *firmware_procedure = nullptr;
+    bool firmware_verified = false;
+    bool firmware_error = false;
+};
+
+namespace {
+
+void _road_page_forget(road_page *page);
+
+// The page's content goes: the page is no longer the road's. The firmware
+// update's page going stops its polling (OK on its outcome, a pop passing
+// over it, the window closing).
+void _road_page_del(void *data, Evas *, Evas_Object *, void *)
 {
-    if (event_info == _preprint_item) _preprint_item = nullptr;
+    auto *page = static_cast<road_page *>(data);
+    page->item = nullptr;
+    print_road *road = page->road;
+    if (page == &road->firmware && road->firmware_procedure)
+        procedure_metadata_poll(road->firmware_procedure, false);
+}
+
+Evas_Object *_road_page_content(const road_page *page)
+{
+    return page->item ? elm_object_item_content_get(page->item) : nullptr;
+}
+
+// Follows item as page (a page followed before is let go).
+void _road_page_set(road_page *page, Elm_Object_Item *item)
+{
+    _road_page_forget(page);
+    page->item = item;
+    if (Evas_Object *content = _road_page_content(page))
+        evas_object_event_callback_add(content, EVAS_CALLBACK_DEL, _road_page_del, page);
+}
+
+void _road_page_forget(road_page *page)
+{
+    if (Evas_Object *content = _road_page_content(page))
+        evas_object_event_callback_del_full(content, EVAS_CALLBACK_DEL, _road_page_del, page);
+    page->item = nullptr;
+}
+
+// The context's road, made when first needed.
+print_road *_road(screen_context *ctx)
+{
+    if (!ctx->road) ctx->road.reset(new print_road);
+    return ctx->road.get();
 }
 
 // True while item is still one of the print's pages (not yet passed over).
@@ -38,28 +126,11 @@ bool _print_page_up(const Elm_Object_Item *item)
     return item && ui_stack_page_state_get(item) == PAGE_PRINTING;
 }
 
-// What the flow saw of the print last asked for: whether its printing got
-// to the end (POST_PRINT) and whether the user aborted it. A print the
-// printer ends without a clean-up step reads as aborted unless it got to
-// the end.
-struct print_road {
-    bool post_print_seen;
-    bool abort_sent;
-    // The job the start was sent for (0: none, or it is over), and whether
-    // the printer has reported it running since: its own signals outrank
-    // whatever the start's reply says later.
-    unsigned job;
-    bool printer_running;
-};
-print_road _road;
-// The last job number handed out; each start gets the next one.
-unsigned _jobs_started;
-
 // A print was asked for and the printer has not reported it yet: a finish
 // now is that of an earlier print (cleared a moment ago).
-bool _earlier_print_finished()
+bool _earlier_print_finished(const print_road *road)
 {
-    return _road.job && !_road.printer_running;
+    return road->run.job && !road->run.printer_running;
 }
 
 // The print did not start: its pages go, and a message says so; OK leads
@@ -69,16 +140,6 @@ void _print_not_started(screen_context *ctx, const char *reason)
     ui_stack_page_invalidate(ctx->navi, PAGE_PRINTING);
     orvane_print_data_clear(&ctx->print);
     message_page_push(ctx->navi, gettext("Could not start the print"), reason, MESSAGE_OK_BACK);
-}
-
-void _progress_item_del(void *, Evas_Object *, void *event_info)
-{
-    if (event_info == _progress_item) _progress_item = nullptr;
-}
-
-void _clean_bed_item_del(void *, Evas_Object *, void *event_info)
-{
-    if (event_info == _clean_bed_item) _clean_bed_item = nullptr;
 }
 
 // Whether item is still on the stack (a popped page lives on through its
@@ -96,28 +157,29 @@ bool _on_stack(Evas_Object *navi, const Elm_Object_Item *item)
 void _clean_bed_push(screen_context *ctx)
 {
     ui_stack_page_invalidate(ctx->navi, PAGE_PRINTING);
-    if (_clean_bed_item) {
+    print_road *road = _road(ctx);
+    if (road->clean_bed.item) {
         INF("Clean bed prompt already shown");
         return;
     }
     Elm_Object_Item *item = ui_stack_push(ctx->navi, orvane_clean_print_bed(ctx), PAGE_NORMAL);
     if (!item) return;
-    elm_object_item_del_cb_set(item, _clean_bed_item_del);
-    _clean_bed_item = item;
+    _road_page_set(&road->clean_bed, item);
 }
 
 void _print_progress_push(screen_context *ctx, procedure_data *procedure)
 {
+    print_road *road = _road(ctx);
     // PRINTING reported again while the progress page is still up (and not
     // yet passed over as a finished print's page) keeps that page.
-    if (_progress_item && ui_stack_page_state_get(_progress_item) == PAGE_PRINTING &&
-        print_progress_page_live(elm_object_item_content_get(_progress_item))) {
+    Elm_Object_Item *up = road->progress.item;
+    if (up && ui_stack_page_state_get(up) == PAGE_PRINTING &&
+        print_progress_page_live(ctx, elm_object_item_content_get(up))) {
         // Said once per page: a printer may repeat the step many times a
         // second.
-        Evas_Object *page = elm_object_item_content_get(_progress_item);
-        if (!evas_object_data_get(page, "repeat_logged")) {
+        if (!road->progress_repeat_logged) {
             INF("Print progress page already shown");
-            evas_object_data_set(page, "repeat_logged", page);
+            road->progress_repeat_logged = true;
         }
         return;
     }
@@ -126,8 +188,8 @@ void _print_progress_push(screen_context *ctx, procedure_data *procedure)
     Elm_Object_Item *item = ui_stack_push(ctx->navi, content, PAGE_PRINTING);
     if (!item) return;
     elm_naviframe_item_pop_cb_set(item, _print_progress_cleanup, ctx);
-    elm_object_item_del_cb_set(item, _progress_item_del);
-    _progress_item = item;
+    _road_page_set(&road->progress, item);
+    road->progress_repeat_logged = false;
 }
 
 bool _is_print(const screen_context *ctx, const procedure_data *procedure)
@@ -146,34 +208,17 @@ bool _is_material_wizard(const screen_context *ctx, const procedure_data *proced
                                procedure == &ctx->procedures[PROC_MATERIAL_LOAD]);
 }
 
-// The firmware update's progress page while it exists, whether the update
-// got to its last step, and whether the printer raised an error since the
-// update started: it is told as done only when it ran its last step to the
-// end with no error meanwhile.
-Elm_Object_Item *_firmware_item;
-procedure_data *_firmware_procedure;
-bool _firmware_verified;
-bool _firmware_error;
-
 // What the pages say while the printer service is away.
 const char *_not_answering()
 {
     return gettext("The printer is not answering.");
 }
 
-// The page goes (OK on its outcome, a pop passing over it, the window
-// closing): nothing polls for it any more.
-void _firmware_item_del(void *, Evas_Object *, void *event_info)
-{
-    if (event_info != _firmware_item) return;
-    _firmware_item = nullptr;
-    if (_firmware_procedure) procedure_metadata_poll(_firmware_procedure, false);
-}
-
 // One page per update: the writing step reported again keeps the page.
 void _firmware_progress_push(screen_context *ctx, procedure_data *procedure)
 {
-    if (_firmware_item && ui_stack_page_state_get(_firmware_item) != PAGE_INVALID) {
+    print_road *road = _road(ctx);
+    if (road->firmware.item && ui_stack_page_state_get(road->firmware.item) != PAGE_INVALID) {
         INF("Firmware update page already shown");
         // Reported again by a service that came back: the page follows it
         // again.
@@ -191,9 +236,8 @@ void _firmware_progress_push(screen_context *ctx, procedure_data *procedure)
         if (content) evas_object_del(content);
         return;
     }
-    _firmware_procedure = procedure;
-    _firmware_item = item;
-    elm_object_item_del_cb_set(item, _firmware_item_del);
+    road->firmware_procedure = procedure;
+    _road_page_set(&road->firmware, item);
     procedure_metadata_poll(procedure, true);
 }
 
@@ -202,12 +246,14 @@ void _firmware_progress_push(screen_context *ctx, procedure_data *procedure)
 // reason: why it ended, when the client knows (our words), or null.
 void _firmware_finished(screen_context *ctx, procedure_data *procedure, const char *reason)
 {
+    print_road *road = _road(ctx);
     procedure_metadata_poll(procedure, false);
-    bool done = _firmware_verified && !_firmware_error && !reason;
-    _firmware_verified = _firmware_error = false;
+    bool done = road->firmware_verified && !road->firmware_error && !reason;
+    road->firmware_verified = road->firmware_error = false;
     if (print_data *record = procedure_progress(procedure)) record->status = nullptr;
-    if (!_firmware_item || ui_stack_page_state_get(_firmware_item) == PAGE_INVALID) return;
-    ui_stack_page_state_set(_firmware_item, PAGE_INVALID);
+    Elm_Object_Item *item = road->firmware.item;
+    if (!item || ui_stack_page_state_get(item) == PAGE_INVALID) return;
+    ui_stack_page_state_set(item, PAGE_INVALID);
     INF("Firmware update finished (%s)", done ? "verified" : "not verified");
     message_page_push(ctx->navi, done ? gettext("Firmware updated") : gettext("Firmware update stopped"),
                       reason, MESSAGE_OK_BACK);
@@ -220,20 +266,21 @@ void _firmware_finished(screen_context *ctx, procedure_data *procedure, const ch
 // runs the print; it is told as ended, with the reason.
 void _print_ended(screen_context *ctx, const char *reason = nullptr)
 {
-    if (_clean_bed_item) return;   // the clean-up prompt leads on from here
-    if (_earlier_print_finished()) return;
-    bool progress_up = _print_page_up(_progress_item);
-    if (!progress_up && !_print_page_up(_preprint_item)) return;
-    if (progress_up) print_progress_page_stop(elm_object_item_content_get(_progress_item));
+    print_road *road = _road(ctx);
+    if (road->clean_bed.item) return;   // the clean-up prompt leads on from here
+    if (_earlier_print_finished(road)) return;
+    bool progress_up = _print_page_up(road->progress.item);
+    if (!progress_up && !_print_page_up(road->preprint.item)) return;
+    if (progress_up) print_progress_page_stop(ctx, _road_page_content(&road->progress));
     ui_stack_page_invalidate(ctx->navi, PAGE_PRINTING);
     orvane_print_data_clear(&ctx->print);
-    bool aborted = !reason && (_road.abort_sent || !_road.post_print_seen);
+    bool aborted = !reason && (road->run.abort_sent || !road->run.post_print_seen);
     INF("Print ended without clean-up (%s)", aborted ? "aborted" : "ended");
     // Under any error page on top: an error that explains the end is
     // read first.
     message_page_push(ctx->navi, aborted ? gettext("Print aborted") : gettext("Print ended"),
                       reason, MESSAGE_OK_MAIN_MENU, PAGE_NORMAL, MESSAGE_UNDER_ERRORS);
-    _road = {};
+    road->run = {};
 }
 
 }  // namespace
@@ -242,12 +289,13 @@ void print_flow_step(void *data, procedure_data *procedure)
 {
     auto *ctx = static_cast<screen_context *>(data);
     if (!ctx || !procedure || !procedure->step_active) return;
+    print_road *road = _road(ctx);
     // A print under way is no longer the one to offer again.
-    if (procedure == &procedures[PROC_PRINT]) print_again_forget();
+    if (procedure == &procedures[PROC_PRINT]) print_again_forget(ctx);
 
     if (_is_print(ctx, procedure) && procedure->step_active->step == PROC_POST_PRINT)
-        _road.post_print_seen = true;
-    if (_is_print(ctx, procedure) && _road.job) _road.printer_running = true;
+        road->run.post_print_seen = true;
+    if (_is_print(ctx, procedure) && road->run.job) road->run.printer_running = true;
 
     switch (procedure->step_active->step) {
     case STEP_PRINTING:
@@ -257,7 +305,7 @@ void print_flow_step(void *data, procedure_data *procedure)
         _clean_bed_push(ctx);
         break;
     case STEP_FIRMWARE_UPDATE_CHECKING:
-        if (_is_firmware_update(ctx, procedure)) _firmware_verified = _firmware_error = false;
+        if (_is_firmware_update(ctx, procedure)) road->firmware_verified = road->firmware_error = false;
         break;
     case STEP_FIRMWARE_UPDATE_WRITING:
         _firmware_progress_push(ctx, procedure);
@@ -267,7 +315,7 @@ void print_flow_step(void *data, procedure_data *procedure)
     }
     // The update is in its last step: a finish from here is its end.
     if (_is_firmware_update(ctx, procedure))
-        _firmware_verified = procedure_step_is_last(procedure, procedure->step_active);
+        road->firmware_verified = procedure_step_is_last(procedure, procedure->step_active);
     if (_is_material_wizard(ctx, procedure)) material_wizard_step(ctx->navi, procedure);
 }
 
@@ -281,10 +329,11 @@ bool print_flow_start(screen_context *ctx, const char *path)
                           gettext("The print job could not be set up."), MESSAGE_OK_BACK);
         return false;
     }
-    _road = {};
-    _road.job = ++_jobs_started;
-    if (!_road.job) _road.job = ++_jobs_started;   // 0 names no job
-    if (!procedure_print_start(&ctx->print, _road.job)) {
+    print_road *road = _road(ctx);
+    road->run = {};
+    road->run.job = ++road->jobs_started;
+    if (!road->run.job) road->run.job = ++road->jobs_started;   // 0 names no job
+    if (!procedure_print_start(&ctx->print, road->run.job)) {
         ERR("Print start not sent: no printer service");
         _print_not_started(ctx, nullptr);
         return false;
@@ -295,8 +344,7 @@ bool print_flow_start(screen_context *ctx, const char *path)
         if (page) evas_object_del(page);
         return true;
     }
-    elm_object_item_del_cb_set(item, _preprint_item_del);
-    _preprint_item = item;
+    _road_page_set(&road->preprint, item);
     return true;
 }
 
@@ -304,22 +352,23 @@ void print_flow_print_refused(void *data, const print_refusal *refusal)
 {
     auto *ctx = static_cast<screen_context *>(data);
     if (!ctx || !ctx->navi || !refusal) return;
+    print_road *road = _road(ctx);
     const char *what = refusal->no_answer ? "not answered" : "refused";
     // A reply belongs to the print it was sent for: one of an earlier
     // print (left, ended, or followed by another) changes nothing.
-    if (refusal->job == 0 || refusal->job != _road.job) {
+    if (refusal->job == 0 || refusal->job != road->run.job) {
         INF("Start of an earlier print %s: nothing changes", what);
         return;
     }
     // The printer reports the print as running: that outranks the reply.
-    if (_road.printer_running) {
+    if (road->run.printer_running) {
         WRN("Print start %s, but the printer reports the print running: its pages stay", what);
         return;
     }
     // Only the print whose pre-print page is up is answered here; a late
     // answer to a print the user already left changes nothing.
-    if (!_print_page_up(_preprint_item)) return;
-    _road.job = 0;
+    if (!_print_page_up(road->preprint.item)) return;
+    road->run.job = 0;
     _print_not_started(ctx, refusal->no_answer ? gettext("No answer from the printer") : refusal->reason);
 }
 
@@ -343,15 +392,17 @@ void print_flow_message_refused(void *data, procedure_data *procedure, const pro
         if (procedure->status != PROC_ACTIVE || !procedure->step_active ||
             procedure->step_active->step != PROC_WAIT_FOR_CLEANUP)
             return;
-        print_again_forget();
-        if (_clean_bed_item && !_on_stack(ctx->navi, _clean_bed_item)) _clean_bed_item = nullptr;
+        print_again_forget(ctx);
+        print_road *road = _road(ctx);
+        if (road->clean_bed.item && !_on_stack(ctx->navi, road->clean_bed.item))
+            _road_page_forget(&road->clean_bed);
         _clean_bed_push(ctx);
         message_page_push(ctx->navi, gettext("The printer did not take it"), reason, MESSAGE_OK_BACK);
         return;
     }
     if (msg->msg != PROC_MSG_ABORT) return;
     // The print goes on: the user is back on its page once OK is pressed.
-    _road.abort_sent = false;
+    _road(ctx)->run.abort_sent = false;
     message_page_push(ctx->navi, gettext("Could not abort the print"), reason, MESSAGE_OK_BACK);
 }
 
@@ -360,7 +411,7 @@ void print_flow_error(void *data, unsigned code, const char *text)
     auto *ctx = static_cast<screen_context *>(data);
     // A procedure that raised an error on its way is not told as done.
     if (ctx && ctx->procedures && ctx->procedures[PROC_FIRMWARE_UPDATE].status == PROC_ACTIVE)
-        _firmware_error = true;
+        _road(ctx)->firmware_error = true;
     material_wizard_error(ctx ? ctx->navi : nullptr);
     orvane_generic_error(ctx, code, text);
 }
@@ -369,11 +420,12 @@ void print_flow_service_gone(void *data)
 {
     auto *ctx = static_cast<screen_context *>(data);
     if (!ctx) return;
+    print_road *road = _road(ctx);
     // Nothing is asked of an absent printer; the pages say it is away
     // until it is back.
-    if (_firmware_procedure && _firmware_item) {
-        procedure_metadata_poll(_firmware_procedure, false);
-        if (print_data *record = procedure_progress(_firmware_procedure)) {
+    if (procedure_data *firmware = road->firmware_procedure; firmware && road->firmware.item) {
+        procedure_metadata_poll(firmware, false);
+        if (print_data *record = procedure_progress(firmware)) {
             record->status = _not_answering();
             record_changed(record);
         }
@@ -409,10 +461,13 @@ void print_flow_start_refused(void *data, procedure_data *procedure, const char 
     }
     // One page says so, however many refusals come in a row (a dial
     // turned quickly sends several targets).
+    print_road *road = _road(ctx);
     Elm_Object_Item *top = elm_naviframe_top_item_get(ctx->navi);
-    if (top && evas_object_data_get(elm_object_item_content_get(top), "refused") == procedure) return;
+    if (top && top == road->refused.item && road->refused_procedure == procedure) return;
     Elm_Object_Item *item = message_page_push(ctx->navi, gettext("Could not start"), reason, MESSAGE_OK_BACK);
-    if (item) evas_object_data_set(elm_object_item_content_get(item), "refused", procedure);
+    if (!item) return;
+    _road_page_set(&road->refused, item);
+    road->refused_procedure = procedure;
 }
 
 void print_flow_finished(void *data, procedure_data *procedure)
@@ -420,17 +475,18 @@ void print_flow_finished(void *data, procedure_data *procedure)
     auto *ctx = static_cast<screen_context *>(data);
     if (!ctx || !ctx->navi || !procedure) return;
     if (_is_print(ctx, procedure)) {
-        if (_earlier_print_finished()) {
+        print_road *road = _road(ctx);
+        if (_earlier_print_finished(road)) {
             // The next print is under way: the one that finished is not
             // offered again, and the new one keeps its pages and its job.
             INF("An earlier print finished while the next one starts");
-            print_again_forget();
+            print_again_forget(ctx);
             return;
         }
         _print_ended(ctx);
         // The print is over: a reply to its start, however late, changes
         // nothing now.
-        _road = {};
+        road->run = {};
         // The plate was cleared and the printer is idle: the job just taken
         // off may be printed again.
         print_again_printer_idle(ctx);
@@ -444,7 +500,8 @@ void print_flow_abort(screen_context *ctx)
     if (!ctx) return;
     // Only a print whose pages are up is aborted: a "Yes" that outlived
     // its print sends nothing.
-    if (!_print_page_up(_progress_item) && !_print_page_up(_preprint_item)) {
+    print_road *road = _road(ctx);
+    if (!_print_page_up(road->progress.item) && !_print_page_up(road->preprint.item)) {
         INF("No print under way: no abort sent");
         return;
     }
@@ -465,7 +522,7 @@ void print_flow_abort(screen_context *ctx)
         message_page_push(ctx->navi, gettext("Could not abort the print"), nullptr, MESSAGE_OK_BACK);
         return;
     }
-    _road.abort_sent = true;
+    road->run.abort_sent = true;
 }
 
 void print_flow_metadata(void *, procedure_data *procedure)
@@ -481,6 +538,8 @@ printer_listener print_flow_listener(screen_context *ctx)
     l.lost = print_flow_lost;
     l.start_refused = print_flow_start_refused;
     l.metadata = print_flow_metadata;
+    // The print's pages ask the road through the context.
+    if (ctx) ctx->print_road_actions = {print_flow_start, print_flow_abort};
     return l;
 }
 
@@ -488,9 +547,21 @@ Eina_Bool _print_progress_cleanup(void *data, Elm_Object_Item *eoi)
 {
     // The page slides out: it refreshes no more, and the job it showed is
     // over for the user.
-    print_progress_page_stop(eoi ? elm_object_item_content_get(eoi) : nullptr);
-    if (auto *ctx = static_cast<screen_context *>(data)) orvane_print_data_clear(&ctx->print);
+    auto *ctx = static_cast<screen_context *>(data);
+    print_progress_page_stop(ctx, eoi ? elm_object_item_content_get(eoi) : nullptr);
+    if (ctx) orvane_print_data_clear(&ctx->print);
     return EINA_TRUE;
+}
+
+void print_road_free::operator()(print_road *road) const
+{
+    if (!road) return;
+    // The pages may outlive the context (the window closes after it): their
+    // callbacks must not reach the freed road.
+    for (road_page *page : {&road->progress, &road->clean_bed, &road->preprint, &road->firmware,
+                            &road->refused})
+        _road_page_forget(page);
+    delete road;
 }
 
 }  // namespace orvane

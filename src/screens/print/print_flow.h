@@ -46,7 +46,8 @@ void print_flow_error(void *data, unsigned code, const char *text);
 // New metadata of a procedure: every page showing its record redraws.
 void print_flow_metadata(void *data, procedure_data *procedure);
 
-// The listener for the printer client, with ctx as its data.
+// The listener for the printer client, with ctx as its data. Also gives ctx
+// the print road actions its pages call back through (start, abort).
 printer_listener print_flow_listener(screen_context *ctx);
 
 // The progress page's pop callback: the print it showed is over for the

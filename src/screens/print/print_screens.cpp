@@ -19,12 +19,14 @@ namespace {
 
 constexpr double PROGRESS_REFRESH = 0.5;
 
+}  // namespace
+
 // The live progress page: its widgets, its refresh timer and what the
 // refresh compares against. Made when the page is built, freed when its
 // box is deleted, so a later print starts from a fresh page and no tick
 // outlives the page.
 struct progress_page {
-    screen_context *ctx;
+    screen_context *ctx;         // null once the context went
     print_data *record;          // the record the page was built from
     Evas_Object *box;
     Evas_Object *time, *status, *name, *progress;
@@ -40,9 +42,7 @@ struct progress_page {
     print_temperatures temperatures;
 };
 
-// The newest progress page. Only one page refreshes: a page built while
-// another one is still up stops that one's refresh.
-progress_page *_page;
+namespace {
 
 // The PRINT progress record the metadata replies fill, or the record the
 // page was built from when the procedure has no progress record bound.
@@ -68,7 +68,7 @@ void _progress_page_del(void *data, Evas *, Evas_Object *, void *)
     // as invalid, the naviframe's end), its timer goes too.
     _refresh_stop(page);
     print_estimate_free(page->estimate);
-    if (_page == page) _page = nullptr;
+    if (page->ctx && page->ctx->print_progress.get() == page) page->ctx->print_progress.release();
     delete page;
 }
 
@@ -205,9 +205,10 @@ Evas_Object *orvane_print_progress(Evas_Object *parent, screen_context *ctx, pri
         evas_object_del(box);
         return nullptr;
     }
-    // One page refreshes at a time: the newest.
-    if (_page) _refresh_stop(_page);
-    _page = page;
+    // One page refreshes at a time: the newest, which the context keeps.
+    if (ctx->print_progress) _refresh_stop(ctx->print_progress.get());
+    ctx->print_progress.release();
+    ctx->print_progress.reset(page);
 
     Evas_Object *buttons = orvane_dual_button_add(parent, &but_print_tune, &but_print_abort_confirm);
     if (buttons) evas_object_show(buttons);
@@ -222,29 +223,38 @@ Evas_Object *orvane_print_progress(Evas_Object *parent, screen_context *ctx, pri
     return content;
 }
 
-bool print_progress_page_live(const Evas_Object *content)
+bool print_progress_page_live(const screen_context *ctx, const Evas_Object *content)
 {
-    progress_page *page = _page;
+    progress_page *page = ctx ? ctx->print_progress.get() : nullptr;
     if (!page || !page->refresh || !content) return false;
     for (const Evas_Object *o = page->box; o; o = evas_object_smart_parent_get(o))
         if (o == content) return true;
     return false;
 }
 
-void print_progress_page_stop(const Evas_Object *content)
+void print_progress_page_stop(const screen_context *ctx, const Evas_Object *content)
 {
-    if (print_progress_page_live(content)) _refresh_stop(_page);
+    if (print_progress_page_live(ctx, content)) _refresh_stop(ctx->print_progress.get());
 }
 
-void print_progress_refresh_now()
+void print_progress_refresh_now(const screen_context *ctx)
 {
-    if (_page && _page->refresh) _timer_progress_data_update_cb(_page);
+    progress_page *page = ctx ? ctx->print_progress.get() : nullptr;
+    if (page && page->refresh) _timer_progress_data_update_cb(page);
 }
 
-print_progress_view print_progress_view_get()
+print_progress_view print_progress_view_get(const screen_context *ctx)
 {
-    if (!_page) return {};
-    return {_page->time, _page->status, _page->name, _page->progress, _page->refresh != nullptr};
+    const progress_page *page = ctx ? ctx->print_progress.get() : nullptr;
+    if (!page) return {};
+    return {page->time, page->status, page->name, page->progress, page->refresh != nullptr};
+}
+
+void progress_page_release::operator()(progress_page *page) const
+{
+    if (!page) return;
+    _refresh_stop(page);
+    page->ctx = nullptr;
 }
 
 namespace {
