@@ -9,6 +9,7 @@
 
 #include <Elementary.h>
 
+#include "app/button_actions.h"
 #include "screens/buttons.h"
 #include "screens/files/file_browser.h"
 #include "screens/network/network_screens.h"
@@ -26,7 +27,7 @@ namespace orvane::test {
 struct ButtonsWired {
     explicit ButtonsWired(orvane_data *state)
     {
-        for (button_def *b : all_buttons) orvane_button_cb_data_set(b, static_cast<screen_context *>(state));
+        button_actions_bind(state);
         orvane_layouts_return_set(&but_return);
         file_browser_list_source_register();
         network_screens_list_source_register();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "app/button_actions.h"
 #include "screens/menu_list.h"
 #include "screens/menus/menu_tables.h"
 #include "screens/menus/version_page.h"
@@ -44,6 +45,8 @@ Evas_Object *bottom_page(Screens &s)
 
 TEST(ButtonTable, EveryDefinitionAsDesigned)
 {
+    // The actions are bound at start-up.
+    button_actions_bind(nullptr);
     struct Row {
         button_def *def;
         const char *text;

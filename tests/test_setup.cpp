@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/button_actions.h"
 #include "core/free_queue.h"
 #include "screens/buttons.h"
 #include "app/setup.h"

@@ -18,6 +18,7 @@
 #include <Elementary.h>
 #include <gtest/gtest.h>
 
+#include "app/button_actions.h"
 #include "screens/buttons.h"
 #include "app/orvane_data.h"
 #include "harness.h"

@@ -1,5 +1,6 @@
 #include "app/setup.h"
 
+#include "app/button_actions.h"
 #include "screens/buttons.h"
 #include "ui/layouts.h"
 #include "screens/network/network_screens.h"
@@ -75,12 +76,11 @@ const binding bindings[] = {
     {PROC_CURRENT_E, PROC_META_SLIDER, &dials[PROC_CURRENT_E]},
 };
 
-// Gives every button the state as callback data and binds each procedure
+// Binds every button's action, with the state as its data, and binds each procedure
 // that has a page of its own to its record.
 void wiring(orvane_data *state)
 {
-    for (button_def *b : all_buttons)
-        if (b) orvane_button_cb_data_set(b, static_cast<screen_context *>(state));
+    button_actions_bind(state);
     orvane_layouts_return_set(&but_return);
     file_browser_list_source_register();
     network_screens_list_source_register();

@@ -1,4 +1,6 @@
-// The button definitions of the screens: caption, action and its data.
+// The button definitions of the screens: caption and diagnostic text. What
+// each does is bound at start-up (app/button_actions), since a button opens
+// pages above the ones that show it.
 #pragma once
 
 #include "ui/button_def.h"
@@ -30,9 +32,5 @@ extern button_def but_print_usb;
 extern button_def but_main_print;
 extern button_def but_main_mathot;
 extern button_def but_main_system;
-
-// Every definition above and the print prompts' own (job_prompts.h), for
-// the start-up wiring.
-extern button_def *const all_buttons[27];
 
 }  // namespace orvane
