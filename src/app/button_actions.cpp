@@ -16,7 +16,6 @@ struct button_action {
 };
 
 const button_action actions[] = {
-    {&but_return, _cb_content_prev_set},
     {&but_print_tune, _but_print_tune_cb},
     {&but_print_abort_confirm, _print_abort_confirm_cb},
     {&but_system_settings, _but_system_settings_cb},

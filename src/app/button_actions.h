@@ -9,7 +9,8 @@
 namespace orvane {
 
 // Every button definition of the screens: those of screens/buttons.h and
-// the print prompts' own, which the prompts bind themselves.
+// the print prompts' own. RETURN and the prompts' buttons know their
+// actions where they are defined; the others are bound here.
 extern button_def *const all_buttons[27];
 
 // Binds each definition's action and gives every button ctx as its data

@@ -1,5 +1,7 @@
 #include "screens/buttons.h"
 
+#include "screens/screen_context.h"
+
 // Marks a caption for the catalogue template; the layouts translate it when
 // they build the button.
 #define N_(text) text
@@ -17,7 +19,9 @@ constexpr button_def def(const char *text, const char *info)
 
 }  // namespace
 
-button_def but_return = def(N_("RETURN"), "return button pressed");
+// Going back is the same on every page, so RETURN knows its action here.
+button_def but_return{nullptr, N_("RETURN"), button_cb{_cb_content_prev_set, {nullptr}, "return button pressed"},
+                      nullptr};
 button_def but_print_tune = def(N_("TUNE"), "tune progress button pressed");
 button_def but_print_abort_confirm =
     def(N_("ABORT"), "print abort confirm button pressed");

@@ -1,6 +1,6 @@
 // The button definitions of the screens: caption and diagnostic text. What
 // each does is bound at start-up (app/button_actions), since a button opens
-// pages above the ones that show it.
+// pages above the ones that show it; only RETURN knows its action here.
 #pragma once
 
 #include "ui/button_def.h"
