@@ -1,0 +1,73 @@
+// Waiting on what a test waits for instead of on the clock: the naviframe's
+// transitions and the private bus.
+#pragma once
+
+#include <Elementary.h>
+
+#include "harness.h"
+
+namespace orvane::test {
+
+// Follows the transitions of one naviframe. A page is still once the
+// naviframe has ended the transition that brought it on top (a push, or
+// the pop that uncovered it): then its widgets sit where they are drawn and
+// the focus has moved to it.
+struct PageWatch {
+    Evas_Object *navi = nullptr;
+    Elm_Object_Item *shown = nullptr;   // the item of the last ended transition
+
+    void watch(Evas_Object *n)
+    {
+        navi = n;
+        shown = elm_naviframe_top_item_get(n);
+        evas_object_smart_callback_add(n, "transition,finished", _cb_finished, this);
+        evas_object_event_callback_add(n, EVAS_CALLBACK_DEL, _cb_navi_del, this);
+    }
+    void unwatch()
+    {
+        if (!navi) return;
+        evas_object_smart_callback_del_full(navi, "transition,finished", _cb_finished, this);
+        evas_object_event_callback_del_full(navi, EVAS_CALLBACK_DEL, _cb_navi_del, this);
+        navi = nullptr;
+    }
+    bool still() const
+    {
+        if (!navi) return true;
+        Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
+        return !top || top == shown;
+    }
+
+private:
+    static void _cb_finished(void *data, Evas_Object *, void *info)
+    {
+        static_cast<PageWatch *>(data)->shown = static_cast<Elm_Object_Item *>(info);
+    }
+    static void _cb_navi_del(void *data, Evas *, Evas_Object *, void *)
+    {
+        static_cast<PageWatch *>(data)->navi = nullptr;
+    }
+};
+
+// Lets everything under way end: what was sent on the bus is delivered and
+// handled (twice: a reply or signal handled in the first round may send a
+// request of its own), and the top page has ended its transition.
+inline bool settle(const PageWatch &pages, double limit_s = 5.0)
+{
+    bool ok = bus_settle(limit_s);
+    ok = run_until([&] { return pages.still(); }, limit_s) && ok;
+    ok = bus_settle(limit_s) && ok;
+    return ok;
+}
+
+}  // namespace orvane::test
+
+namespace orvane::test {
+
+// A check that a periodic refresh has stopped has no event to wait for: a
+// timer that no longer fires sends nothing. Such a check waits out more
+// than one period of the pages' 0.5 s refreshes (with room for a late
+// tick), so that a refresh still running would have asked.
+constexpr double REFRESH_STOPPED_WINDOW = 0.75;
+inline void wait_refresh_window() { run_for(REFRESH_STOPPED_WINDOW); }
+
+}  // namespace orvane::test
