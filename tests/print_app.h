@@ -81,7 +81,7 @@ struct PrintFixture : ::testing::Test {
     sim::fake_printer *fp = world.fp;
     TestWindow *w = nullptr;
     Evas_Object *navi = nullptr;
-    PageWatch pages;
+    mutable PageWatch pages;
 
     void SetUp() override
     {

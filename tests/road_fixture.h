@@ -52,7 +52,7 @@ struct RoadFixture : ::testing::Test {
     StorageFolder folder;
     TestWindow *w = nullptr;
     Evas_Object *navi = nullptr;
-    PageWatch pages;
+    mutable PageWatch pages;
 
     void SetUp() override
     {
