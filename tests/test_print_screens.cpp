@@ -162,7 +162,9 @@ TEST_F(ScreensFixture, RefreshShowsTheMetadataAndTheStep)
     // -1: nothing to show; the label keeps its last text through ticks.
     fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(-1));
     ASSERT_TRUE(run_until([&] { return record()->time == -1; }));
-    run_for(1.1);
+    // Two ticks of the page with it.
+    ASSERT_TRUE(next_refresh());
+    ASSERT_TRUE(next_refresh());
     EXPECT_EQ(text_of(print_progress_view_get().time), "Time left: 59 seconds");
 
     // A later step shows up on the status line.
@@ -175,7 +177,7 @@ TEST_F(ScreensFixture, SameTimeShowsSameTextOnEveryTick)
     record()->time = 3601;
     ASSERT_NE(push_progress(), nullptr);
     for (int i = 0; i < 3; i++) {
-        run_for(0.55);
+        ASSERT_TRUE(next_refresh());
         EXPECT_EQ(text_of(print_progress_view_get().time), "Time left: 1 hour");
     }
 }
@@ -261,7 +263,9 @@ TEST_F(ScreensFixture, StatusLineShowsTheTemperaturesTheyAreGiven)
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return print_progress_view_get().refreshing; }));
     ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get().status) == "PRINTING"; }));
-    run_for(1.1);
+    // Two ticks: their answers held no temperatures.
+    ASSERT_TRUE(next_refresh());
+    ASSERT_TRUE(next_refresh());
     EXPECT_EQ(text_of(print_progress_view_get().status), "PRINTING") << "none given: the step alone";
 
     fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(209.4));
