@@ -116,4 +116,8 @@ namespace orvane::test {
 constexpr double REFRESH_STOPPED_WINDOW = 0.75;
 inline void wait_refresh_window() { run_for(REFRESH_STOPPED_WINDOW); }
 
+// A dial sends its value 0.5 s after the last knob step; a check that a
+// step sent nothing waits that out, with the same room for a late tick.
+constexpr double DIAL_SEND_WINDOW = 0.75;
+
 }  // namespace orvane::test

@@ -94,6 +94,7 @@ TEST_F(Hung, DialPagesBoundTheirRequestsAndWaitForAnAnswer)
     double before = elm_slider_value_get(slider);
     EXPECT_EQ(text_of(slider, "elm.units"), "waiting");
     feed_wheel(w->win, 1);
+    run_for(DIAL_SEND_WINDOW);
     settle();
     EXPECT_DOUBLE_EQ(elm_slider_value_get(slider), before);
     EXPECT_TRUE(fake_calls_of(fp->svc, "startProcedure").empty());
