@@ -162,7 +162,8 @@ TEST_F(PromptFixture, IgnorePromptTakenAwayStopsItsCountdown)
     Evas_Object *prompt = orvane_print_ignore(&state);
     ASSERT_NE(prompt, nullptr);
     push(prompt, PAGE_NORMAL);
-    run_for(1.5);
+    // Taken away once the countdown is under way: after its first tick.
+    ASSERT_TRUE(run_until([] { return elm_progressbar_value_get(print_ignore_view_get().bar) < 0.095; }, 3.0));
     ASSERT_TRUE(print_ignore_view_get().counting);
     ASSERT_TRUE(ui_stack_pop(navi));
     settle();
