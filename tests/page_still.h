@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <Elementary.h>
+#include <gtest/gtest.h>
 
 #include "harness.h"
 
@@ -96,13 +97,17 @@ private:
 
 // Lets everything under way end: what was sent on the bus is delivered and
 // handled (twice: a reply or signal handled in the first round may send a
-// request of its own), and the top page has ended its transition.
+// request of its own), and the top page has ended its transition. A wait
+// that runs out fails the test: what follows would check a world still
+// moving.
 inline bool settle(PageWatch &pages, double limit_s = 5.0)
 {
-    bool ok = bus_settle(limit_s);
-    ok = run_until([&] { return pages.still(); }, limit_s) && ok;
-    ok = bus_settle(limit_s) && ok;
-    return ok;
+    bool bus = bus_settle(limit_s);
+    bool page = run_until([&] { return pages.still(); }, limit_s);
+    bus = bus_settle(limit_s) && bus;
+    if (!bus) ADD_FAILURE() << "the bus did not settle within " << limit_s << " s";
+    if (!page) ADD_FAILURE() << "the top page did not come to rest within " << limit_s << " s";
+    return bus && page;
 }
 
 }  // namespace orvane::test
