@@ -15,6 +15,7 @@
 #include "fake_printer.h"
 #include "fake_systemd.h"
 #include "harness.h"
+#include "page_still.h"
 #include "printer/print_data.h"
 #include "printer/metadata.h"
 #include "printer/procedures.h"
@@ -47,7 +48,7 @@ struct PrintWorldEnd : ::testing::Environment {
         orvane_shutdown(&world->state);
         sim::fake_printer_stop(world->fp);
         sim::fake_systemd_stop(world->fs);
-        run_for(0.05);
+        bus_settle();
         delete world;
         print_world_slot() = nullptr;
     }
@@ -66,7 +67,9 @@ inline PrintWorld &print_world()
         if (w->fs) run_until([w] { return w->fs->svc.owns_name; });
         w->state.printer.status = DISCONNECTED;
         orvane_setup(&w->state);
-        run_for(0.3);   // start-up replies
+        // The start-up replies, and the requests they lead to.
+        bus_settle();
+        bus_settle();
         return w;
     }();
     return *world;
@@ -78,6 +81,7 @@ struct PrintFixture : ::testing::Test {
     sim::fake_printer *fp = world.fp;
     TestWindow *w = nullptr;
     Evas_Object *navi = nullptr;
+    mutable PageWatch pages;
 
     void SetUp() override
     {
@@ -92,17 +96,19 @@ struct PrintFixture : ::testing::Test {
         elm_win_resize_object_add(w->win, navi);
         evas_object_show(navi);
         state.navi = navi;
+        pages.watch(navi);
         Evas_Object *menu = elm_button_add(navi);
         elm_object_text_set(menu, "main menu");
         evas_object_show(menu);
         ui_stack_push(navi, menu, PAGE_BOTTOM);
-        run_for(0.1);
+        settle();
         fp->svc.calls.clear();
         fp->metadata.clear();
     }
 
     void TearDown() override
     {
+        pages.unwatch();
         delete w;   // the pages go, and with them what hangs on them
         w = nullptr;
         state.navi = nullptr;
@@ -115,14 +121,18 @@ struct PrintFixture : ::testing::Test {
         }
         state.printer.status = DISCONNECTED;
         fp->svc.overrides.clear();
-        run_for(0.05);
+        bus_settle();
     }
+
+    // Waits until what is under way on the bus has been handled and the top
+    // page has ended its transition.
+    bool settle() const { return orvane::test::settle(pages); }
 
     // Pushes content and waits for the naviframe's transition to end.
     Elm_Object_Item *push(Evas_Object *content, navi_page_state page_state = PAGE_NORMAL)
     {
         Elm_Object_Item *item = ui_stack_push(navi, content, page_state);
-        run_for(0.6);
+        settle();
         return item;
     }
 
@@ -145,7 +155,7 @@ struct PrintFixture : ::testing::Test {
         ASSERT_GT(bw, 0);
         ASSERT_GT(bh, 0);
         feed_click(w->win, x + bw / 2, y + bh / 2);
-        run_for(0.05);
+        settle();
     }
     std::vector<sim::recorded_call> calls(const char *member) const
     {

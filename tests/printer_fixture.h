@@ -46,7 +46,7 @@ protected:
         procedures_shutdown();
         if (conn) eldbus_connection_unref(conn);
         // Let the bus deliver what is still under way before the service goes.
-        run_for(0.05);
+        bus_settle();
         sim::fake_printer_stop(fp);
         memcpy(static_cast<void *>(procedures), saved, sizeof saved);
     }

@@ -53,6 +53,7 @@ struct RoadFixture : ::testing::Test {
     StorageFolder folder;
     TestWindow *w = nullptr;
     Evas_Object *navi = nullptr;
+    mutable PageWatch pages;
 
     void SetUp() override
     {
@@ -63,6 +64,7 @@ struct RoadFixture : ::testing::Test {
         // As start-up builds it: the main menu, then the knob catcher.
         navi = orvane_main_menu(w->win, &state);
         ASSERT_NE(navi, nullptr);
+        pages.watch(navi);
         evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
         evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
         elm_win_resize_object_add(w->win, navi);
@@ -71,13 +73,13 @@ struct RoadFixture : ::testing::Test {
         // The buffer engine has no window manager: a focus out and in gives
         // the window the focus one would.
         window_focus_in(w->win);
-        run_for(0.6);
+        settle();
         ASSERT_TRUE(elm_object_focus_get(w->win));
         // The start-up wizard lies on top of the main menu; leave it.
         if (ui_stack_page_state_get(elm_naviframe_top_item_get(navi)) == PAGE_WIZARD) {
             ui_stack_page_invalidate(navi, PAGE_WIZARD);
             ui_stack_pop(navi);
-            run_for(0.6);
+            settle();
         }
         fp->svc.calls.clear();
         fp->metadata.clear();
@@ -85,14 +87,19 @@ struct RoadFixture : ::testing::Test {
 
     void TearDown() override
     {
+        pages.unwatch();
         delete w;
         state.navi = nullptr;
         state.footer = nullptr;
         orvane_print_data_clear(&state.print);
         print_again_forget(&state);
         internal_storage_set(nullptr);
-        run_for(0.05);
+        bus_settle();
     }
+
+    // Waits until what is under way on the bus has been handled and the top
+    // page has ended its transition.
+    bool settle() const { return orvane::test::settle(pages); }
 
     Evas_Object *top_content() const { return navi_top_content(navi); }
     std::vector<navi_page_state> states() const { return navi_states(navi); }
@@ -129,17 +136,17 @@ struct RoadFixture : ::testing::Test {
         Evas_Coord x, y, bw, bh;
         evas_object_geometry_get(o, &x, &y, &bw, &bh);
         feed_click(w->win, x + bw / 2, y + bh / 2);
-        run_for(0.05);
+        settle();
     }
     // From the main menu: PRINT, two knob steps down to a_cube.gcode and the
     // click, until the pre-print page is up.
     void choose_a_cube()
     {
         click(find_by_text(top_content(), "PRINT"));
-        run_for(0.6);
+        settle();
         for (int i = 0; i < 2; i++) {
             feed_wheel(w->win, 1);
-            run_for(0.2);
+            settle();
         }
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return states().size() == 3; }));

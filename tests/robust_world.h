@@ -17,9 +17,11 @@
 #include "fake_printer.h"
 #include "fake_systemd.h"
 #include "harness.h"
+#include "page_still.h"
 #include "network/network.h"
 #include "screens/menus/dials.h"
 #include "screens/menus/menu_tables.h"
+#include "screens/message_page.h"
 #include "printer/print_data.h"
 #include "printer/metadata.h"
 #include "printer/procedures.h"
@@ -54,6 +56,7 @@ struct RobustWorld : ::testing::Test {
     orvane_data &state = world_state();
     TestWindow *w = nullptr;
     Evas_Object *navi = nullptr;
+    mutable PageWatch pages;
     procedure_data saved[PROC_LAST];
 
     void SetUp() override
@@ -78,6 +81,7 @@ struct RobustWorld : ::testing::Test {
         elm_win_resize_object_add(w->win, navi);
         evas_object_show(navi);
         state.navi = navi;
+        pages.watch(navi);
         Evas_Object *menu = elm_button_add(navi);
         elm_object_text_set(menu, "main menu");
         evas_object_show(menu);
@@ -87,7 +91,7 @@ struct RobustWorld : ::testing::Test {
         // The buffer engine has no window manager: a focus out and in gives
         // the window the focus one would.
         window_focus_in(w->win);
-        run_for(0.1);
+        settle();
     }
 
     // Start-up against the fakes; waits for its replies.
@@ -97,29 +101,56 @@ struct RobustWorld : ::testing::Test {
         ASSERT_TRUE(run_until([&] {
             return fp->svc.calls.size() >= 4 + 19 && fn->svc.calls.size() >= 4 && network_current();
         }));
-        run_for(0.2);
+        settle();
     }
 
     void TearDown() override
     {
+        pages.unwatch();
         delete w;   // the pages go, and with them what hangs on them
         w = nullptr;
         state.navi = nullptr;
         orvane_print_data_clear(&state.print);
         procedure_metadata_poll(&procedures[PROC_FIRMWARE_UPDATE], false);
         orvane_shutdown(&state);
-        run_for(0.05);
+        bus_settle();
         if (fp) sim::fake_printer_stop(fp);
         if (fn) sim::fake_network_stop(fn);
         sim::fake_led_stop(fl);
         sim::fake_systemd_stop(fs);
-        run_for(0.05);
+        bus_settle();
         memcpy(static_cast<void *>(procedures), saved, sizeof saved);
     }
 
     Elm_Object_Item *top() const { return elm_naviframe_top_item_get(navi); }
     Evas_Object *top_content() const { return navi_top_content(navi); }
     std::vector<navi_page_state> states() const { return navi_states(navi); }
+    // Waits until what is under way on the bus has been handled and the top
+    // page has ended its transition.
+    bool settle() const { return orvane::test::settle(pages); }
+    // A mouse click at the middle of a widget, as a press of the knob on it.
+    void click(Evas_Object *button) const
+    {
+        ASSERT_NE(button, nullptr);
+        Evas_Coord x, y, bw, bh;
+        evas_object_geometry_get(button, &x, &y, &bw, &bh);
+        feed_click(w->win, x + bw / 2, y + bh / 2);
+        settle();
+    }
+    // The text of the message page on top, "" when there is none.
+    std::string top_text() const
+    {
+        Evas_Object *label = message_page_view_get(top_content()).label;
+        return label ? text_of(label) : std::string();
+    }
+    // How often the printer was asked for the metadata of procedure key.
+    int asks(const char *key) const
+    {
+        int n = 0;
+        for (const sim::recorded_call &c : sim::fake_calls_of(fp->svc, "getProcedureMetaData"))
+            if (c.args == std::string("s:\"") + key + "\"") n++;
+        return n;
+    }
     // Waits until the log holds a line with fragment.
     static bool wait_log(const LogCapture &log, const std::string &fragment, double timeout = 3.0)
     {

@@ -274,7 +274,7 @@ struct BadInput : RobustWorld {
     {
         while (states().size() > 1) {
             elm_naviframe_item_pop(navi);
-            run_for(0.02);
+            settle();
         }
         for (auto &p : procedures) {
             p.status = PROC_READY;
@@ -325,7 +325,7 @@ struct BadInput : RobustWorld {
         for (const body_case &c : row.cases) {
             SCOPED_TRACE(row.name + ": " + c.name);
             reset();
-            run_for(0.02);
+            settle();
             std::string before = snapshot();
             LogCapture log;
             int relayed_before = relayed;
@@ -371,7 +371,7 @@ struct BadInput : RobustWorld {
             ASSERT_TRUE(waited) << "nothing to wait for";
             double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (took > 0.5) printf("%s: %s took %.2f s\n", row.name.c_str(), c.name.c_str(), took);
-            run_for(0.05);
+            settle();
             if (!c.effect) {
                 EXPECT_EQ(snapshot(), before) << log.dump().substr(0, 4000);
             }
@@ -772,7 +772,7 @@ TEST_F(BadInput, SystemdHandlers)
         added.cases.push_back({"good", good, "Medium inserted (media-usb1.mount)", L_ERR, mounted(2)});
         // Units that are not mounts are none of the program's business.
         added.cases.push_back({"not a mount", basic("so", "cups.service", usb1), "", L_ERR, nullptr,
-                               [] { run_for(0.2); return true; }});
+                               [] { return bus_settle(); }});
         added.cases.push_back({"64 KiB name", basic("so", keep(BIG + ".mount"), "/org/freedesktop/systemd1/unit/big"),
                                "Medium inserted (" + BIG + ".mount)", L_ERR, nullptr, settled});
         rows.push_back(added);
@@ -843,13 +843,13 @@ TEST_F(BadInput, SystemdHandlers)
         if (!c.log.empty()) {
             EXPECT_TRUE(run_until([&] { return log.has(c.level, logged(c.log)); })) << log.dump().substr(0, 3000);
         }
-        run_for(0.05);
+        settle();
         EXPECT_EQ(eina_list_count(state.mounts), before + (c.taken ? 1 : 0));
         fake_systemd_emit_unit_removed(fs, name, fake_systemd_unit_path(name));
         if (c.taken) {
             ASSERT_TRUE(run_until([&] { return eina_list_count(state.mounts) == before; }));
         }
-        run_for(0.05);
+        settle();
     }
     EXPECT_EQ(fake_disks::live(), 0);
     printf("systemd handlers: %d messages tried\n", tried);

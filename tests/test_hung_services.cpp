@@ -82,7 +82,7 @@ TEST_F(Hung, DialPagesBoundTheirRequestsAndWaitForAnAnswer)
         Evas_Object *page = ui_widget_slider(navi, navi, &dials[key]);
         ASSERT_NE(page, nullptr);
         ui_stack_push(navi, page, PAGE_NORMAL);
-        run_for(0.3);
+        settle();
     }
     run_for(3.0);
     for (const char *key : {"HEATUP_BED", "FAN_SPEED", "PRINT_SPEED"}) EXPECT_EQ(metadata_calls(fp, key), 1) << key;
@@ -94,13 +94,14 @@ TEST_F(Hung, DialPagesBoundTheirRequestsAndWaitForAnAnswer)
     double before = elm_slider_value_get(slider);
     EXPECT_EQ(text_of(slider, "elm.units"), "waiting");
     feed_wheel(w->win, 1);
-    run_for(0.6);
+    run_for(DIAL_SEND_WINDOW);
+    settle();
     EXPECT_DOUBLE_EQ(elm_slider_value_get(slider), before);
     EXPECT_TRUE(fake_calls_of(fp->svc, "startProcedure").empty());
     size_t pages = eina_list_count(elm_naviframe_items_get(navi));
     Evas_Object *done = find_by_text(top_content(), "Click when done");
     ASSERT_NE(done, nullptr);
     evas_object_smart_callback_call(done, "clicked", nullptr);
-    run_for(0.6);
+    settle();
     EXPECT_EQ(eina_list_count(elm_naviframe_items_get(navi)), pages - 1);
 }

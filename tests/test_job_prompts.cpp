@@ -44,7 +44,7 @@ TEST_F(PromptFixture, AbortAsksWithYesLeftAndNoRightFocusedOnNo)
     Evas_Object *preprint = orvane_pre_print(navi, &state);
     push(preprint, PAGE_PRINTING);
     click(find_by_text(preprint, "ABORT"));
-    run_for(0.6);
+    settle();
 
     Evas_Object *confirm = top_content();
     ASSERT_NE(confirm, preprint);
@@ -59,7 +59,7 @@ TEST_F(PromptFixture, AbortAsksWithYesLeftAndNoRightFocusedOnNo)
 
     // The knob's click on the focused "No" goes back and sends nothing.
     feed_key(w->win, "Return");
-    run_for(0.6);
+    settle();
     EXPECT_EQ(top_content(), preprint);
     EXPECT_TRUE(messages().empty());
 }
@@ -68,16 +68,16 @@ TEST_F(PromptFixture, YesSendsAbortAndReturnsToTheAskingPage)
 {
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return print_progress_view_get(&state).refreshing; }));
-    run_for(0.6);
+    settle();
     Evas_Object *progress = top_content();
     ASSERT_NE(find_by_text(progress, "TUNE"), nullptr);
 
     click(find_by_text(progress, "ABORT"));
-    run_for(0.6);
+    settle();
     Evas_Object *yes = find_by_text(top_content(), "Yes");
     ASSERT_NE(yes, nullptr);
     click(yes);
-    run_for(0.6);
+    settle();
 
     EXPECT_EQ(messages(), std::vector<std::string>{"s:\"PRINT\" s:\"ABORT\""});
     EXPECT_EQ(top_content(), progress);
@@ -90,10 +90,10 @@ TEST_F(PromptFixture, PrintRemovedSendsCleanedOnceAndPopsPastThePrintPages)
     push(orvane_pre_print(navi, &state), PAGE_PRINTING);
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
-    run_for(0.6);
+    settle();
     fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
     ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
-    run_for(0.6);
+    settle();
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_INVALID,
                                                       PAGE_INVALID, PAGE_NORMAL}));
     Evas_Object *prompt = top_content();
@@ -105,7 +105,7 @@ TEST_F(PromptFixture, PrintRemovedSendsCleanedOnceAndPopsPastThePrintPages)
     click(removed);
     click(removed);
     ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
-    run_for(0.6);
+    settle();
 
     EXPECT_EQ(messages(), std::vector<std::string>{"s:\"PRINT\" s:\"PRINTER_CLEANED\""});
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL}));
@@ -148,11 +148,12 @@ TEST_F(PromptFixture, IgnoreCountsDownTenSecondsThenClearsTheFlags)
 
     // A prompt built afterwards counts from 10 again.
     ASSERT_TRUE(ui_stack_pop(navi));
-    run_for(0.6);
+    settle();
     Evas_Object *again = orvane_print_ignore(&state);
     ASSERT_NE(again, nullptr);
     push(again, PAGE_NORMAL);
-    run_for(0.5);
+    // Its first tick, a second after it came up.
+    EXPECT_TRUE(run_until([&] { return elm_progressbar_value_get(print_ignore_view_get(&state).bar) < 0.095; }, 3.0));
     EXPECT_NEAR(elm_progressbar_value_get(print_ignore_view_get(&state).bar), 0.09, 1e-9);
 }
 
@@ -161,10 +162,11 @@ TEST_F(PromptFixture, IgnorePromptTakenAwayStopsItsCountdown)
     Evas_Object *prompt = orvane_print_ignore(&state);
     ASSERT_NE(prompt, nullptr);
     push(prompt, PAGE_NORMAL);
-    run_for(1.5);
+    // Taken away once the countdown is under way: after its first tick.
+    ASSERT_TRUE(run_until([&] { return elm_progressbar_value_get(print_ignore_view_get(&state).bar) < 0.095; }, 3.0));
     ASSERT_TRUE(print_ignore_view_get(&state).counting);
     ASSERT_TRUE(ui_stack_pop(navi));
-    run_for(0.6);
+    settle();
     EXPECT_FALSE(print_ignore_view_get(&state).counting);
     EXPECT_EQ(print_ignore_view_get(&state).bar, nullptr);
     EXPECT_EQ(print_ignore_view_get(&state).label, nullptr);
@@ -173,7 +175,8 @@ TEST_F(PromptFixture, IgnorePromptTakenAwayStopsItsCountdown)
     Evas_Object *again = orvane_print_ignore(&state);
     ASSERT_NE(again, nullptr);
     push(again, PAGE_NORMAL);
-    run_for(0.5);
+    EXPECT_NEAR(elm_progressbar_value_get(print_ignore_view_get(&state).bar), 0.10, 1e-9) << "starts at 10 again";
+    EXPECT_TRUE(run_until([&] { return elm_progressbar_value_get(print_ignore_view_get(&state).bar) < 0.095; }, 3.0));
     EXPECT_NEAR(elm_progressbar_value_get(print_ignore_view_get(&state).bar), 0.09, 1e-9) << "starts at 10 again";
 }
 

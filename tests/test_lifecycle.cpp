@@ -36,7 +36,7 @@ struct LifecycleFixture : PrintFixture {
         target = handler;
         eldbus_proxy_call(proxy, member, relay, this, -1, "");
         ASSERT_TRUE(run_until([&] { return done; }));
-        run_for(0.05);
+        settle();
     }
 
     bool *answered = nullptr;
@@ -68,14 +68,14 @@ TEST_F(LifecycleFixture, PrintingPushesTheProgressPageWithItsCleanup)
     EXPECT_TRUE(print_progress_view_get(&state).refreshing);
 
     // Popping it runs its cleanup: the job and the PRINT progress are cleared.
-    run_for(0.6);
+    settle();
     state.print.jobname = strdup("cube");
     state.print.url = strdup("file:///home/cube.gcode");
     ASSERT_TRUE(ui_stack_pop(navi));
     EXPECT_EQ(state.print.jobname, nullptr);
     EXPECT_EQ(state.print.url, nullptr);
     EXPECT_FALSE(print_progress_view_get(&state).refreshing);
-    run_for(0.6);
+    settle();
     EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
 }
 
@@ -84,12 +84,12 @@ TEST_F(LifecycleFixture, PrintingTwiceKeepsOnePageAndOneTimer)
     LogCapture log;
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
-    run_for(0.6);
+    settle();
     Evas_Object *timer = print_progress_view_get(&state).time;
     Evas_Object *page = top_content();
     fake_printer_emit_next_step(fp, "PRINT", "PRINTING");
     wait_log(log, "next: Key 'PRINT' step 'PRINTING'");
-    run_for(0.6);
+    settle();
     EXPECT_EQ(states().size(), 2u);
     EXPECT_EQ(top_content(), page);
     EXPECT_EQ(print_progress_view_get(&state).time, timer);
@@ -98,10 +98,10 @@ TEST_F(LifecycleFixture, PrintingTwiceKeepsOnePageAndOneTimer)
     // page of its own, and the old page's end leaves the new timer alone.
     fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
     ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
-    run_for(0.6);
+    settle();
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
-    run_for(0.6);
+    settle();
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_INVALID, PAGE_NORMAL,
                                                       PAGE_PRINTING}));
     Evas_Object *second = print_progress_view_get(&state).time;
@@ -110,7 +110,7 @@ TEST_F(LifecycleFixture, PrintingTwiceKeepsOnePageAndOneTimer)
     auto *old_item = static_cast<Elm_Object_Item *>(eina_list_nth(items, 1));
     eina_list_free(items);
     elm_object_item_del(old_item);
-    run_for(0.1);
+    settle();
     EXPECT_EQ(print_progress_view_get(&state).time, second);
     EXPECT_NE(print_progress_view_get(&state).time, nullptr);
 }
@@ -120,7 +120,7 @@ TEST_F(LifecycleFixture, PrePrintSetupOnlyRecordsTheStep)
     LogCapture log;
     fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
     wait_log(log, "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'");
-    run_for(0.3);
+    settle();
     EXPECT_EQ(print.status, PROC_ACTIVE);
     ASSERT_NE(print.step_active, nullptr);
     EXPECT_STREQ(print.step_active->key, "RUN_PRE_PRINT_SETUP");
@@ -137,7 +137,7 @@ TEST_F(LifecycleFixture, WaitForCleanupInvalidatesPrintPagesAndAsksToClear)
     push(pre, PAGE_PRINTING);
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
-    run_for(0.6);
+    settle();
 
     fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
     ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
@@ -150,7 +150,7 @@ TEST_F(LifecycleFixture, WaitForCleanupInvalidatesPrintPagesAndAsksToClear)
     LogCapture log;
     fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
     wait_log(log, "next: Key 'PRINT' step 'WAIT_FOR_CLEANUP'");
-    run_for(0.3);
+    settle();
     EXPECT_EQ(states().size(), 5u);
 }
 
@@ -181,7 +181,7 @@ TEST_F(LifecycleFixture, FinishedMarksTheProcedureAndEndsThePrintPages)
     wait_log(log, "finshed Key 'PRINT'");
     EXPECT_EQ(print.status, PROC_FINISHED);
     EXPECT_EQ(print.step_active, nullptr);
-    run_for(0.6);
+    settle();
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_INVALID, PAGE_NORMAL}));
     EXPECT_NE(find_by_text(top_content(), "Print aborted"), nullptr);
 }
@@ -221,7 +221,7 @@ TEST_F(LifecycleFixture, UnknownProceduresAndStepsAreOnlyLogged)
         else
             fake_emit_args(fp->svc, c.member, "s", c.key);
         ASSERT_TRUE(run_until([&] { return log.has(c.level, c.line); })) << log.dump();
-        run_for(0.05);
+        settle();
         EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
         if (std::string(c.key) == "PRINT") {
             // An unknown step leaves no current step, so a later finish
@@ -268,7 +268,7 @@ TEST_F(LifecycleFixture, BadBodiesAreLoggedWithTheirSignature)
         LogCapture log;
         fake_emit(fp->svc, c.member, c.fill);
         ASSERT_TRUE(run_until([&] { return log.has(EINA_LOG_LEVEL_ERR, c.line); })) << log.dump();
-        run_for(0.05);
+        settle();
         EXPECT_EQ(print.status, PROC_READY);
         EXPECT_EQ(print.step_active, nullptr);
         EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
@@ -394,13 +394,13 @@ TEST_F(LifecycleFixture, FirmwareUpdateOnePageOutcomeAndNoPollingLeft)
         fake_printer_emit_start(fp, "FIRMWARE_UPDATE", c.steps[0]);
         for (size_t i = 1; i < c.steps.size(); i++) {
             if (std::string(c.steps[i]) == "POP") {
-                run_for(0.6);
+                settle();
                 ASSERT_TRUE(ui_stack_pop(navi));
                 continue;
             }
             fake_printer_emit_next_step(fp, "FIRMWARE_UPDATE", c.steps[i]);
         }
-        run_for(0.8);
+        settle();
         bool writing = std::string(c.steps.back()) != "POP" && c.steps.size() > 1;
         EXPECT_EQ(states().size(), writing ? 3u : 2u) << "one progress page at most";
         EXPECT_EQ(firmware.poll.timer != nullptr, writing);
@@ -408,7 +408,7 @@ TEST_F(LifecycleFixture, FirmwareUpdateOnePageOutcomeAndNoPollingLeft)
         LogCapture log;
         fake_printer_emit_finished(fp, "FIRMWARE_UPDATE");
         wait_log(log, "finshed Key 'FIRMWARE_UPDATE'");
-        run_for(0.6);
+        settle();
         EXPECT_EQ(firmware.poll.timer, nullptr);
         if (c.outcome) {
             EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_INVALID,
@@ -417,12 +417,12 @@ TEST_F(LifecycleFixture, FirmwareUpdateOnePageOutcomeAndNoPollingLeft)
             ASSERT_NE(ok, nullptr);
             EXPECT_NE(find_by_text(top_content(), c.outcome), nullptr);
             click(ok);
-            run_for(0.6);
+            settle();
         }
         EXPECT_EQ(top_content(), was_on);
         EXPECT_EQ(states().size(), 2u);
         int asked = firmware_asks();
-        run_for(1.1);
+        wait_refresh_window();
         EXPECT_EQ(firmware_asks(), asked) << "no polling left";
         firmware.step_active = nullptr;
     }
@@ -493,7 +493,7 @@ TEST_F(LifecycleFixture, LongListsAndRepeatedStepsAreSummedUp)
         SCOPED_TRACE(c.name);
         LogCapture log;
         ASSERT_NO_FATAL_FAILURE(c.flood(*this));
-        run_for(0.6);
+        settle();
         for (const auto &[level, line] : c.lines) EXPECT_EQ(log.count(level, line), 1) << line;
         EXPECT_LT(log.ours().size(), 20u) << "lines logged: " << log.ours().size();
         EXPECT_EQ(states().size(), c.pages + 1);
@@ -501,7 +501,7 @@ TEST_F(LifecycleFixture, LongListsAndRepeatedStepsAreSummedUp)
         // Back to no page and an idle print for the next case.
         while (states().size() > 1) {
             ui_stack_pop(navi);
-            run_for(0.6);
+            settle();
         }
         print.step_active = nullptr;
         print.status = PROC_READY;

@@ -10,6 +10,7 @@
 #include "printer/metadata.h"
 #include "printer/printer_events.h"
 #include "printer_fixture.h"
+#include "page_still.h"
 #include "core/settings_data.h"
 
 using namespace orvane;
@@ -200,7 +201,7 @@ TEST_F(Metadata, BadRepliesChangeNothing)
         EXPECT_EQ(log.ours().size(), 1u) << log.dump();
         EXPECT_DOUBLE_EQ(dial.value, 5);
     }
-    run_for(0.05);
+    bus_settle();
     EXPECT_EQ(events, 0);
 }
 
@@ -214,7 +215,7 @@ TEST_F(Metadata, RowsWithoutParserOrRecord)
     fake_printer_meta_set(fp, "MOVE_BED", "target", fake_meta_value::dbl(8));
     LogCapture log;
     fetch(PROC_BED_MOVE, log);
-    run_for(0.1);
+    bus_settle();
     EXPECT_DOUBLE_EQ(move.value, 3);
     EXPECT_EQ(events, 0);
     EXPECT_TRUE(log.ours().empty()) << log.dump();
@@ -234,7 +235,7 @@ TEST_F(Metadata, GetAllAsksEveryBoundRowInOrder)
     procedure_meta_set(&procedures[PROC_CURRENT_E], PROC_META_SLIDER, &b);
     procedure_meta_getall();
     ASSERT_TRUE(wait_calls(3));
-    run_for(0.05);
+    bus_settle();
     ASSERT_EQ(fp->svc.calls.size(), 3u);
     EXPECT_EQ(fp->svc.calls[0].args, "s:\"MOVE_BED\"");
     EXPECT_EQ(fp->svc.calls[1].args, "s:\"E_CURRENT\"");
@@ -263,8 +264,8 @@ TEST_F(Metadata, PollingRefreshesUntilTurnedOff)
     procedure_metadata_poll(&p, false);
     EXPECT_EQ(p.poll.timer, nullptr);
     procedure_metadata_poll(&p, false);
-    run_for(0.1);
+    bus_settle();
     size_t calls = fp->svc.calls.size();
-    run_for(0.7);
+    wait_refresh_window();
     EXPECT_EQ(fp->svc.calls.size(), calls);
 }

@@ -22,40 +22,20 @@ using namespace orvane::test;
 namespace {
 
 struct Outcomes : RobustWorld {
-    void click(Evas_Object *button)
-    {
-        ASSERT_NE(button, nullptr);
-        Evas_Coord x, y, bw, bh;
-        evas_object_geometry_get(button, &x, &y, &bw, &bh);
-        feed_click(w->win, x + bw / 2, y + bh / 2);
-        run_for(0.05);
-    }
     // Waits for a button with text on the top page, then presses it once
     // the page has slid in.
     void press(const char *text)
     {
         ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), text) != nullptr; })) << text;
-        run_for(0.5);
+        settle();
         click(find_by_text(top_content(), text));
     }
     // Presses OK on the message page on top, once it has slid in.
     void ok()
     {
         ASSERT_TRUE(run_until([&] { return message_page_view_get(top_content()).ok != nullptr; }));
-        run_for(0.5);
+        settle();
         click(message_page_view_get(top_content()).ok);
-    }
-    std::string top_text() const
-    {
-        Evas_Object *label = message_page_view_get(top_content()).label;
-        return label ? text_of(label) : std::string();
-    }
-    int asks(const char *key) const
-    {
-        int n = 0;
-        for (const recorded_call &c : fake_calls_of(fp->svc, "getProcedureMetaData"))
-            if (c.args == std::string("s:\"") + key + "\"") n++;
-        return n;
     }
     // The removal wizard up to its heating page, its procedure asked for.
     void to_heating_page()
@@ -124,14 +104,14 @@ TEST_F(Outcomes, SuccessOnlyWithProof)
                 return s && std::string(s->key) == step;
             }));
         }
-        run_for(0.2);
+        settle();
         fake_printer_emit_finished(fp, c.key);
         ASSERT_TRUE(run_until([&] {
             return find_by_text(top_content(), c.says) != nullptr || top_text() == c.says;
         })) << top_text();
         EXPECT_EQ(procedure_get(c.key)->poll.timer, nullptr) << "no polling left";
         int asked = asks(c.key);
-        run_for(1.1);
+        wait_refresh_window();
         EXPECT_EQ(asks(c.key), asked);
         EXPECT_TRUE(fake_calls_of(fp->svc, "messageProcedure").empty());
         back_to_bottom();
@@ -151,7 +131,7 @@ TEST_F(Outcomes, WizardRefusalsAreTold)
     EXPECT_EQ(procedures[PROC_MATERIAL_UNLOAD].poll.timer, nullptr);
     ok();
     ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "<align=right>1/4</align>") != nullptr; }));
-    run_for(0.6);
+    settle();
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_WIZARD}));
     EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
 

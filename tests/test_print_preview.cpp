@@ -233,7 +233,7 @@ TEST_F(PreviewFixture, PrePrintPageShowsThePreviewBesideTheJobName)
     Evas_Object *box = upper_box(page);
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(run_until([&] { return print_preview_image_get(box) != nullptr; }));
-    run_for(0.1);
+    settle();
     Evas_Object *img = print_preview_image_get(box);
     std::vector<std::string> labels = label_texts(page);
     EXPECT_TRUE(has(labels, "benchy"));
@@ -282,7 +282,7 @@ TEST_F(PreviewFixture, NoThumbnailLeavesThePageAsItWas)
         EXPECT_EQ(print_preview_image_get(upper_box(page)), nullptr);
         EXPECT_EQ(label_texts(page), std::vector<std::string>{"Preparing printer ..."});
         elm_naviframe_item_pop(navi);
-        run_for(0.6);
+        settle();
     }
 }
 
@@ -329,6 +329,6 @@ TEST_F(PreviewFixture, ProgressPageShowsTheEstimateUntilThePrinterTellsTheTime)
         ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).time) == c.text; }))
             << text_of(print_progress_view_get(&state).time);
         elm_naviframe_item_pop(navi);
-        run_for(0.6);
+        settle();
     }
 }

@@ -37,7 +37,7 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
 
     // PRINT opens internal storage: Return, directories, then G-code files.
     click(find_by_text(top_content(), "PRINT"));
-    run_for(0.6);
+    settle();
     Evas_Object *files = top_content();
     ASSERT_NE(find_by_text(files, "Internal storage"), nullptr);
     Evas_Object *list = file_list(files);
@@ -47,7 +47,7 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     // Three knob steps down to b_part.gcode, then the click.
     for (int i = 0; i < 3; i++) {
         feed_wheel(w->win, 1);
-        run_for(0.2);
+        settle();
     }
     ASSERT_EQ(focused_row(list), "b_part.gcode");
     feed_key(w->win, "Return");
@@ -59,7 +59,7 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     EXPECT_EQ(fp->print_name, "b_part");
     EXPECT_EQ(fp->print_url, url);
 
-    run_for(0.6);
+    settle();
     Evas_Object *preprint = top_content();
     EXPECT_NE(find_by_text(preprint, "Preparing printer ..."), nullptr);
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_PRINTING}));
@@ -71,7 +71,7 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     fake_printer_meta_set(fp, "PRINT", "time_total", fake_meta_value::integer(7200));
     fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.25));
     fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
-    run_for(0.2);
+    settle();
     EXPECT_EQ(top_content(), preprint);
     fake_printer_emit_next_step(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
@@ -90,7 +90,7 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
     fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
     ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
-    run_for(0.6);
+    settle();
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_INVALID,
                                                       PAGE_INVALID, PAGE_NORMAL}));
     Evas_Object *removed = find_by_text(top_content(), "Print removed");
@@ -98,7 +98,7 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
 
     click(removed);
     ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
-    run_for(0.6);
+    settle();
     std::vector<recorded_call> messages = fake_calls_of(fp->svc, "messageProcedure");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].args, "s:\"PRINT\" s:\"PRINTER_CLEANED\"");
@@ -116,7 +116,7 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     EXPECT_EQ(print_progress_view_get(&state).time, nullptr);
     EXPECT_EQ(print_progress_view_get(&state).progress, nullptr);
     int asked = print_metadata_requests();
-    run_for(1.1);
+    wait_refresh_window();
     EXPECT_EQ(print_metadata_requests(), asked);
 }
 
@@ -152,12 +152,12 @@ TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
     };
 
     click(find_by_text(top_content(), "PRINT"));
-    run_for(0.6);
+    settle();
     Evas_Object *files = top_content();
     Evas_Object *list = file_list(files);
     for (int i = 0; i < 2; i++) {
         feed_wheel(w->win, 1);
-        run_for(0.2);
+        settle();
     }
     ASSERT_EQ(focused_row(list), "a_cube.gcode");
 
@@ -169,7 +169,7 @@ TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
         LogCapture log;
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return states().size() == 4; })) << states().size();
-        run_for(0.6);
+        settle();
         if (c.logged) {
             EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, c.logged)) << log.dump();
         }
@@ -188,12 +188,12 @@ TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
         // focused, and nothing left running.
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
-        run_for(0.6);
+        settle();
         EXPECT_EQ(top_content(), files);
         EXPECT_EQ(focused_row(list), "a_cube.gcode");
         EXPECT_FALSE(print_progress_view_get(&state).refreshing);
         int asked = print_metadata_requests();
-        run_for(0.6);
+        wait_refresh_window();
         EXPECT_EQ(print_metadata_requests(), asked);
         EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
     }
@@ -202,7 +202,7 @@ TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
     // A start the printer accepts keeps the pre-print page.
     feed_key(w->win, "Return");
     ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
-    run_for(0.6);
+    settle();
     EXPECT_EQ(states().back(), PAGE_PRINTING);
     EXPECT_NE(find_by_text(top_content(), "Preparing printer ..."), nullptr);
 }
@@ -228,14 +228,14 @@ TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
         fp->svc.calls.clear();
         ASSERT_NO_FATAL_FAILURE(choose_a_cube());
         fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
-        run_for(0.2);
+        settle();
         size_t pages = 3;
         for (const char *step : c.steps) {
             if (std::string(step) == "ABORT") {
                 click(find_by_text(top_content(), "ABORT"));
-                run_for(0.6);
+                settle();
                 click(find_by_text(top_content(), "Yes"));
-                run_for(0.6);
+                settle();
                 continue;
             }
             fake_printer_emit_next_step(fp, "PRINT", step);
@@ -243,13 +243,13 @@ TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
                 ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
                 pages = 4;
             }
-            run_for(0.2);
+            settle();
         }
         EXPECT_EQ(print_progress_view_get(&state).refreshing, c.progress_page);
 
         fake_printer_emit_finished(fp, "PRINT");
         ASSERT_TRUE(run_until([&] { return states().size() == pages + 1; }));
-        run_for(0.6);
+        settle();
         std::vector<navi_page_state> expected{PAGE_BOTTOM, PAGE_NORMAL};
         expected.resize(pages, PAGE_INVALID);
         expected.push_back(PAGE_NORMAL);
@@ -259,7 +259,7 @@ TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
         EXPECT_EQ(text_of(view.label), c.shown);
         EXPECT_FALSE(print_progress_view_get(&state).refreshing) << "the refresh stops with the print";
         int asked = print_metadata_requests();
-        run_for(1.1);
+        wait_refresh_window();
         EXPECT_EQ(print_metadata_requests(), asked);
         EXPECT_EQ(state.print.jobname, nullptr);
 
@@ -274,7 +274,7 @@ TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
 
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
-        run_for(0.6);
+        settle();
         EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
         EXPECT_NE(find_by_text(top_content(), "PRINT"), nullptr) << "the main menu";
         state.procedures[PROC_PRINT].step_active = nullptr;
@@ -283,9 +283,9 @@ TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
     // The normal end asks for the clean-up first: the finish after
     // "Print removed" shows nothing more.
     click(find_by_text(top_content(), "PRINT"));
-    run_for(0.6);
+    settle();
     feed_key(w->win, "Return");   // "Return" row: back to the main menu
-    run_for(0.6);
+    settle();
     ASSERT_EQ(states().size(), 1u);
 }
 
@@ -311,16 +311,16 @@ TEST_F(RoadFixture, RefusedAbortIsShownAndThePrintGoesOn)
         ASSERT_NO_FATAL_FAILURE(choose_a_cube());
         fake_printer_emit_start(fp, "PRINT", "PRINTING");
         ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
-        run_for(0.6);
+        settle();
         Evas_Object *progress = top_content();
 
         if (c.reply) fp->svc.overrides["messageProcedure"] = c.reply;
         LogCapture log;
         click(find_by_text(progress, "ABORT"));
-        run_for(0.6);
+        settle();
         click(find_by_text(top_content(), "Yes"));
         ASSERT_TRUE(run_until([&] { return !fake_calls_of(fp->svc, "messageProcedure").empty(); }));
-        run_for(0.6);
+        settle();
         std::vector<recorded_call> sent = fake_calls_of(fp->svc, "messageProcedure");
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].args, "s:\"PRINT\" s:\"ABORT\"");
@@ -336,7 +336,7 @@ TEST_F(RoadFixture, RefusedAbortIsShownAndThePrintGoesOn)
                                                               PAGE_PRINTING, PAGE_NORMAL}));
             feed_key(w->win, "Return");
             ASSERT_TRUE(run_until([&] { return top_content() == progress; }));
-            run_for(0.6);
+            settle();
         }
         EXPECT_TRUE(print_progress_view_get(&state).refreshing) << "the print goes on";
         fp->svc.overrides.clear();
@@ -345,12 +345,12 @@ TEST_F(RoadFixture, RefusedAbortIsShownAndThePrintGoesOn)
         fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
         fake_printer_emit_finished(fp, "PRINT");
         ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
-        run_for(0.6);
+        settle();
         EXPECT_EQ(text_of(message_page_view_get(top_content()).label),
                   c.shown ? "Print ended" : "Print aborted");
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
-        run_for(0.6);
+        settle();
         state.procedures[PROC_PRINT].step_active = nullptr;
     }
 }
@@ -360,7 +360,7 @@ TEST_F(RoadFixture, RefusedAbortIsShownAndThePrintGoesOn)
 TEST_F(RoadFixture, JobThatCannotBeSetUpSendsNothing)
 {
     click(find_by_text(top_content(), "PRINT"));
-    run_for(0.6);
+    settle();
     Evas_Object *files = top_content();
     struct setup_case {
         const char *name;
@@ -378,18 +378,18 @@ TEST_F(RoadFixture, JobThatCannotBeSetUpSendsNothing)
         LogCapture log;
         // The chosen row's path could not be had: the job is not made.
         EXPECT_FALSE(print_flow_start(&state, nullptr));
-        run_for(0.6);
+        settle();
         EXPECT_TRUE(log.has(EINA_LOG_LEVEL_ERR, "Print job not set up, nothing sent")) << log.dump();
         EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_NORMAL}));
         message_page_view view = message_page_view_get(top_content());
         ASSERT_NE(view.ok, nullptr);
         EXPECT_EQ(text_of(view.label), "Could not start the print<br>The print job could not be set up.");
-        run_for(0.3);
+        settle();
         EXPECT_TRUE(fake_calls_of(fp->svc, "startProcedure").empty());
         EXPECT_TRUE(fp->svc.calls.empty()) << fp->svc.calls.size() << " calls";
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return top_content() == files; }));
-        run_for(0.6);
+        settle();
         orvane_print_data_clear(&state.print);
     }
 }
@@ -412,12 +412,12 @@ TEST_F(RoadFixture, PagesOpenedFromTuneGoWithThePrint)
         {"retraction dial under RETRACTION", {_but_retraction_cb, _but_retraction_length_cb}},
     };
     click(find_by_text(top_content(), "PRINT"));
-    run_for(0.6);
+    settle();
     Evas_Object *files = top_content();
     Evas_Object *list = file_list(files);
     for (int i = 0; i < 2; i++) {
         feed_wheel(w->win, 1);
-        run_for(0.2);
+        settle();
     }
     for (const tune_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,13 +427,13 @@ TEST_F(RoadFixture, PagesOpenedFromTuneGoWithThePrint)
         ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
         fake_printer_emit_start(fp, "PRINT", "PRINTING");
         ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
-        run_for(0.6);
+        settle();
         click(find_by_text(top_content(), "TUNE"));
-        run_for(0.6);
+        settle();
         ASSERT_EQ(states().size(), 5u) << "TUNE is open";
         for (Evas_Smart_Cb row : c.rows) {
             row(&state, nullptr, nullptr);
-            run_for(0.6);
+            settle();
         }
         std::vector<navi_page_state> expected{PAGE_BOTTOM, PAGE_NORMAL};
         expected.resize(5 + c.rows.size(), PAGE_PRINTING);
@@ -442,16 +442,16 @@ TEST_F(RoadFixture, PagesOpenedFromTuneGoWithThePrint)
         fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
         fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
         ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print removed") != nullptr; }));
-        run_for(0.6);
+        settle();
         fp->svc.calls.clear();
         click(find_by_text(top_content(), "Print removed"));
         ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
-        run_for(0.6);
+        settle();
         EXPECT_EQ(top_content(), files) << "back on the file page";
         EXPECT_EQ(fake_calls_of(fp->svc, "messageProcedure").size(), 1u);
         // Nothing left polling: no dial, no progress page.
         fp->svc.calls.clear();
-        run_for(1.1);
+        wait_refresh_window();
         EXPECT_TRUE(fake_calls_of(fp->svc, "getProcedureMetaData").empty())
             << fake_calls_of(fp->svc, "getProcedureMetaData").size() << " requests";
         state.procedures[PROC_PRINT].step_active = nullptr;
@@ -465,11 +465,11 @@ namespace {
 void print_and_clear(RoadFixture &f, const std::string &file)
 {
     f.click(find_by_text(f.top_content(), "PRINT"));
-    run_for(0.6);
+    f.settle();
     Evas_Object *list = RoadFixture::file_list(f.top_content());
     for (int i = 0; i < 6 && RoadFixture::focused_row(list) != file; i++) {
         feed_wheel(f.w->win, 1);
-        run_for(0.2);
+        f.settle();
     }
     ASSERT_EQ(RoadFixture::focused_row(list), file);
     feed_key(f.w->win, "Return");
@@ -479,10 +479,10 @@ void print_and_clear(RoadFixture &f, const std::string &file)
     fake_printer_emit_next_step(f.fp, "PRINT", "POST_PRINT");
     fake_printer_emit_next_step(f.fp, "PRINT", "WAIT_FOR_CLEANUP");
     ASSERT_TRUE(run_until([&] { return find_by_text(f.top_content(), "Print removed") != nullptr; }));
-    run_for(0.6);
+    f.settle();
     f.click(find_by_text(f.top_content(), "Print removed"));
     ASSERT_TRUE(run_until([&] { return f.states().size() == 2; }));
-    run_for(0.6);
+    f.settle();
 }
 
 }  // namespace
@@ -496,11 +496,11 @@ TEST_F(RoadFixture, PrintAgainStartsTheSameFile)
     ASSERT_FALSE(HasFatalFailure());
     Evas_Object *files = top_content();
     // Not before the printer says the print is over.
-    run_for(0.3);
+    settle();
     EXPECT_EQ(top_content(), files);
     fake_printer_emit_finished(fp, "PRINT");
     ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print again?") != nullptr; }));
-    run_for(0.6);
+    settle();
     Evas_Object *again = top_content();
     EXPECT_NE(find_by_text(again, "b_part"), nullptr);
     EXPECT_NE(find_by_text(again, "Internal storage"), nullptr);
@@ -512,17 +512,17 @@ TEST_F(RoadFixture, PrintAgainStartsTheSameFile)
     EXPECT_FALSE(elm_object_disabled_get(print));
     // Finished once more: no second page.
     fake_printer_emit_finished(fp, "PRINT");
-    run_for(0.6);
+    settle();
     EXPECT_EQ(states().size(), 3u);
     // "Print" acts only once the knob has been turned on this page, even
     // when the toolkit hands it the focus by itself.
     click(print);
-    run_for(0.3);
+    settle();
     EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
     EXPECT_EQ(elm_object_focused_object_get(w->win), no);
 
     feed_wheel(w->win, 1);   // to "Print"
-    run_for(0.2);
+    settle();
     ASSERT_EQ(elm_object_focused_object_get(w->win), print);
     feed_key(w->win, "Return");
     ASSERT_TRUE(run_until([&] { return fake_calls_of(fp->svc, "startProcedure").size() == 2; }));
@@ -544,7 +544,7 @@ TEST_F(RoadFixture, PrintAgainOfAFileThatIsGone)
     ASSERT_EQ(unlink(path.c_str()), 0);
     fake_printer_emit_finished(fp, "PRINT");
     ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "File not found:") != nullptr; }));
-    run_for(0.6);
+    settle();
     Evas_Object *again = top_content();
     EXPECT_NE(find_by_text(again, "a_cube"), nullptr);
     // "Print" is gone from the page.
@@ -552,7 +552,7 @@ TEST_F(RoadFixture, PrintAgainOfAFileThatIsGone)
     EXPECT_TRUE(!print || !evas_object_visible_get(print));
     EXPECT_EQ(elm_object_focused_object_get(w->win), find_by_text(again, "No"));
     feed_wheel(w->win, -1);
-    run_for(0.2);
+    settle();
     feed_key(w->win, "Return");
     ASSERT_TRUE(run_until([&] { return top_content() == files; }));
     EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
@@ -567,13 +567,13 @@ TEST_F(RoadFixture, PrintAgainFileRemovedWhileThePageIsUp)
     ASSERT_FALSE(HasFatalFailure());
     fake_printer_emit_finished(fp, "PRINT");
     ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print again?") != nullptr; }));
-    run_for(0.6);
+    settle();
     std::string path = folder.path + "/a_cube.gcode";
     ASSERT_EQ(unlink(path.c_str()), 0);
     feed_wheel(w->win, 1);   // to "Print"
-    run_for(0.2);
+    settle();
     feed_key(w->win, "Return");
-    run_for(0.2);
+    settle();
     EXPECT_NE(find_by_text(top_content(), "File not found:"), nullptr);
     EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
     close(open(path.c_str(), O_CREAT | O_WRONLY, 0644));
@@ -586,6 +586,6 @@ TEST_F(RoadFixture, NoPrintAgainWithoutTheCleanBedAnswer)
     choose_a_cube();
     fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
     fake_printer_emit_finished(fp, "PRINT");
-    run_for(0.8);
+    settle();
     EXPECT_EQ(find_by_text(top_content(), "Print again?"), nullptr);
 }

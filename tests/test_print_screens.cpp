@@ -86,6 +86,14 @@ struct ScreensFixture : PrintFixture {
             if (c.args == "s:\"PRINT\"") n++;
         return n;
     }
+    // Waits for the page's next refresh tick: the request it sends, and its
+    // answer handled.
+    bool next_refresh()
+    {
+        int n = metadata_requests();
+        bool ok = run_until([&] { return metadata_requests() > n; }, 3.0);
+        return settle() && ok;
+    }
 };
 
 }  // namespace
@@ -135,7 +143,7 @@ TEST_F(ScreensFixture, RefreshShowsTheMetadataAndTheStep)
     fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.42));
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return print_progress_view_get(&state).refreshing; }));
-    run_for(0.6);
+    settle();
     ASSERT_NE(print_progress_view_get(&state).time, nullptr);
 
     ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).time) == "Time left: 2 minutes"; }))
@@ -154,7 +162,9 @@ TEST_F(ScreensFixture, RefreshShowsTheMetadataAndTheStep)
     // -1: nothing to show; the label keeps its last text through ticks.
     fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(-1));
     ASSERT_TRUE(run_until([&] { return record()->time == -1; }));
-    run_for(1.1);
+    // Two ticks of the page with it.
+    ASSERT_TRUE(next_refresh());
+    ASSERT_TRUE(next_refresh());
     EXPECT_EQ(text_of(print_progress_view_get(&state).time), "Time left: 59 seconds");
 
     // A later step shows up on the status line.
@@ -167,7 +177,7 @@ TEST_F(ScreensFixture, SameTimeShowsSameTextOnEveryTick)
     record()->time = 3601;
     ASSERT_NE(push_progress(), nullptr);
     for (int i = 0; i < 3; i++) {
-        run_for(0.55);
+        ASSERT_TRUE(next_refresh());
         EXPECT_EQ(text_of(print_progress_view_get(&state).time), "Time left: 1 hour");
     }
 }
@@ -175,13 +185,13 @@ TEST_F(ScreensFixture, SameTimeShowsSameTextOnEveryTick)
 TEST_F(ScreensFixture, CoolingInvertsTheBar)
 {
     ASSERT_NE(push_progress(), nullptr);
-    run_for(0.6);
+    ASSERT_TRUE(next_refresh());
     EXPECT_FALSE(elm_progressbar_inverted_get(print_progress_view_get(&state).progress));
     state.printer.status = COOLING;
-    run_for(0.6);
+    ASSERT_TRUE(next_refresh());
     EXPECT_TRUE(elm_progressbar_inverted_get(print_progress_view_get(&state).progress));
     state.printer.status = PRINTING;
-    run_for(0.6);
+    ASSERT_TRUE(next_refresh());
     EXPECT_TRUE(elm_progressbar_inverted_get(print_progress_view_get(&state).progress)) << "never turned back";
 }
 
@@ -195,14 +205,14 @@ TEST_F(ScreensFixture, PagePassedOverAsInvalidTakesItsTimerAlong)
     ui_stack_page_invalidate(navi, PAGE_PRINTING);
     ASSERT_TRUE(ui_stack_pop(navi));
     ASSERT_TRUE(run_until([&] { return states() == std::vector<navi_page_state>{PAGE_BOTTOM}; }));
-    run_for(0.1);
+    settle();
     EXPECT_FALSE(print_progress_view_get(&state).refreshing);
     EXPECT_EQ(print_progress_view_get(&state).time, nullptr);
     EXPECT_EQ(print_progress_view_get(&state).status, nullptr);
     EXPECT_EQ(print_progress_view_get(&state).name, nullptr);
     EXPECT_EQ(print_progress_view_get(&state).progress, nullptr);
     int before = metadata_requests();
-    run_for(1.1);
+    wait_refresh_window();
     EXPECT_EQ(metadata_requests(), before) << "no refresh runs after the page is gone";
 }
 
@@ -221,7 +231,7 @@ TEST_F(ScreensFixture, SecondPageTakesOverTheOneRefreshTimer)
     EXPECT_LE(asked, 5);
     // The first page is gone from the slots: popping the second leaves none.
     ASSERT_TRUE(ui_stack_pop(navi));
-    run_for(0.6);
+    settle();
     EXPECT_FALSE(print_progress_view_get(&state).refreshing);
     EXPECT_EQ(print_progress_view_get(&state).time, nullptr);
 }
@@ -235,7 +245,7 @@ TEST_F(ScreensFixture, PopCallbackClearsAndDeletionFindsNothingLeft)
     EXPECT_FALSE(print_progress_view_get(&state).refreshing);
     EXPECT_EQ(record()->jobname, nullptr);
     ASSERT_TRUE(ui_stack_pop(navi));
-    run_for(0.6);
+    settle();
     EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
     EXPECT_FALSE(print_progress_view_get(&state).refreshing);
 }
@@ -253,7 +263,9 @@ TEST_F(ScreensFixture, StatusLineShowsTheTemperaturesTheyAreGiven)
     fake_printer_emit_start(fp, "PRINT", "PRINTING");
     ASSERT_TRUE(run_until([&] { return print_progress_view_get(&state).refreshing; }));
     ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).status) == "PRINTING"; }));
-    run_for(1.1);
+    // Two ticks: their answers held no temperatures.
+    ASSERT_TRUE(next_refresh());
+    ASSERT_TRUE(next_refresh());
     EXPECT_EQ(text_of(print_progress_view_get(&state).status), "PRINTING") << "none given: the step alone";
 
     fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(209.4));

@@ -96,7 +96,7 @@ struct TruthFixture : RoadFixture {
         unsigned n = eina_list_count(state.mounts);
         sim::fake_systemd_unit_remove(world.fs, unit);
         ASSERT_TRUE(run_until([&] { return eina_list_count(state.mounts) + 1 == n; }));
-        run_for(0.1);
+        settle();
     }
     // The content of the i-th page from the bottom.
     Evas_Object *page_at(unsigned i) const
@@ -117,7 +117,7 @@ struct TruthFixture : RoadFixture {
     {
         EXPECT_FALSE(print_progress_view_get(&state).refreshing);
         int asked = print_metadata_requests();
-        run_for(1.1);
+        wait_refresh_window();
         EXPECT_EQ(print_metadata_requests(), asked) << "the print's metadata is still polled";
     }
     // ABORT, then "Yes" on the confirmation, by knob and click.
@@ -125,10 +125,10 @@ struct TruthFixture : RoadFixture {
     {
         click(find_by_text(top_content(), "ABORT"));
         ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Yes") != nullptr; }));
-        run_for(0.6);
+        settle();
         click(find_by_text(top_content(), "Yes"));
         ASSERT_TRUE(run_until([&] { return !messages().empty() && messages().back() == "s:\"PRINT\" s:\"ABORT\""; }));
-        run_for(0.6);
+        settle();
     }
     // The printer ends the print without a clean-up; "Print aborted", and
     // its OK back to the main menu.
@@ -137,11 +137,11 @@ struct TruthFixture : RoadFixture {
         size_t before = states().size();
         fake_printer_emit_finished(fp, "PRINT");
         ASSERT_TRUE(run_until([&] { return states().size() == before + 1; }));
-        run_for(0.6);
+        settle();
         EXPECT_EQ(text_of(message_page_view_get(top_content()).label), "Print aborted");
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
-        run_for(0.6);
+        settle();
         state.procedures[PROC_PRINT].step_active = nullptr;
     }
 };
@@ -181,7 +181,7 @@ TEST_F(TruthFixture, StartReplyBelongsToItsPrint)
             // it; its start is still unanswered when the next one starts.
             fake_printer_emit_start(fp, "PRINT", "PRINTING");
             ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
-            run_for(0.6);
+            settle();
             ASSERT_NO_FATAL_FAILURE(abort_print());
             ASSERT_NO_FATAL_FAILURE(printer_ends_print());
             fp->svc.overrides.clear();
@@ -195,9 +195,9 @@ TEST_F(TruthFixture, StartReplyBelongsToItsPrint)
                 ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
                 printing = true;
             }
-            run_for(0.2);
+            settle();
         }
-        run_for(0.6);
+        settle();
         Evas_Object *page = top_content();
 
         LogCapture log;
@@ -206,7 +206,7 @@ TEST_F(TruthFixture, StartReplyBelongsToItsPrint)
                                            log.contains("printer reports the print running") ||
                                            log.contains("Unable to start print") ||
                                            states().size() != (printing ? 4u : 3u); }));
-        run_for(0.6);
+        settle();
         std::vector<std::string> aborted;
         if (c.next_print) aborted.push_back("s:\"PRINT\" s:\"ABORT\"");
         EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), c.next_print ? 2u : 1u);
@@ -235,11 +235,11 @@ TEST_F(TruthFixture, StartReplyBelongsToItsPrint)
             EXPECT_EQ(messages(), aborted);
             feed_key(w->win, "Return");
             ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
-            run_for(0.6);
+            settle();
             EXPECT_EQ(top_content(), files);
             ui_stack_pop(navi);   // the file page's own way out
             ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
-            run_for(0.6);
+            settle();
         }
         EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
         ASSERT_NO_FATAL_FAILURE(expect_no_refresh());
@@ -269,10 +269,10 @@ TEST_F(TruthFixture, EarlierPrintsFinishLeavesTheNextStart)
         fake_printer_emit_start(fp, "PRINT", "PRINTING");
         fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
         ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print removed") != nullptr; }));
-        run_for(0.6);
+        settle();
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return top_content() == files; }));
-        run_for(0.6);
+        settle();
         state.procedures[PROC_PRINT].step_active = nullptr;
 
         // The same file again at once, its start unanswered; then the
@@ -282,30 +282,30 @@ TEST_F(TruthFixture, EarlierPrintsFinishLeavesTheNextStart)
         fp->svc.calls.clear();
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
-        run_for(0.6);
+        settle();
         Evas_Object *preprint = top_content();
         LogCapture log;
         fake_printer_emit_finished(fp, "PRINT");
         ASSERT_TRUE(run_until([&] { return log.contains("finshed Key 'PRINT'"); }));
-        run_for(0.6);
+        settle();
         EXPECT_EQ(top_content(), preprint) << "no end page and no Print again over the next print";
         EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL, PAGE_PRINTING}));
 
         held.answer(fp->svc, c.reply);
         if (c.shown) {
             ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
-            run_for(0.6);
+            settle();
             EXPECT_EQ(text_of(message_page_view_get(top_content()).label), c.shown);
             feed_key(w->win, "Return");
             ASSERT_TRUE(run_until([&] { return top_content() == files; }));
         } else {
             ASSERT_TRUE(run_until([&] { return log.contains("Print has been successfully started"); }));
-            run_for(0.6);
+            settle();
             EXPECT_EQ(top_content(), preprint);
             ASSERT_NO_FATAL_FAILURE(abort_print());
             EXPECT_EQ(messages(), std::vector<std::string>{"s:\"PRINT\" s:\"ABORT\""});
             fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
-            run_for(0.2);
+            settle();
             ASSERT_NO_FATAL_FAILURE(printer_ends_print());
         }
         EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
@@ -315,7 +315,7 @@ TEST_F(TruthFixture, EarlierPrintsFinishLeavesTheNextStart)
         print_again_forget(&state);
         while (states().size() > 1) {
             ui_stack_pop(navi);
-            run_for(0.6);
+            settle();
         }
     }
 }
@@ -350,14 +350,14 @@ TEST_F(TruthFixture, MediumPulledMidPrintKeepsThePrint)
         // PRINT, the knob to USB, the click; the knob to the file, the click.
         click(find_by_text(top_content(), "PRINT"));
         ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "LOCAL") != nullptr; }));
-        run_for(0.6);
+        settle();
         feed_wheel(w->win, 1);
-        run_for(0.2);
+        settle();
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
-        run_for(0.6);
+        settle();
         feed_wheel(w->win, 1);
-        run_for(0.2);
+        settle();
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
         std::vector<recorded_call> starts = fake_calls_of(fp->svc, "startProcedure");
@@ -374,14 +374,14 @@ TEST_F(TruthFixture, MediumPulledMidPrintKeepsThePrint)
                 ASSERT_TRUE(run_until([&] { return states().size() == pages + 1; }));
                 pages++;
             }
-            run_for(0.2);
+            settle();
         }
         if (c.error) {
             fake_printer_emit_error(fp, 1, 42, "Nozzle too hot");
             ASSERT_TRUE(run_until([&] { return states().size() == pages + 1; }));
             pages++;
         }
-        run_for(0.6);
+        settle();
         Evas_Object *shown = top_content();
         std::vector<navi_page_state> before = states();
 
@@ -396,7 +396,7 @@ TEST_F(TruthFixture, MediumPulledMidPrintKeepsThePrint)
             EXPECT_NE(find_by_text(top_content(), "IGNORE"), nullptr);
             feed_key(w->win, "Return");
             ASSERT_TRUE(run_until([&] { return states().size() == expected.size() - 1; }));
-            run_for(0.6);
+            settle();
         }
         bool cleanup = std::string(c.steps.back()) == "WAIT_FOR_CLEANUP";
         if (!cleanup) {
@@ -404,12 +404,12 @@ TEST_F(TruthFixture, MediumPulledMidPrintKeepsThePrint)
             fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
             fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
             ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print removed") != nullptr; }));
-            run_for(0.6);
+            settle();
         }
         // "Print removed" by the knob's click.
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return states().size() == (c.card_left ? 2u : 1u); }));
-        run_for(0.6);
+        settle();
         if (c.card_left) EXPECT_NE(find_by_text(top_content(), "LOCAL"), nullptr) << "the storage choice";
         else EXPECT_NE(find_by_text(top_content(), "PRINT"), nullptr) << "the main menu";
         EXPECT_EQ(messages(), std::vector<std::string>{"s:\"PRINT\" s:\"PRINTER_CLEANED\""});
@@ -423,7 +423,7 @@ TEST_F(TruthFixture, MediumPulledMidPrintKeepsThePrint)
             ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
             ASSERT_NO_FATAL_FAILURE(remove("media-card.mount"));
         }
-        run_for(0.6);
+        settle();
     }
 }
 
@@ -457,18 +457,18 @@ TEST_F(TruthFixture, EndOfPrintLeavesNoStalePage)
         ASSERT_NO_FATAL_FAILURE(choose_a_cube());
         fake_printer_emit_start(fp, "PRINT", "PRINTING");
         ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
-        run_for(0.6);
+        settle();
         fp->svc.calls.clear();
         if (c.confirm_open) {
             click(find_by_text(top_content(), "ABORT"));
             ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "<br>Abort the print?") != nullptr; }));
-            run_for(0.6);
+            settle();
         }
         for (int e = 0; e < c.errors; e++) {
             size_t n = states().size();
             fake_printer_emit_error(fp, 1, static_cast<uint16_t>(31 + e), "Heater fault");
             ASSERT_TRUE(run_until([&] { return states().size() == n + 1; }));
-            run_for(0.6);
+            settle();
         }
         if (c.cleanup) {
             fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
@@ -480,7 +480,7 @@ TEST_F(TruthFixture, EndOfPrintLeavesNoStalePage)
             << "top page: " << text_of(find_widgets(top_content(), "Elm_Label").empty()
                                            ? nullptr
                                            : find_widgets(top_content(), "Elm_Label").front());
-        run_for(0.6);
+        settle();
         for (size_t i = 1; i < c.road.size(); i++) {
             feed_key(w->win, "Return");
             if (c.cleanup && i == 1) {
@@ -491,7 +491,7 @@ TEST_F(TruthFixture, EndOfPrintLeavesNoStalePage)
             const char *next = c.road[i];
             ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), next) != nullptr; }))
                 << "after click " << i << ", wanted " << next;
-            run_for(0.6);
+            settle();
         }
         if (c.cleanup) {
             // "No" on Print again: back on the file page, not on a
@@ -506,7 +506,7 @@ TEST_F(TruthFixture, EndOfPrintLeavesNoStalePage)
         print_again_forget(&state);
         while (states().size() > 1) {
             ui_stack_pop(navi);
-            run_for(0.6);
+            settle();
         }
     }
 }
@@ -530,14 +530,14 @@ TEST_F(TruthFixture, PrintAgainNamesTheFilesMedium)
             ASSERT_NO_FATAL_FAILURE(insert(c.unit, std::string(c.unit) == "media-card.mount" ? card.path : stick.path));
             click(find_by_text(top_content(), "PRINT"));
             ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "LOCAL") != nullptr; }));
-            run_for(0.6);
+            settle();
             feed_wheel(w->win, 1);   // the medium's button
-            run_for(0.2);
+            settle();
             feed_key(w->win, "Return");
             ASSERT_TRUE(run_until([&] { return states().size() == 3; }));
-            run_for(0.6);
+            settle();
             feed_wheel(w->win, 1);   // its one file
-            run_for(0.2);
+            settle();
             feed_key(w->win, "Return");
             ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
         } else {
@@ -546,7 +546,7 @@ TEST_F(TruthFixture, PrintAgainNamesTheFilesMedium)
         fake_printer_emit_start(fp, "PRINT", "PRINTING");
         fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
         ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print removed") != nullptr; }));
-        run_for(0.6);
+        settle();
         fp->svc.calls.clear();
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return !messages().empty(); }));
@@ -554,14 +554,14 @@ TEST_F(TruthFixture, PrintAgainNamesTheFilesMedium)
         ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print again?") != nullptr; }));
         EXPECT_NE(find_by_text(top_content(), c.file), nullptr);
         EXPECT_NE(find_by_text(top_content(), c.shown), nullptr) << c.shown;
-        run_for(0.6);
+        settle();
         feed_key(w->win, "Return");   // "No"
         ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print again?") == nullptr; }));
-        run_for(0.6);
+        settle();
         state.procedures[PROC_PRINT].step_active = nullptr;
         while (states().size() > 1) {
             ui_stack_pop(navi);
-            run_for(0.6);
+            settle();
         }
         if (c.unit) {
             ASSERT_NO_FATAL_FAILURE(remove(c.unit));

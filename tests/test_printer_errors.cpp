@@ -8,6 +8,7 @@
 
 #include "fake_printer.h"
 #include "harness.h"
+#include "page_still.h"
 #include "screens/print/print_flow.h"
 #include "orvane_config.h"
 #include "printer/printer_errors.h"
@@ -27,6 +28,7 @@ class PrinterErrors : public PrinterBus {
 protected:
     TestWindow *w = nullptr;
     orvane_data state{};
+    mutable PageWatch watch;
 
     void SetUp() override
     {
@@ -36,6 +38,7 @@ protected:
         evas_object_size_hint_weight_set(state.navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
         elm_win_resize_object_add(w->win, state.navi);
         evas_object_show(state.navi);
+        watch.watch(state.navi);
         Evas_Object *bottom = elm_label_add(state.navi);
         ui_stack_push(state.navi, bottom, PAGE_BOTTOM);
         eldbus_proxy_signal_handler_add(proxy, "onError", _on_error_ret, &state);
@@ -46,9 +49,13 @@ protected:
     void TearDown() override
     {
         printer_listener_set(nullptr);
+        watch.unwatch();
         delete w;
         PrinterBus::TearDown();
     }
+    // Waits until the bus has delivered what is under way and the top page
+    // has ended its transition.
+    bool settle() const { return orvane::test::settle(watch); }
     size_t pages() { return eina_list_count(elm_naviframe_items_get(state.navi)); }
     Elm_Object_Item *top() { return elm_naviframe_top_item_get(state.navi); }
     // The label text of the top page, with its markup turned back into text.
@@ -77,7 +84,7 @@ TEST_F(PrinterErrors, Level255IsLoggedAndShowsNothing)
     LogCapture log;
     eldbus_proxy_call(proxy, "getError", _on_get_error_ret, &state, -1, "");
     ASSERT_TRUE(run_until([&] { return log.has(L_ERR, "Printer Error 7 'all fine' received (level 255)"); }));
-    run_for(0.1);
+    settle();
     EXPECT_EQ(pages(), 1u);
 }
 
@@ -130,11 +137,11 @@ TEST_F(PrinterErrors, TwoReportsStackAndIgnoreReturnsToTheFirst)
     fake_printer_emit_error(fp, 1, 2, "second");
     ASSERT_TRUE(run_until([&] { return pages() == 3; }));
     EXPECT_EQ(top_text(), "Printer error 2.\nsecond");
-    run_for(0.6);
+    settle();
     Evas_Object *ignore = find_by_text(elm_object_item_content_get(top()), "IGNORE");
     ASSERT_NE(ignore, nullptr);
     evas_object_smart_callback_call(ignore, "clicked", nullptr);
-    run_for(0.6);
+    settle();
     EXPECT_EQ(pages(), 2u);
     EXPECT_EQ(top_text(), "Printer error 1.\nfirst");
 }
@@ -153,7 +160,7 @@ TEST_F(PrinterErrors, StackKeepsTheNewestErrorPages)
     ASSERT_TRUE(run_until([&] {
         return log.has(L_ERR, "Printer Error " + std::to_string(reports) + " 'x' received (level 1)");
     })) << log.dump();
-    run_for(0.6);
+    settle();
     ASSERT_EQ(pages(), 2u + ERROR_PAGES_MAX);
     std::vector<std::string> shown;
     Eina_List *items = elm_naviframe_items_get(state.navi);
@@ -224,7 +231,7 @@ TEST_F(PrinterErrors, BadReportsAreOnlyLogged)
     ASSERT_TRUE(run_until([&] {
         return log.has(L_ERR, "Message content does not match expected \"yqs\" signature. (ys)");
     }));
-    run_for(0.1);
+    settle();
     EXPECT_EQ(pages(), 1u);
 }
 
@@ -271,7 +278,7 @@ TEST_F(PrinterErrors, OnePagePerCodeTheSameCodeAgainUpdatesIt)
         ASSERT_TRUE(run_until([&] {
             return log.contains("Printer Error " + std::to_string(r.code) + " '" + r.text + "'");
         }));
-        run_for(0.6);
+        settle();
         EXPECT_EQ(codes_shown(), r.codes);
         EXPECT_EQ(top_text(), r.top);
     }
@@ -280,7 +287,7 @@ TEST_F(PrinterErrors, OnePagePerCodeTheSameCodeAgainUpdatesIt)
     Evas_Object *ignore = find_by_text(elm_object_item_content_get(top()), "IGNORE");
     ASSERT_NE(ignore, nullptr);
     evas_object_smart_callback_call(ignore, "clicked", nullptr);
-    run_for(0.6);
+    settle();
     EXPECT_EQ(codes_shown(), std::vector<unsigned>{5});
     EXPECT_EQ(top_text(), "Printer error 5.\nDoor open again");
 
@@ -289,13 +296,13 @@ TEST_F(PrinterErrors, OnePagePerCodeTheSameCodeAgainUpdatesIt)
     LogCapture log;
     eldbus_proxy_call(proxy, "getError", _on_get_error_ret, &state, -1, "");
     ASSERT_TRUE(run_until([&] { return log.contains("Printer Error 5 'Door open again'"); }));
-    run_for(0.6);
+    settle();
     EXPECT_EQ(codes_shown(), std::vector<unsigned>{5});
 
     // Once left, the code shows a page of its own again.
     ignore = find_by_text(elm_object_item_content_get(top()), "IGNORE");
     evas_object_smart_callback_call(ignore, "clicked", nullptr);
-    run_for(0.6);
+    settle();
     EXPECT_TRUE(codes_shown().empty());
     fake_printer_emit_error(fp, 1, 5, "Door open");
     ASSERT_TRUE(run_until([&] { return pages() == 2; }));

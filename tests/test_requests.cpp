@@ -206,7 +206,7 @@ TEST_F(Requests, GenericReplyLogsOnlyErrors)
     log.clear();
     eldbus_proxy_call(proxy, "getError", on_method_generic_ret, nullptr, -1, "");
     ASSERT_TRUE(wait_calls(2));
-    run_for(0.1);
+    bus_settle();
     EXPECT_TRUE(log.ours().empty()) << log.dump();
 }
 
@@ -218,6 +218,6 @@ TEST_F(Requests, NothingIsSentWithoutProxy)
     EXPECT_EQ(procedure_start_simple(PROC_BED_HOME), nullptr);
     EXPECT_EQ(procedure_print_start(&job), nullptr);
     EXPECT_EQ(procedure_print_printer_cleaned(), nullptr);
-    run_for(0.1);
+    bus_settle();
     EXPECT_TRUE(fp->svc.calls.empty());
 }

@@ -171,13 +171,13 @@ TEST_F(Restarts, AVanishedPrinterLeavesThePagesUsable)
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_PRINTING}));
     Evas_Object *focused_before = elm_object_focused_object_get(w->win);
     feed_wheel(w->win, 1);
-    run_for(0.1);
+    settle();
     Evas_Object *focused_after = elm_object_focused_object_get(w->win);
     EXPECT_NE(focused_after, nullptr);
     EXPECT_NE(focused_after, focused_before);
     // And the page still leaves.
     ASSERT_TRUE(ui_stack_pop(navi));
-    run_for(0.1);
+    settle();
     EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
 }
 
@@ -226,7 +226,7 @@ TEST_F(Restarts, OnlyWatchedNamesAndOnlyWhileRunning)
     fake_led_stop(fl);
     fl = fake_led_start();
     ASSERT_TRUE(run_until([&] { return fl->svc.owns_name; }));
-    run_for(0.3);
+    settle();
     EXPECT_EQ(fp->svc.calls.size(), printer_calls);
     EXPECT_EQ(fn->svc.calls.size(), network_calls);
 
@@ -234,7 +234,7 @@ TEST_F(Restarts, OnlyWatchedNamesAndOnlyWhileRunning)
     fake_network_stop(fn);
     fn = fake_network_start();
     ASSERT_TRUE(run_until([&] { return fn->svc.owns_name; }));
-    run_for(0.3);
+    settle();
     EXPECT_TRUE(fn->svc.calls.empty()) << members(fn->svc).size();
 }
 
@@ -313,15 +313,6 @@ TEST_F(Restarts, NotReadyServiceIsAskedAgain)
 namespace {
 
 struct RestartEnds : Restarts {
-    // A mouse click at the middle of a widget, as a press of the knob on it.
-    void click(Evas_Object *button)
-    {
-        ASSERT_NE(button, nullptr);
-        Evas_Coord x, y, bw, bh;
-        evas_object_geometry_get(button, &x, &y, &bw, &bh);
-        feed_click(w->win, x + bw / 2, y + bh / 2);
-        run_for(0.05);
-    }
     // The printer service leaves; a new instance set up by fill takes the
     // name and is asked for its state.
     void restart(const std::function<void(fake_printer *)> &fill)
@@ -334,18 +325,6 @@ struct RestartEnds : Restarts {
         fill(fp);
         ASSERT_TRUE(run_until([&] { return !fake_calls_of(fp->svc, "getActiveProcedures").empty(); }))
             << log.dump();
-    }
-    std::string top_text() const
-    {
-        Evas_Object *label = message_page_view_get(top_content()).label;
-        return label ? text_of(label) : std::string();
-    }
-    int asks(const char *key) const
-    {
-        int n = 0;
-        for (const recorded_call &c : fake_calls_of(fp->svc, "getProcedureMetaData"))
-            if (c.args == std::string("s:\"") + key + "\"") n++;
-        return n;
     }
 };
 
@@ -383,10 +362,10 @@ TEST_F(RestartEnds, ProceduresTheNewInstanceDoesNotRunEnd)
          [](RestartEnds &t) {
              ui_stack_push(t.navi, wizard_add(t.navi, &material_unload, 0, true), PAGE_WIZARD);
              ASSERT_TRUE(run_until([&] { return find_by_text(t.top_content(), "Continue") != nullptr; }));
-             run_for(0.5);
+             t.settle();
              t.click(find_by_text(t.top_content(), "Continue"));
              ASSERT_TRUE(run_until([&] { return find_by_text(t.top_content(), "Left") != nullptr; }));
-             run_for(0.5);
+             t.settle();
              t.click(find_by_text(t.top_content(), "Left"));
              ASSERT_TRUE(run_until([&] { return !fake_calls_of(t.fp->svc, "startProcedure").empty(); }));
              t.fp->active = {{"REMOVE_MATERIAL", "HEATING"}};
@@ -416,7 +395,7 @@ TEST_F(RestartEnds, ProceduresTheNewInstanceDoesNotRunEnd)
         EXPECT_EQ(procedure.poll.timer, nullptr);
         EXPECT_FALSE(print_progress_view_get(&state).refreshing);
         int asked = asks(procedure.key);
-        run_for(1.2);
+        wait_refresh_window();
         EXPECT_EQ(asks(procedure.key), asked) << "no polling left";
         EXPECT_TRUE(fake_calls_of(fp->svc, "messageProcedure").empty());
         EXPECT_TRUE(fake_calls_of(fp->svc, "startProcedure").empty());
@@ -426,7 +405,7 @@ TEST_F(RestartEnds, ProceduresTheNewInstanceDoesNotRunEnd)
         click(ok ? ok : find_by_text(top_content(), "Continue"));
         ASSERT_TRUE(run_until([&] { return states().size() == c.pages_after_ok; }))
             << states().size();
-        run_for(0.6);
+        settle();
         EXPECT_EQ(states().size(), c.pages_after_ok);
     }
 }
@@ -461,13 +440,13 @@ TEST_F(RestartEnds, APrintWhileThePrinterIsAwayAndBack)
         if (std::string(c.button) == "ABORT") {
             // The confirmation first; its "Yes" is what would send.
             ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Yes") != nullptr; }));
-            run_for(0.6);
+            settle();
             click(find_by_text(top_content(), "Yes"));
         }
         ASSERT_TRUE(run_until([&] { return top_text() == c.says; })) << top_text();
         click(message_page_view_get(top_content()).ok);
         ASSERT_TRUE(run_until([&] { return top_content() == progress; }));
-        run_for(0.6);
+        settle();
     }
     EXPECT_TRUE(log.contains("Abort not sent: the printer service is away"));
 

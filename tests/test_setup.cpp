@@ -67,7 +67,7 @@ protected:
     void TearDown() override
     {
         orvane_shutdown(&state);
-        run_for(0.05);
+        bus_settle();
         if (fp) fake_printer_stop(fp);
         if (fn) fake_network_stop(fn);
         fake_led_stop(fl);
@@ -108,7 +108,8 @@ TEST_F(Setup, EveryStartUpCallInOrder)
     EXPECT_EQ(eina_freeq_mem_max_get(queue), FREE_QUEUE_BYTES_MAX);
     ASSERT_TRUE(run_until([&] { return fp->svc.calls.size() >= 4 + 21 && fn->svc.calls.size() >= 4 &&
                                        !fs->svc.calls.empty(); }));
-    run_for(0.1);
+    bus_settle();
+    bus_settle();
 
     std::vector<std::string> printer = {"getError", "getAvailableProcedures", "getActiveProcedures",
                                         "getProcedureMetaData s:\"PRINT\""};
@@ -191,7 +192,8 @@ TEST_F(Setup, ObjectsThatCannotBeMade)
             // The printer steps still run without the network.
             EXPECT_TRUE(run_until([&] { return fp->svc.calls.size() >= printer_calls + 4 + 21; }));
         }
-        run_for(0.1);
+        bus_settle();
+        bus_settle();
         // The mount subscription is made only after a whole connection phase.
         EXPECT_EQ(fs->svc.calls.size(), systemd_calls);
         orvane_shutdown(&state);

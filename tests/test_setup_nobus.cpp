@@ -43,9 +43,9 @@ TEST(SetupNoBus, TriesAgainQuietlyWithAGrowingDelay)
     EXPECT_DOUBLE_EQ(bus_watch_retry_delay(), BUS_RETRY_FIRST);
     EXPECT_DOUBLE_EQ(BUS_RETRY_FIRST, 1.0);
     // The first try after 1 s, the next 2 s later, then 4 s.
-    run_for(1.3);
+    EXPECT_TRUE(run_until([] { return bus_watch_retry_delay() == 2.0; }, 3.0));
     EXPECT_DOUBLE_EQ(bus_watch_retry_delay(), 2.0);
-    run_for(2.2);
+    EXPECT_TRUE(run_until([] { return bus_watch_retry_delay() == 4.0; }, 5.0));
     EXPECT_DOUBLE_EQ(bus_watch_retry_delay(), 4.0);
     // Nothing but start-up's two lines: the tries are quiet.
     std::vector<std::string> errors;

@@ -132,7 +132,7 @@ TEST_F(Storms, NetworkChangesCostOneRequestInFlightAndOneMore)
         ASSERT_TRUE(run_until([&] { return list_calls() == before + 2; })) << "one more for the storm";
         release();
         ASSERT_TRUE(run_until([&] { return network_current() && fn->services[0].ipv4 == network_current()[0].ipv4; }));
-        run_for(0.3);
+        RobustWorld::settle();
         EXPECT_EQ(list_calls(), before + 2);
         before = list_calls();
         heap_counts end = heap_count();
@@ -239,7 +239,7 @@ TEST_F(Storms, ErrorReportsKeepTheirPagesBounded)
 
     for (int code = 100; code < 200; code++) fake_printer_emit_error(fp, 1, static_cast<uint16_t>(code), "other");
     settle(fp->svc, "getError");
-    run_for(0.6);
+    RobustWorld::settle();
     EXPECT_LE(error_pages(), 8u);
     // 101 pages (code 42's and a hundred new ones) for eight places: the
     // newest counts the 93 that went.

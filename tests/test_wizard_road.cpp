@@ -51,10 +51,10 @@ TEST_F(WizardRoad, HeatingPageFollowsItsProcedure)
         fp->svc.calls.clear();
         push(wizard_add(navi, c.wizard, 0, true), PAGE_WIZARD);
         click(find_by_text(top_content(), "Continue"));
-        run_for(0.6);
+        settle();
         EXPECT_TRUE(calls("startProcedure").empty()) << "nothing starts before the nozzle is chosen";
         click(find_by_text(top_content(), c.nozzle));
-        run_for(0.6);
+        settle();
         ASSERT_NE(find_by_text(top_content(), "<align=right>3/4</align>"), nullptr);
         ASSERT_TRUE(run_until([&] { return !calls("startProcedure").empty(); }));
         std::vector<recorded_call> starts = calls("startProcedure");
@@ -62,7 +62,7 @@ TEST_F(WizardRoad, HeatingPageFollowsItsProcedure)
         EXPECT_EQ(starts[0].args, std::string("s:\"") + c.key + "\" a{sv}:{\"hotend\":v:i:" +
                                       std::to_string(c.hotend) + "}");
         fake_printer_emit_start(fp, c.key, "HEATING");
-        run_for(0.3);
+        settle();
         EXPECT_EQ(states().size(), 4u) << "still heating";
 
         if (c.skip) {
@@ -73,7 +73,7 @@ TEST_F(WizardRoad, HeatingPageFollowsItsProcedure)
             EXPECT_EQ(messages[0].args, std::string("s:\"") + c.key + "\" s:\"ABORT\"");
             // The procedure's end, after the wizard is gone, opens nothing.
             fake_printer_emit_finished(fp, c.key);
-            run_for(0.6);
+            settle();
             EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
             continue;
         }
@@ -81,7 +81,7 @@ TEST_F(WizardRoad, HeatingPageFollowsItsProcedure)
         fake_printer_emit_next_step(fp, c.key, "SWITCHING");
         fake_printer_emit_finished(fp, c.key);
         ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
-        run_for(0.6);
+        settle();
         EXPECT_NE(find_by_text(top_content(), "<align=right>4/4</align>"), nullptr);
         EXPECT_TRUE(shows(c.last_text));
         EXPECT_TRUE(calls("messageProcedure").empty());
@@ -98,11 +98,11 @@ TEST_F(WizardRoad, ProcedureEndedUnderAnErrorPageMovesTheWizardOn)
 {
     push(wizard_add(navi, &material_unload, 0, true), PAGE_WIZARD);
     click(find_by_text(top_content(), "Continue"));
-    run_for(0.6);
+    settle();
     click(find_by_text(top_content(), "Left"));
     ASSERT_TRUE(run_until([&] { return !calls("startProcedure").empty(); }));
     fake_printer_emit_start(fp, "REMOVE_MATERIAL", "HEATING");
-    run_for(0.3);
+    settle();
     ASSERT_EQ(states().size(), 4u);
     fake_printer_emit_error(fp, 0, 42, "Nozzle too cold");
     ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
@@ -110,12 +110,12 @@ TEST_F(WizardRoad, ProcedureEndedUnderAnErrorPageMovesTheWizardOn)
 
     fake_printer_emit_finished(fp, "REMOVE_MATERIAL");
     ASSERT_TRUE(run_until([&] { return states().size() == 6; }));
-    run_for(0.3);
+    settle();
     EXPECT_NE(find_by_text(top_content(), "IGNORE"), nullptr) << "the error page stays on top";
 
     click(find_by_text(top_content(), "IGNORE"));
     ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
-    run_for(0.6);
+    settle();
     EXPECT_NE(find_by_text(top_content(), "<align=right>4/4</align>"), nullptr);
     // It ended after an error, before its last step: nothing says the
     // material came out.
@@ -205,15 +205,15 @@ TEST_F(WizardRoad, HeatingPageShowsStepsAndProgress)
 
         push(wizard_add(navi, c.wizard, 0, true), PAGE_WIZARD);
         click(find_by_text(top_content(), "Continue"));
-        run_for(0.6);
+        settle();
         click(find_by_text(top_content(), "Left"));
-        run_for(0.6);
+        settle();
         Evas_Object *page = top_content();
         std::vector<Evas_Object *> bars = find_widgets(page, "Elm_Progressbar");
         ASSERT_EQ(bars.size(), 1u);
         Evas_Object *bar = bars[0];
         ASSERT_TRUE(run_until([&] { return !calls("startProcedure").empty(); }));
-        run_for(0.6);
+        settle();
         EXPECT_EQ(asks(c.key), 0) << "nothing asked before the procedure runs";
         EXPECT_TRUE(elm_progressbar_pulse_get(bar)) << "no progress known yet";
         EXPECT_EQ(procedure.poll.timer, nullptr);
@@ -229,7 +229,7 @@ TEST_F(WizardRoad, HeatingPageShowsStepsAndProgress)
             started = true;
             // A step is asked about at once; the polling follows within 0.5 s.
             ASSERT_TRUE(run_until([&] { return asks(c.key) > asked + (r.step ? 1 : 0); }));
-            run_for(0.1);
+            settle();
             EXPECT_EQ(top_content(), page);
             EXPECT_EQ(text_of(wizard_heating_view_get(navi).text), r.text);
             EXPECT_TRUE(find_by_text(page, r.text));
@@ -249,20 +249,20 @@ TEST_F(WizardRoad, HeatingPageShowsStepsAndProgress)
         } else {
             fake_printer_emit_finished(fp, c.key);
             ASSERT_TRUE(run_until([&] { return states().size() == 5; }));
-            run_for(0.6);
+            settle();
             EXPECT_NE(find_by_text(top_content(), c.last_text), nullptr);
         }
         EXPECT_EQ(procedure.poll.timer, nullptr) << "no polling left";
         EXPECT_FALSE(wizard_heating_view_get(navi).polling);
         int asked = asks(c.key);
-        run_for(1.1);
+        wait_refresh_window();
         EXPECT_EQ(asks(c.key), asked) << "nothing asked once the procedure ended or its page went";
         EXPECT_EQ(calls("startProcedure").size(), 1u);
         if (!c.skip) {
             click(find_by_text(top_content(), "Continue"));
             ASSERT_TRUE(run_until([&] { return states().size() == 1; }));
         }
-        run_for(0.6);
+        settle();
         EXPECT_EQ(wizard_heating_view_get(navi).content, nullptr) << "the page's record went with it";
         procedure.status = PROC_READY;
     }
