@@ -220,6 +220,11 @@ constexpr int NETWORK_SIGNALS_PER_CYCLE = 20;
 constexpr long long SLACK_BYTES = 24 * 1024;
 
 struct Soak : RobustWorld {
+    // Until the page pushed or uncovered last has ended its transition
+    // (its widgets then sit where they are drawn), with the loop run as the
+    // program runs it.
+    bool page_still() { return loop_until([&] { return RobustWorld::pages.still(); }); }
+
     int ticks = 0, network_signals = 0, media = 0, errors = 0, dials_opened = 0;
     int prints_ended = 0, firmware_updates = 0, errors_over_dials = 0, restarts = 0, late_starts = 0;
     int pages = 0, widgets = 0;
@@ -274,7 +279,7 @@ struct Soak : RobustWorld {
     {
         fake_printer_emit_finished(fp, "PRINT");
         ASSERT_TRUE(loop_until([&] { return top_says("Print aborted"); }));
-        loop_for(0.03);
+        ASSERT_TRUE(page_still());
         count_page();
         feed_key(w->win, "Return");   // OK
         ASSERT_TRUE(loop_until([&] { return states().size() == 1; }));
@@ -288,14 +293,14 @@ struct Soak : RobustWorld {
         ASSERT_TRUE(print_flow_start(&state, "/tmp/orvane-soak/benchy.gcode"));
         ASSERT_TRUE(loop_until([&] { return held != nullptr && states().size() == 2; }));
         fp->svc.overrides.erase("startProcedure");
-        loop_for(0.03);
+        ASSERT_TRUE(page_still());
         count_page();   // the pre-print page
         fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
         fake_printer_emit_next_step(fp, "PRINT", "PRINTING");
         ASSERT_TRUE(loop_until([&] { return states().size() == 3; }));
         ASSERT_EQ(ui_stack_page_state_get(top()), PAGE_PRINTING);
         Evas_Object *progress = navi_top_content(navi);
-        loop_for(0.03);
+        ASSERT_TRUE(page_still());
         count_page(true);   // the progress page, over the pre-print page
         {
             LogCapture log;
@@ -323,7 +328,7 @@ struct Soak : RobustWorld {
         fake_printer_meta_set(fp, "PRINT", "jobname", fake_meta_value::text("benchy"));
         fake_printer_meta_set(fp, "PRINT", "time_total", fake_meta_value::integer(PRINT_SECONDS));
         ASSERT_TRUE(loop_until([&] { return top_says("Print ended<br>The printer restarted."); }));
-        loop_for(0.03);
+        ASSERT_TRUE(page_still());
         count_page();
         feed_key(w->win, "Return");   // OK
         ASSERT_TRUE(loop_until([&] { return states().size() == 1; }));
@@ -331,7 +336,7 @@ struct Soak : RobustWorld {
         fake_printer_emit_start(fp, "PRINT", "PRINTING");
         ASSERT_TRUE(loop_until([&] { return states().size() == 2; }));
         ASSERT_EQ(ui_stack_page_state_get(top()), PAGE_PRINTING);
-        loop_for(0.03);
+        ASSERT_TRUE(page_still());
         count_page();
         restarts++;
     }
@@ -343,12 +348,12 @@ struct Soak : RobustWorld {
         fake_printer_emit_start(fp, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_CHECKING");
         fake_printer_emit_next_step(fp, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_WRITING");
         ASSERT_TRUE(loop_until([&] { return states().size() == 3; }));
-        loop_for(0.03);
+        ASSERT_TRUE(page_still());
         count_page();
         fake_printer_emit_next_step(fp, "FIRMWARE_UPDATE", "FIRMWARE_UPDATE_VERIFYING");
         fake_printer_emit_finished(fp, "FIRMWARE_UPDATE");
         ASSERT_TRUE(loop_until([&] { return top_says("Firmware updated"); }));
-        loop_for(0.03);
+        ASSERT_TRUE(page_still());
         count_page(true);   // over the update's page, which waits below it
         feed_key(w->win, "Return");   // OK
         ASSERT_TRUE(loop_until([&] { return states().size() == 2; }));
@@ -364,14 +369,18 @@ struct Soak : RobustWorld {
         Evas_Object *page = ui_widget_slider(navi, navi, &dials[PROC_FAN_SPEED]);
         ASSERT_NE(page, nullptr);
         ui_stack_push(navi, page, PAGE_NORMAL);
+        ASSERT_TRUE(page_still());
+        // The dial takes the knob once the printer has told it its value,
+        // which it asks for as it opens: the error comes after that.
         loop_for(0.03);
         count_page();
         fake_printer_emit_error(fp, 1, 43, "Nozzle <too> hot");
         ASSERT_TRUE(loop_until([&] { return ui_stack_page_state_get(top()) == PAGE_ERROR; }));
-        loop_for(0.03);
+        ASSERT_TRUE(page_still());
         count_page(true);   // over the dial
         ASSERT_TRUE(ui_stack_pop(navi));   // IGNORE
         ASSERT_TRUE(loop_until([&] { return navi_top_content(navi) == page; }));
+        ASSERT_TRUE(page_still());   // the uncovered dial has the focus again
         int sent = starts_of("FAN_SPEED");
         feed_wheel(w->win, 1);
         ASSERT_TRUE(loop_until([&] { return starts_of("FAN_SPEED") > sent; })) << "the uncovered dial is dead";
@@ -445,7 +454,7 @@ struct Soak : RobustWorld {
         // An error page raised and ignored.
         fake_printer_emit_error(fp, 1, 42, "Filament runout <sensor>");
         ASSERT_TRUE(loop_until([&] { return ui_stack_page_state_get(top()) == PAGE_ERROR; }));
-        loop_for(0.03);   // the push finishes in a few loop turns
+        ASSERT_TRUE(page_still());
         count_page(error_shape);
         ASSERT_TRUE(ui_stack_pop(navi));
         ASSERT_TRUE(loop_until([&] { return states().size() == 2; }));
@@ -456,7 +465,7 @@ struct Soak : RobustWorld {
         Evas_Object *page = ui_widget_slider(navi, navi, &dials[key]);
         ASSERT_NE(page, nullptr);
         ui_stack_push(navi, page, PAGE_NORMAL);
-        loop_for(0.03);
+        ASSERT_TRUE(page_still());
         feed_wheel(w->win, 1);
         loop_for(0.01);
         feed_wheel(w->win, -1);
@@ -518,7 +527,7 @@ struct Soak : RobustWorld {
                 if (k > 0) bare_attach(made, places, places[k].parent < 0 ? 0 : places[k].parent, bare);
             }
             ui_stack_push(navi, made[0], PAGE_NORMAL);
-            loop_for(0.03);
+            if (!page_still()) return false;
             r.widgets += static_cast<int>(page_shape(navi).size()) + 1;
             size_t at = p % cycle_objects.size();
             if (p < static_cast<int>(cycle_objects.size())) {
