@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <Ecore.h>
+#include <Eldbus.h>
 
 namespace orvane::test {
 
@@ -59,6 +60,77 @@ void run_for(double seconds)
         ecore_main_loop_iterate();
         usleep(500);
     }
+}
+
+namespace {
+// One bus_settle() call: what is still outstanding, and whether anything
+// failed on the way (a peer's error reply counts as its answer).
+struct settle_state {
+    Eldbus_Connection *conn = nullptr;
+    double timeout_ms = 0;
+    std::vector<Eldbus_Pending *> pending;
+    int waiting = 0;
+    bool listed = false;
+    bool failed = false;
+};
+
+void settle_forget(settle_state *st, const Eldbus_Pending *p)
+{
+    std::erase(st->pending, p);
+}
+
+void settle_ping_cb(void *data, const Eldbus_Message *, Eldbus_Pending *p)
+{
+    auto *st = static_cast<settle_state *>(data);
+    settle_forget(st, p);
+    st->waiting--;
+}
+
+void settle_names_cb(void *data, const Eldbus_Message *msg, Eldbus_Pending *p)
+{
+    auto *st = static_cast<settle_state *>(data);
+    settle_forget(st, p);
+    st->listed = true;
+    Eldbus_Message_Iter *names = nullptr;
+    if (eldbus_message_error_get(msg, nullptr, nullptr) ||
+        !eldbus_message_arguments_get(msg, "as", &names)) {
+        st->failed = true;
+        return;
+    }
+    const char *self = eldbus_connection_unique_name_get(st->conn);
+    const char *name = nullptr;
+    while (eldbus_message_iter_get_and_next(names, 's', &name)) {
+        // Each connection once, by its unique name; the bus itself has
+        // already answered with this list.
+        if (name[0] != ':' || (self && strcmp(name, self) == 0)) continue;
+        Eldbus_Message *ping =
+            eldbus_message_method_call_new(name, "/", "org.freedesktop.DBus.Peer", "Ping");
+        Eldbus_Pending *sent = eldbus_connection_send(st->conn, ping, settle_ping_cb, st, st->timeout_ms);
+        if (!sent) {
+            st->failed = true;
+            continue;
+        }
+        st->pending.push_back(sent);
+        st->waiting++;
+    }
+}
+}  // namespace
+
+bool bus_settle(double timeout_s)
+{
+    if (g_bus_address.empty()) return false;
+    settle_state st;
+    st.conn = eldbus_connection_get(ELDBUS_CONNECTION_TYPE_SYSTEM);
+    if (!st.conn) return false;
+    st.timeout_ms = timeout_s * 1000.0;
+    Eldbus_Pending *list = eldbus_names_list(st.conn, settle_names_cb, &st);
+    if (list) st.pending.push_back(list);
+    bool done = list && run_until([&] { return st.listed && st.waiting == 0; }, timeout_s);
+    // Cancelling calls each callback once more, with an error, while st
+    // still exists.
+    while (!st.pending.empty()) eldbus_pending_cancel(st.pending.back());
+    eldbus_connection_unref(st.conn);
+    return done && !st.failed;
 }
 
 LogCapture::LogCapture()

@@ -21,6 +21,16 @@ bool run_until(const std::function<bool()> &pred, double timeout_s = 10.0);
 // Iterates the main loop for the given time.
 void run_for(double seconds);
 
+// Iterates the main loop until the private bus has delivered everything
+// sent on it so far: the shared system connection (the program's) pings
+// every other connection on the bus (the fake services, in this process)
+// and waits for all answers. Messages between two connections keep their
+// order, so once a peer's answer is in, every call sent to it before has
+// reached it, and every reply and signal it sent before has arrived.
+// What a handler sends in answer to those messages needs one more call.
+// False when there is no bus or not every answer came within timeout_s.
+bool bus_settle(double timeout_s = 5.0);
+
 struct log_line {
     std::string domain;
     int level;
