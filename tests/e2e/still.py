@@ -1,13 +1,18 @@
 #!/usr/bin/python3
-# still.py WIN STILL_S LIMIT_S [x0,y0,x1,y1 ...]: returns once the window
-# WIN has looked the same, beyond the given regions (its live figures,
-# corners included), for STILL_S seconds on end; status 1 when it has not
-# stilled within LIMIT_S seconds (status 2 when the window cannot be read).
+# still.py [--after COMMAND] WIN STILL_S LIMIT_S [x0,y0,x1,y1 ...]: returns
+# once the window WIN has looked the same, beyond the given regions (its
+# live figures, corners included), for STILL_S seconds on end; status 1
+# when it has not stilled within LIMIT_S seconds (status 2 when the window
+# cannot be read). With --after, the window is looked at, then COMMAND (a
+# shell command: a key press) is run, and the stillness counts only once
+# the window looks other than before the command (status 1 when it never
+# does).
 # The window is read straight from the X server (XGetImage) every 20 ms:
 # one process for the whole wait instead of a screenshot and a comparison
 # of files per look.
 import ctypes
 import os
+import subprocess
 import sys
 import time
 
@@ -79,13 +84,21 @@ def look(display, win, regions):
 
 
 def main():
-    win = int(sys.argv[1], 0)
-    still_s, limit_s = float(sys.argv[2]), float(sys.argv[3])
-    regions = [tuple(int(v) for v in r.split(",")) for r in sys.argv[4:]]
+    args = sys.argv[1:]
+    after = None
+    if len(args) > 1 and args[0] == "--after":
+        after, args = args[1], args[2:]
+    win = int(args[0], 0)
+    still_s, limit_s = float(args[1]), float(args[2])
+    regions = [tuple(int(v) for v in r.split(",")) for r in args[3:]]
     display = x11.XOpenDisplay(os.environb.get(b"DISPLAY"))
     if not display:
         return 2
     x11.XSetErrorHandler(ctypes.cast(ERROR_HANDLER, ctypes.c_void_p))
+    before = None
+    if after is not None:
+        before = look(display, win, regions)
+        subprocess.run(after, shell=True, check=False)
     start = time.monotonic()
     prev, since = None, start
     while True:
@@ -95,7 +108,7 @@ def main():
             return 2
         if cur != prev:
             prev, since = cur, now
-        elif now - since >= still_s:
+        elif now - since >= still_s and (before is None or cur != before):
             return 0
         if now - start >= limit_s:
             return 1
