@@ -24,26 +24,12 @@ sleep 1
 shot 02-after-the-time-out
 expect_display_size "the progress page after the time-out"
 # The progress page still refreshes.
-m1=$(sim_count getProcedureMetaData '"PRINT"')
-sleep 1.5
-m2=$(sim_count getProcedureMetaData '"PRINT"')
-[ "$((m2 - m1))" -ge 2 ] || fail "the progress page asked $((m2 - m1)) times for metadata in 1.5 s after the time-out"
+e2e_expect_metadata_refresh "after the time-out"
 
 # ABORT on the progress page still aborts the print.
-knob_next 1                             # TUNE holds the focus first; ABORT
-press
-shot 03-abort-confirm
-knob_prev 1                             # Yes
-press 1
-sim_calls messageProcedure | tail -n 1 | grep -qF 'call messageProcedure s:"PRINT" s:"ABORT"' ||
-  fail "no ABORT sent: $(sim_calls messageProcedure | tail -n 1)"
+e2e_abort_and_clean
 grep -qF "Print start not answered, but the printer reports the print running: its pages stay" \
   "$E2E_WORK/orvane.err" || fail "the timed-out start was not logged as set aside"
-wait_log "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 15 || fail "no clean-up step after the abort"
-sleep 1
-shot 04-clean-bed
-press 1                                 # "Print removed"
-wait_log "finshed Key 'PRINT'" || fail "the print did not end after the prompt"
 wait_log "Print again shown" || fail "print again was not shown"
 press 1                                 # No
 shot 05-file-page
@@ -51,9 +37,7 @@ expect_eq "messages sent" 'call messageProcedure s:"PRINT" s:"ABORT"
 call messageProcedure s:"PRINT" s:"PRINTER_CLEANED"' "$(sim_calls messageProcedure)"
 expect_eq "start requests" 1 "$(sim_count startProcedure)"
 # Nothing of the print runs any more.
-m3=$(sim_count getProcedureMetaData '"PRINT"')
-sleep 1.5
-expect_eq "print metadata requests after the print" "$m3" "$(sim_count getProcedureMetaData '"PRINT"')"
+e2e_expect_no_metadata_refresh "print metadata requests after the print"
 # The file page is back: its focused file prints (answered at once now).
 sim start delay 0
 press 1

@@ -9,12 +9,7 @@ source "$(dirname "$0")/e2e/xlib.sh"
 export E2E_PRINT_SECONDS=120
 e2e_setup print_ended
 
-press                                   # "Skip Wiz."
-press                                   # PRINT: the internal storage list
-knob_next 3                             # e2e_stand.gcode
-press 1
-wait_log "Print has been successfully started" || fail "the print was not started"
-wait_log "Key 'PRINT' step 'PRINTING'" || fail "no printing step"
+e2e_print_from_storage
 sleep 1.5
 shot 01-printing
 m1=$(sim_count getProcedureMetaData '"PRINT"')
@@ -29,20 +24,14 @@ sleep 1
 shot 02-print-aborted
 expect_display_size "the print-aborted page"
 # The refresh ended with the print.
-m3=$(sim_count getProcedureMetaData '"PRINT"')
-sleep 1.5
-m4=$(sim_count getProcedureMetaData '"PRINT"')
-expect_eq "metadata requests after the print ended" "$m3" "$m4"
+e2e_expect_no_metadata_refresh "metadata requests after the print ended"
 expect_eq "messages sent" 0 "$(sim_count messageProcedure)"
 
 press                                   # OK
 shot 03-main-menu
 # The main menu: its PRINT opens the file list again, and the same file
 # prints.
-press                                   # PRINT
-knob_next 3
-press 1
-wait_log_n "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" 2 || fail "no print after the main menu"
+e2e_print_again_from_menu
 expect_eq "start requests" 2 "$(sim_count startProcedure)"
 
 e2e_stop_orvane

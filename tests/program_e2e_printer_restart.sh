@@ -10,12 +10,7 @@ source "$(dirname "$0")/e2e/xlib.sh"
 export E2E_PRINT_SECONDS=120
 e2e_setup printer_restart
 
-press                                   # "Skip Wiz."
-press                                   # PRINT: the internal storage list
-knob_next 3                             # e2e_stand.gcode
-press 1
-wait_log "Print has been successfully started" || fail "the print was not started"
-wait_log "Key 'PRINT' step 'PRINTING'" || fail "no printing step"
+e2e_print_from_storage
 sleep 1
 shot 01-printing
 
@@ -27,19 +22,13 @@ sleep 1
 shot 02-print-ended
 expect_display_size "the print-ended page"
 # Nothing refreshes for the print that is gone, nothing is sent to it.
-m1=$(sim_count getProcedureMetaData '"PRINT"')
-sleep 1.5
-m2=$(sim_count getProcedureMetaData '"PRINT"')
-expect_eq "metadata requests after the print ended" "$m1" "$m2"
+e2e_expect_no_metadata_refresh "metadata requests after the print ended"
 expect_eq "messages sent to the new instance" 0 "$(sim_count messageProcedure)"
 expect_eq "active lists asked of the new instance" 1 "$(sim_count getActiveProcedures)"
 
 press                                   # OK
 shot 03-main-menu
-press                                   # PRINT
-knob_next 3
-press 1
-wait_log_n "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" 2 || fail "no print after the main menu"
+e2e_print_again_from_menu
 expect_eq "start requests to the new instance" 1 "$(sim_count startProcedure)"
 
 e2e_stop_orvane

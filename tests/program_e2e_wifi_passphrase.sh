@@ -11,17 +11,7 @@ e2e_setup wifi_passphrase
 
 turn() { if [ "$1" -gt 0 ]; then knob_next "$1"; elif [ "$1" -lt 0 ]; then knob_prev "${1#-}"; fi; }
 
-wait_log "isWifiPowered is now 1" || fail "the start-up state of Wi-Fi was not read"
-press                                   # leave the wizard
-knob_next 2
-press                                   # SYSTEM
-press                                   # SETTINGS holds the focus
-wait_out "But system settings settings" || fail "SETTINGS did not open"
-knob_next 2                             # Return, Language, Network
-press
-wait_out "But settings network settings" || fail "NETWORK did not open"
-knob_next 2                             # Return, Network info, Manage WiFi
-press
+e2e_open_wifi_list
 knob_next 4                             # Return, workshop, guest, studio, attic
 press
 wait_out "Wifi password for a secured network" || fail "the passphrase page did not come"

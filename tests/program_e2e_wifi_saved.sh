@@ -8,17 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
 e2e_setup wifi_saved
 
-wait_log "isWifiPowered is now 1" || fail "the start-up state of Wi-Fi was not read"
-press                                   # leave the wizard
-knob_next 2
-press                                   # SYSTEM
-press                                   # SETTINGS holds the focus
-wait_out "But system settings settings" || fail "SETTINGS did not open"
-knob_next 2                             # Return, Language, Network
-press
-wait_out "But settings network settings" || fail "NETWORK did not open"
-knob_next 2                             # Return, Network info, Manage WiFi
-press
+e2e_open_wifi_list
 shot 01-wifi-list
 knob_next 3                             # Return, workshop, guest, studio
 shot 02-studio-focused

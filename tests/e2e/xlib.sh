@@ -252,3 +252,80 @@ expect_display_size() {
   geom=$(xdotool getwindowgeometry "$E2E_WIN" | sed -n 's/.*Geometry: //p')
   [ "$geom" = "128x64" ] || fail "$1: the window is $geom, the display is 128x64"
 }
+
+# --- walks that several tests share --------------------------------------
+
+# e2e_print_from_storage: from the wizard at start-up, skips it and prints
+# e2e_stand.gcode from internal storage; returns once the printer reports
+# the print started and printing.
+e2e_print_from_storage() {
+  press                                 # "Skip Wiz."
+  press                                 # PRINT: the internal storage list
+  knob_next 3                           # e2e_stand.gcode
+  press 1
+  wait_log "Print has been successfully started" || fail "the print was not started"
+  wait_log "Key 'PRINT' step 'PRINTING'" || fail "no printing step"
+}
+
+# e2e_print_again_from_menu [SECONDS]: on the main menu, prints
+# e2e_stand.gcode from internal storage again: the second pre-print step
+# of the run must come.
+e2e_print_again_from_menu() {
+  press                                 # PRINT
+  knob_next 3                           # e2e_stand.gcode
+  press 1
+  wait_log_n "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" 2 "${1:-10}" || fail "no print after the main menu"
+}
+
+# e2e_open_wifi_list: from the wizard at start-up (once the program has
+# read whether Wi-Fi is on), opens SYSTEM, SETTINGS, NETWORK, Manage WiFi.
+e2e_open_wifi_list() {
+  wait_log "isWifiPowered is now 1" || fail "the start-up state of Wi-Fi was not read"
+  press                                 # leave the wizard
+  knob_next 2
+  press                                 # SYSTEM
+  press                                 # SETTINGS holds the focus
+  wait_out "But system settings settings" || fail "SETTINGS did not open"
+  knob_next 2                           # Return, Language, Network
+  press
+  wait_out "But settings network settings" || fail "NETWORK did not open"
+  knob_next 2                           # Return, Network info, Manage WiFi
+  press
+}
+
+# e2e_expect_metadata_refresh WHAT: the progress page still asks for the
+# print's metadata (at least twice in 1.5 s).
+e2e_expect_metadata_refresh() {
+  local m1 m2
+  m1=$(sim_count getProcedureMetaData '"PRINT"')
+  sleep 1.5
+  m2=$(sim_count getProcedureMetaData '"PRINT"')
+  [ "$((m2 - m1))" -ge 2 ] || fail "the progress page asked $((m2 - m1)) times for metadata in 1.5 s $1"
+}
+
+# e2e_expect_no_metadata_refresh WHAT: nothing asks for the print's
+# metadata any more (none in 1.5 s).
+e2e_expect_no_metadata_refresh() {
+  local m1
+  m1=$(sim_count getProcedureMetaData '"PRINT"')
+  sleep 1.5
+  expect_eq "$1" "$m1" "$(sim_count getProcedureMetaData '"PRINT"')"
+}
+
+# e2e_abort_and_clean: on the progress page, ABORT and Yes (ABORT must be
+# sent), then "Print removed" on the clean-up prompt; returns once the
+# print has ended. Shots 03-abort-confirm and 04-clean-bed.
+e2e_abort_and_clean() {
+  knob_next 1                           # TUNE holds the focus first; ABORT
+  press
+  shot 03-abort-confirm
+  knob_prev 1                           # Yes
+  press 1
+  sim_calls messageProcedure | tail -n 1 | grep -qF 'call messageProcedure s:"PRINT" s:"ABORT"' ||
+    fail "no ABORT sent: $(sim_calls messageProcedure | tail -n 1)"
+  wait_log "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 15 || fail "no clean-up step after the abort"
+  sleep 1
+  shot 04-clean-bed
+  press 1                               # "Print removed"
+  wait_log "finshed Key 'PRINT'" || fail "the print did not end after the prompt"
+}

@@ -53,75 +53,6 @@ bool run_until(const std::function<bool()> &pred, double timeout_s)
     return true;
 }
 
-namespace {
-struct settle_round {
-    Eldbus_Connection *conn = nullptr;
-    int timeout_ms = 0;
-    int waiting = 0;      // answers still to come
-    bool listed = false;  // the daemon's list has come
-    bool failed = false;
-    std::vector<Eldbus_Pending *> pending;
-};
-
-void settle_pinged(void *data, const Eldbus_Message *, Eldbus_Pending *pending)
-{
-    auto *round = static_cast<settle_round *>(data);
-    std::erase(round->pending, pending);
-    // An error (the peer left meanwhile) is an answer as well: nothing of
-    // that peer is still under way.
-    round->waiting--;
-}
-
-void settle_listed(void *data, const Eldbus_Message *msg, Eldbus_Pending *pending)
-{
-    auto *round = static_cast<settle_round *>(data);
-    std::erase(round->pending, pending);
-    round->listed = true;
-    Eldbus_Message_Iter *names = nullptr;
-    if (eldbus_message_error_get(msg, nullptr, nullptr) ||
-        !eldbus_message_arguments_get(msg, "as", &names)) {
-        round->failed = true;
-        return;
-    }
-    const char *own = eldbus_connection_unique_name_get(round->conn);
-    const char *name;
-    while (eldbus_message_iter_get_and_next(names, 's', &name)) {
-        // Unique names only: one per connection.
-        if (name[0] != ':' || (own && strcmp(name, own) == 0)) continue;
-        Eldbus_Message *ping =
-            eldbus_message_method_call_new(name, "/", "org.freedesktop.DBus.Peer", "Ping");
-        Eldbus_Pending *p = eldbus_connection_send(round->conn, ping, settle_pinged, round,
-                                                   round->timeout_ms);
-        if (!p) {
-            round->failed = true;
-            continue;
-        }
-        round->waiting++;
-        round->pending.push_back(p);
-    }
-}
-}  // namespace
-
-bool bus_settle(double limit_s)
-{
-    if (g_bus_address.empty()) return true;   // no bus, nothing under way
-    settle_round round;
-    round.conn = eldbus_connection_get(ELDBUS_CONNECTION_TYPE_SYSTEM);
-    if (!round.conn) return false;
-    round.timeout_ms = static_cast<int>(limit_s * 1000);
-    Eldbus_Pending *list = eldbus_names_list(round.conn, settle_listed, &round);
-    if (list) round.pending.push_back(list);
-    else round.failed = true;
-    bool done = !round.failed &&
-                run_until([&] { return round.failed || (round.listed && round.waiting == 0); },
-                          limit_s);
-    // Whatever has not answered in time is given up before round goes.
-    std::vector<Eldbus_Pending *> left = round.pending;
-    for (Eldbus_Pending *p : left) eldbus_pending_cancel(p);
-    eldbus_connection_unref(round.conn);
-    return done && !round.failed;
-}
-
 void run_for(double seconds)
 {
     double end = ecore_time_get() + seconds;
@@ -129,6 +60,77 @@ void run_for(double seconds)
         ecore_main_loop_iterate();
         usleep(500);
     }
+}
+
+namespace {
+// One bus_settle() call: what is still outstanding, and whether anything
+// failed on the way (a peer's error reply counts as its answer).
+struct settle_state {
+    Eldbus_Connection *conn = nullptr;
+    double timeout_ms = 0;
+    std::vector<Eldbus_Pending *> pending;
+    int waiting = 0;
+    bool listed = false;
+    bool failed = false;
+};
+
+void settle_forget(settle_state *st, const Eldbus_Pending *p)
+{
+    std::erase(st->pending, p);
+}
+
+void settle_ping_cb(void *data, const Eldbus_Message *, Eldbus_Pending *p)
+{
+    auto *st = static_cast<settle_state *>(data);
+    settle_forget(st, p);
+    st->waiting--;
+}
+
+void settle_names_cb(void *data, const Eldbus_Message *msg, Eldbus_Pending *p)
+{
+    auto *st = static_cast<settle_state *>(data);
+    settle_forget(st, p);
+    st->listed = true;
+    Eldbus_Message_Iter *names = nullptr;
+    if (eldbus_message_error_get(msg, nullptr, nullptr) ||
+        !eldbus_message_arguments_get(msg, "as", &names)) {
+        st->failed = true;
+        return;
+    }
+    const char *self = eldbus_connection_unique_name_get(st->conn);
+    const char *name = nullptr;
+    while (eldbus_message_iter_get_and_next(names, 's', &name)) {
+        // Each connection once, by its unique name; the bus itself has
+        // already answered with this list.
+        if (name[0] != ':' || (self && strcmp(name, self) == 0)) continue;
+        Eldbus_Message *ping =
+            eldbus_message_method_call_new(name, "/", "org.freedesktop.DBus.Peer", "Ping");
+        Eldbus_Pending *sent = eldbus_connection_send(st->conn, ping, settle_ping_cb, st, st->timeout_ms);
+        if (!sent) {
+            st->failed = true;
+            continue;
+        }
+        st->pending.push_back(sent);
+        st->waiting++;
+    }
+}
+}  // namespace
+
+bool bus_settle(double timeout_s)
+{
+    if (g_bus_address.empty()) return false;
+    settle_state st;
+    st.conn = eldbus_connection_get(ELDBUS_CONNECTION_TYPE_SYSTEM);
+    if (!st.conn) return false;
+    st.timeout_ms = timeout_s * 1000.0;
+    Eldbus_Pending *list = eldbus_names_list(st.conn, settle_names_cb, &st);
+    if (list) st.pending.push_back(list);
+    bool done = list && run_until([&] { return st.listed && st.waiting == 0; }, timeout_s);
+    // Cancelling calls each callback once more, with an error, while st
+    // still exists.
+    while (!st.pending.empty()) eldbus_pending_cancel(st.pending.back());
+    eldbus_connection_unref(st.conn);
+    return done && !st.failed;
 }
 
 LogCapture::LogCapture()

@@ -21,20 +21,15 @@ bool run_until(const std::function<bool()> &pred, double timeout_s = 10.0);
 // Iterates the main loop for the given time.
 void run_for(double seconds);
 
-// Returns once everything sent on the private bus before the call has been
-// delivered and handled, or false when that did not happen within limit_s.
-// From the program's own system connection it asks the daemon for the
-// names on the bus (so name-owner signals the daemon sent before are
-// handled), then pings every other connection on the bus and waits for all
-// the answers. The bus keeps the order of messages between one sender and
-// one receiver, and a connection handles what it receives in order: a peer
-// answers the ping only after it has handled every call the program sent it
-// before, and its answer reaches the program only after every reply and
-// signal the peer sent before it. A ping to the daemon alone would not
-// give that: it orders nothing between the program and a service. Work a
-// handler starts in its turn (a new call, a timer) is not waited for; wait
-// on its result.
-bool bus_settle(double limit_s = 5.0);
+// Iterates the main loop until the private bus has delivered everything
+// sent on it so far: the shared system connection (the program's) pings
+// every other connection on the bus (the fake services, in this process)
+// and waits for all answers. Messages between two connections keep their
+// order, so once a peer's answer is in, every call sent to it before has
+// reached it, and every reply and signal it sent before has arrived.
+// What a handler sends in answer to those messages needs one more call.
+// False when there is no bus or not every answer came within timeout_s.
+bool bus_settle(double timeout_s = 5.0);
 
 struct log_line {
     std::string domain;

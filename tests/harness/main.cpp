@@ -64,6 +64,10 @@ int main(int argc, char **argv)
         setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
         setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
         orvane::test::set_bus_address(address);
+    } else {
+        // A test without a bus of its own must not reach the machine's.
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/orvane-test-no-bus", 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvane-test-no-bus", 1);
     }
 
     // No icon and desktop caches: the tests need no efreetd of their own.
