@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <Ecore.h>
+#include <Eldbus.h>
 
 namespace orvane::test {
 
@@ -59,6 +60,73 @@ void run_for(double seconds)
         ecore_main_loop_iterate();
         usleep(500);
     }
+}
+
+namespace {
+struct settle_round {
+    Eldbus_Connection *conn = nullptr;
+    std::vector<Eldbus_Pending *> pending;
+    int outstanding = 0;
+    bool listed = false;
+    bool failed = false;
+};
+
+void on_ping(void *data, const Eldbus_Message *msg, Eldbus_Pending *p)
+{
+    auto *r = static_cast<settle_round *>(data);
+    // A service that left between the listing and the ping has nothing to
+    // settle; any other error counts as no answer.
+    const char *name = nullptr;
+    if (eldbus_message_error_get(msg, &name, nullptr) &&
+        !(name && strcmp(name, "org.freedesktop.DBus.Error.ServiceUnknown") == 0))
+        r->failed = true;
+    std::erase(r->pending, p);
+    r->outstanding--;
+}
+
+void on_names(void *data, const Eldbus_Message *msg, Eldbus_Pending *p)
+{
+    auto *r = static_cast<settle_round *>(data);
+    std::erase(r->pending, p);
+    r->listed = true;
+    Eldbus_Message_Iter *names = nullptr;
+    if (eldbus_message_error_get(msg, nullptr, nullptr) ||
+        strcmp(eldbus_message_signature_get(msg), "as") != 0 ||
+        !eldbus_message_arguments_get(msg, "as", &names)) {
+        r->failed = true;
+        return;
+    }
+    const char *name = nullptr;
+    while (eldbus_message_iter_get_and_next(names, 's', &name)) {
+        if (name[0] == ':' || strcmp(name, "org.freedesktop.DBus") == 0) continue;
+        Eldbus_Message *ping =
+            eldbus_message_method_call_new(name, "/", "org.freedesktop.DBus.Peer", "Ping");
+        Eldbus_Pending *pp = ping ? eldbus_connection_send(r->conn, ping, on_ping, r, -1) : nullptr;
+        if (!pp) {
+            r->failed = true;
+            continue;
+        }
+        r->pending.push_back(pp);
+        r->outstanding++;
+    }
+}
+}  // namespace
+
+bool bus_settle(double limit_s)
+{
+    if (g_bus_address.empty()) return false;
+    // The connection the program's clients share (reference counted).
+    Eldbus_Connection *conn = eldbus_connection_get(ELDBUS_CONNECTION_TYPE_SYSTEM);
+    if (!conn) return false;
+    settle_round r;
+    r.conn = conn;
+    Eldbus_Pending *list = eldbus_names_list(conn, on_names, &r);
+    if (list) r.pending.push_back(list);
+    bool done = list && run_until([&] { return r.listed && r.outstanding == 0; }, limit_s);
+    // Nothing may answer into r once it is gone.
+    for (Eldbus_Pending *p : std::vector<Eldbus_Pending *>(r.pending)) eldbus_pending_cancel(p);
+    eldbus_connection_unref(conn);
+    return done && !r.failed;
 }
 
 LogCapture::LogCapture()

@@ -21,6 +21,17 @@ bool run_until(const std::function<bool()> &pred, double timeout_s = 10.0);
 // Iterates the main loop for the given time.
 void run_for(double seconds);
 
+// Iterates the main loop until a round trip from the program's shared system
+// connection to every service on the private bus has completed: a Peer.Ping
+// to each well-known name, answered by that service's own connection. The
+// bus keeps the order of messages between two connections and each side
+// handles its messages in order, so once every ping is answered, whatever
+// was sent on the shared connection before has been handled by its service,
+// and whatever the services sent before answering (replies, signals) has
+// been handled here. Work a service defers (a timer) is not covered. False
+// when there is no bus or an answer does not come within limit_s.
+bool bus_settle(double limit_s = 5.0);
+
 struct log_line {
     std::string domain;
     int level;
