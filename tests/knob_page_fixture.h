@@ -11,8 +11,15 @@
 #include "harness.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
+#include "ui_settle.h"
 
 namespace orvane::test {
+
+// A dial resends its value once, half a second after the last knob step,
+// and refreshes its end text every half second. Nothing marks that a resend
+// or a refresh will not come, so a check that none comes waits out this one
+// window: the period and a margin for a loaded machine.
+constexpr double DIAL_QUIET_WINDOW = 0.7;
 
 struct KnobWindow {
     TestWindow w;
@@ -37,14 +44,14 @@ struct KnobWindow {
         ui_stack_push(navi, menu, PAGE_BOTTOM);
 
         catcher = input_catcher_add(w.win);
-        run_for(0.1);
+        ui_settle();
     }
 
     // Pushes page and waits for the naviframe's transition to end.
     Elm_Object_Item *push(Evas_Object *page, navi_page_state page_state = PAGE_NORMAL)
     {
         Elm_Object_Item *item = ui_stack_push(navi, page, page_state);
-        run_for(0.6);
+        ui_settle();
         return item;
     }
 

@@ -16,6 +16,7 @@
 #include "ui/layouts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
+#include "ui_settle.h"
 
 namespace orvane::test {
 
@@ -61,8 +62,8 @@ struct Screens {
     }
 
     // Lets pushes, pops and their transitions finish (the theme's pages
-    // change at once; a few loop turns finish the naviframe's work).
-    void settle() { run_for(0.1); }
+    // change at once; the naviframe ends them on its next frame).
+    void settle() { ui_settle(); }
 
     Elm_Object_Item *top() const { return elm_naviframe_top_item_get(navi); }
     Evas_Object *page() const { return top() ? elm_object_item_content_get(top()) : nullptr; }
@@ -82,7 +83,7 @@ struct Screens {
     {
         for (int i = 0; i < (steps < 0 ? -steps : steps); i++) {
             feed_wheel(w.win, steps < 0 ? -1 : 1);
-            run_for(0.01);
+            ui_settle(0);
         }
     }
     // The knob's click: Return to the focused widget.
