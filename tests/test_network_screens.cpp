@@ -157,8 +157,11 @@ struct NetworkScreens : NetworkFixture {
         ui_settle();   // the push transition
     }
 
+    // Pops the top page once its push has ended (the naviframe drops a pop
+    // asked for during a push).
     void go_back()
     {
+        ui_settle();
         size_t before = depth();
         ASSERT_TRUE(ui_stack_pop(navi));
         ASSERT_TRUE(run_until([&] { return depth() == before - 1; }));
@@ -245,7 +248,6 @@ TEST_F(NetworkScreens, InfoPageShowsTheListAboveReturn)
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(text_of(labels[0]), "");
     ASSERT_TRUE(bus_settle());
-    ui_settle();
     go_back();
 
     // Seven networks in range, one joined: one line for it, none for the
