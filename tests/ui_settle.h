@@ -1,7 +1,11 @@
 // Waits for the toolkit's queued work, not for a clock.
 #pragma once
 
+#include <cstring>
+#include <vector>
+
 #include <Ecore.h>
+#include <Ecore_Evas.h>
 
 #include "harness.h"
 
@@ -32,6 +36,32 @@ inline bool ui_settle(int frames = 2, double limit_s = 5.0)
     if (!ran) ecore_job_del(job);
     ecore_main_loop_iterate();
     return ok;
+}
+
+// Iterates the main loop until the window's pixels stay the same over two
+// frames in a row (a scroller that follows the focus has come to rest), or
+// limit_s passes; true when still.
+inline bool ui_still(Evas_Object *win, double limit_s = 2.0)
+{
+    Ecore_Evas *ee = ecore_evas_ecore_evas_get(evas_object_evas_get(win));
+    int w = 0, h = 0;
+    ecore_evas_geometry_get(ee, nullptr, nullptr, &w, &h);
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    std::vector<unsigned char> last;
+    int same = 0;
+    double end = ecore_time_get() + limit_s;
+    while (ecore_time_get() < end) {
+        if (!ui_settle(1, limit_s)) return false;
+        const void *pixels = ecore_evas_buffer_pixels_get(ee);
+        if (!pixels) return false;
+        if (last.size() == bytes && memcmp(last.data(), pixels, bytes) == 0) {
+            if (++same >= 2) return true;
+        } else {
+            same = 0;
+            last.assign(static_cast<const unsigned char *>(pixels), static_cast<const unsigned char *>(pixels) + bytes);
+        }
+    }
+    return false;
 }
 
 }  // namespace orvane::test
