@@ -3,6 +3,7 @@
 // application state that names the naviframe.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -89,5 +90,17 @@ struct KnobWindow {
 };
 
 struct KnobPageFixture : ::testing::Test, KnobWindow {};
+
+// The dial's legend (or the reason shown in its place) when it reads text.
+inline Evas_Object *legend_reading(Evas_Object *root, const std::string &text)
+{
+    for (Evas_Object *o : find_widgets(root, "Elm_Label")) {
+        char *plain = elm_entry_markup_to_utf8(elm_object_text_get(o));
+        bool same = plain && text == plain;
+        free(plain);
+        if (same) return o;
+    }
+    return nullptr;
+}
 
 }  // namespace orvane::test

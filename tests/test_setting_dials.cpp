@@ -24,19 +24,10 @@ using namespace orvane::test;
 
 namespace {
 
-// The dial's legend (or the reason shown in its place) when it reads text.
-Evas_Object *legend_reading(Evas_Object *root, const std::string &text)
-{
-    for (Evas_Object *o : find_widgets(root, "Elm_Label")) {
-        char *plain = elm_entry_markup_to_utf8(elm_object_text_get(o));
-        bool same = plain && text == plain;
-        free(plain);
-        if (same) return o;
-    }
-    return nullptr;
-}
 
-// The tables' exact contents.
+// The settings table of the printer's dials (labels, steps, limits,
+// formats, units). The conformance checks below restate it row by row, so
+// that a figure changed in the code is a deliberate change.
 struct SliderRow {
     procedure_key key;
     const char *label;
@@ -150,7 +141,8 @@ protected:
 
 }  // namespace
 
-TEST(DialTables, SliderRowsExact)
+// Conformance check of the table: the slider rows.
+TEST(DialTables, SliderRowsConformToTheSettingsTable)
 {
     for (const SliderRow &r : slider_rows) {
         const settings_dial_data &d = dials[r.key];
@@ -173,7 +165,8 @@ TEST(DialTables, SliderRowsExact)
     }
 }
 
-TEST(DialTables, KnobMoveEmptyAndLedRows)
+// Conformance check of the table: the knob-move, empty and LED rows.
+TEST(DialTables, KnobMoveEmptyAndLedRowsConformToTheSettingsTable)
 {
     struct {
         procedure_key key;
