@@ -10,6 +10,7 @@
 
 #include "app/orvane_data.h"
 #include "harness.h"
+#include "navi_fixture.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 #include "ui_settle.h"
@@ -30,13 +31,7 @@ struct KnobWindow {
 
     KnobWindow()
     {
-        navi = elm_naviframe_add(w.win);
-        elm_naviframe_prev_btn_auto_pushed_set(navi, EINA_FALSE);
-        elm_naviframe_content_preserve_on_pop_set(navi, EINA_FALSE);
-        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
-        elm_win_resize_object_add(w.win, navi);
-        evas_object_show(navi);
+        navi = test_navi_add(w.win);
         state.navi = navi;
 
         Evas_Object *menu = elm_button_add(navi);

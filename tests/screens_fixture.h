@@ -13,6 +13,7 @@
 #include "screens/main_menu.h"
 #include "app/orvane_data.h"
 #include "harness.h"
+#include "navi_fixture.h"
 #include "ui/layouts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
@@ -47,15 +48,13 @@ struct Screens {
     {
         if (main_menu) {
             navi = orvane_main_menu(w.win, &state);
+            evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+            evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
+            elm_win_resize_object_add(w.win, navi);
+            evas_object_show(navi);
         } else {
-            navi = state.navi = elm_naviframe_add(w.win);
-            elm_naviframe_prev_btn_auto_pushed_set(navi, EINA_FALSE);
-            elm_naviframe_content_preserve_on_pop_set(navi, EINA_FALSE);
+            navi = state.navi = test_navi_add(w.win);
         }
-        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
-        elm_win_resize_object_add(w.win, navi);
-        evas_object_show(navi);
 
         knob = input_catcher_add(w.win);
         settle();

@@ -26,6 +26,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "screens/network/wifi_password.h"
 #include "ui/pooled_list.h"
 #include "core/markup.h"
+#include "navi_fixture.h"
 #include "network_fixture.h"
 #include "ui/item_list.h"
 #include "ui/layouts.h"
@@ -60,10 +61,7 @@ struct NetworkScreens : NetworkFixture {
     void SetUp() override
     {
         NetworkFixture::SetUp();
-        navi = elm_naviframe_add(w.win);
-        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        elm_win_resize_object_add(w.win, navi);
-        evas_object_show(navi);
+        navi = test_navi_add(w.win);
         // The knob catcher over everything, as start-up lays it.
         knob = input_catcher_add(w.win);
         Evas_Object *bottom = elm_label_add(navi);

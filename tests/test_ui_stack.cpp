@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "navi_fixture.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 #include "ui_settle.h"
@@ -20,12 +21,7 @@ struct StackFixture : ::testing::Test {
 
     void SetUp() override
     {
-        navi = elm_naviframe_add(w.win);
-        elm_naviframe_prev_btn_auto_pushed_set(navi, EINA_FALSE);
-        elm_naviframe_content_preserve_on_pop_set(navi, EINA_FALSE);
-        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        elm_win_resize_object_add(w.win, navi);
-        evas_object_show(navi);
+        navi = test_navi_add(w.win);
     }
 
     Evas_Object *page(const char *text)
