@@ -3,16 +3,25 @@
 // application state that names the naviframe.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/orvane_data.h"
 #include "harness.h"
+#include "navi_fixture.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
+#include "ui_settle.h"
 
 namespace orvane::test {
+
+// A dial resends its value once, half a second after the last knob step,
+// and refreshes its end text every half second. Nothing marks that a resend
+// or a refresh will not come, so a check that none comes waits out this one
+// window: the period and a margin for a loaded machine.
+constexpr double DIAL_QUIET_WINDOW = 0.7;
 
 struct KnobWindow {
     TestWindow w;
@@ -22,13 +31,7 @@ struct KnobWindow {
 
     KnobWindow()
     {
-        navi = elm_naviframe_add(w.win);
-        elm_naviframe_prev_btn_auto_pushed_set(navi, EINA_FALSE);
-        elm_naviframe_content_preserve_on_pop_set(navi, EINA_FALSE);
-        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
-        elm_win_resize_object_add(w.win, navi);
-        evas_object_show(navi);
+        navi = test_navi_add(w.win);
         state.navi = navi;
 
         Evas_Object *menu = elm_button_add(navi);
@@ -37,14 +40,14 @@ struct KnobWindow {
         ui_stack_push(navi, menu, PAGE_BOTTOM);
 
         catcher = input_catcher_add(w.win);
-        run_for(0.1);
+        ui_settle();
     }
 
     // Pushes page and waits for the naviframe's transition to end.
     Elm_Object_Item *push(Evas_Object *page, navi_page_state page_state = PAGE_NORMAL)
     {
         Elm_Object_Item *item = ui_stack_push(navi, page, page_state);
-        run_for(0.6);
+        ui_settle();
         return item;
     }
 
@@ -82,5 +85,17 @@ struct KnobWindow {
 };
 
 struct KnobPageFixture : ::testing::Test, KnobWindow {};
+
+// The dial's legend (or the reason shown in its place) when it reads text.
+inline Evas_Object *legend_reading(Evas_Object *root, const std::string &text)
+{
+    for (Evas_Object *o : find_widgets(root, "Elm_Label")) {
+        char *plain = elm_entry_markup_to_utf8(elm_object_text_get(o));
+        bool same = plain && text == plain;
+        free(plain);
+        if (same) return o;
+    }
+    return nullptr;
+}
 
 }  // namespace orvane::test

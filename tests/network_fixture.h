@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "network/network.h"
 #include "screens/network/network_screens.h"
+#include "ui_settle.h"
 
 namespace orvane::test {
 
@@ -80,7 +81,7 @@ struct NetworkFixture : ::testing::Test {
         if (obj) eldbus_object_unref(obj);
         if (conn) eldbus_connection_unref(conn);
         sim::fake_network_stop(fn);
-        run_for(0.05);
+        ui_settle();
     }
 
     // Waits until everything sent to the service so far has been answered

@@ -16,9 +16,11 @@
 #include "screens/main_menu.h"
 #include "app/orvane_data.h"
 #include "harness.h"
+#include "navi_fixture.h"
 #include "ui/layouts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
+#include "ui_settle.h"
 
 namespace orvane::test {
 
@@ -51,23 +53,21 @@ struct Screens {
     {
         if (main_menu) {
             navi = orvane_main_menu(w.win, &state);
+            evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
+            evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
+            elm_win_resize_object_add(w.win, navi);
+            evas_object_show(navi);
         } else {
-            navi = state.navi = elm_naviframe_add(w.win);
-            elm_naviframe_prev_btn_auto_pushed_set(navi, EINA_FALSE);
-            elm_naviframe_content_preserve_on_pop_set(navi, EINA_FALSE);
+            navi = state.navi = test_navi_add(w.win);
         }
-        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        evas_object_size_hint_align_set(navi, EVAS_HINT_FILL, EVAS_HINT_FILL);
-        elm_win_resize_object_add(w.win, navi);
-        evas_object_show(navi);
 
         knob = input_catcher_add(w.win);
         settle();
     }
 
     // Lets pushes, pops and their transitions finish (the theme's pages
-    // change at once; a few loop turns finish the naviframe's work).
-    void settle() { run_for(0.1); }
+    // change at once; the naviframe ends them on its next frame).
+    void settle() { ui_settle(); }
 
     Elm_Object_Item *top() const { return elm_naviframe_top_item_get(navi); }
     Evas_Object *page() const { return top() ? elm_object_item_content_get(top()) : nullptr; }
@@ -87,7 +87,7 @@ struct Screens {
     {
         for (int i = 0; i < (steps < 0 ? -steps : steps); i++) {
             feed_wheel(w.win, steps < 0 ? -1 : 1);
-            run_for(0.01);
+            ui_settle(0);
         }
     }
     // The knob's click: Return to the focused widget.

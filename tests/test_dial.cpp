@@ -118,7 +118,7 @@ TEST_F(DialPage, BuildsSliderEndTextAndButton)
     // Refuses the focus even when asked for it (focus_allow_get still says
     // yes: the slider counts its end content).
     elm_object_focus_set(s, EINA_TRUE);
-    run_for(0.05);
+    ui_settle();
     EXPECT_FALSE(elm_object_focus_get(s));
     EXPECT_NE(elm_object_focused_object_get(w.win), s);
     double min = -1, max = -1;
@@ -188,12 +188,13 @@ TEST_F(DialPage, DetentSendsInsideTheWheelCallback)
     evas_event_feed_mouse_wheel(e, 0, 1, 0, nullptr);
     EXPECT_EQ(sent_values(), std::vector<double>{41}) << "sent before the loop ran";
     EXPECT_EQ(posted, 0);
-    run_for(0.1);
+    ASSERT_TRUE(run_until([&] { return posted >= 1; }));
+    ui_settle();
     EXPECT_EQ(posted, 1) << "the knob event is still raised for other listeners";
     EXPECT_EQ(sent_values(), std::vector<double>{41}) << "and does not step the dial twice";
 
     ecore_event_add(INPUT_MOUSE_WHEEL_DOWN, nullptr, nullptr, nullptr);
-    run_for(0.1);
+    ASSERT_TRUE(run_until([&] { return g_sent.size() >= 2; }));
     EXPECT_EQ(sent_values(), (std::vector<double>{41, 42}));
     ecore_event_handler_del(seen);
 }
@@ -208,11 +209,11 @@ TEST_F(DialPage, StepPastLimitStillSendsLimit)
     knob(1);
     EXPECT_EQ(sent_values(), (std::vector<double>{100, 100}));
     EXPECT_TRUE(ui_dial_resend_pending(slider()));
-    run_for(0.3);
+    run_for(0.3);   // the user pauses, within the resend delay
     knob(1);   // restarts the delay: no resend 0.5 s after the first steps
-    run_for(0.35);
+    run_for(0.35);  // past the first steps' resend time, not the last one's
     EXPECT_EQ(sent_values(), (std::vector<double>{100, 100, 100}));
-    run_for(0.3);
+    ASSERT_TRUE(run_until([&] { return g_sent.size() >= 4; }, 1.0));
     EXPECT_EQ(sent_values(), (std::vector<double>{100, 100, 100, 100}));
 
     record.value = 1;
@@ -227,6 +228,7 @@ TEST_F(DialPage, ThreeStepsThenTheLastOnceMore)
 {
     open();
     double first = ecore_time_get();
+    // The user's own pace: a tenth of a second between detents.
     knob(1);
     run_for(0.1);
     knob(1);
@@ -241,7 +243,7 @@ TEST_F(DialPage, ThreeStepsThenTheLastOnceMore)
     EXPECT_LT(resent - third, 0.9);
     EXPECT_GT(resent - first, 0.65);
     EXPECT_FALSE(ui_dial_resend_pending(slider()));
-    run_for(1.0);
+    run_for(DIAL_QUIET_WINDOW);   // no second resend
     EXPECT_EQ(g_sent.size(), 4u);
 }
 
@@ -268,18 +270,18 @@ TEST_F(DialPage, DoneBeforeResendDropsIt)
 {
     open();
     knob(1);
-    run_for(0.2);
+    run_for(0.2);   // the user leaves soon after the step, within the resend delay
     Evas_Object *done = find_by_text(page, "Click when done");
     ASSERT_NE(done, nullptr);
     elm_object_focus_set(done, EINA_TRUE);
     feed_key(w.win, "Return");
     EXPECT_TRUE(run_until([&] { return page_count() == 1; }, 3.0));
-    run_for(0.8);
+    run_for(DIAL_QUIET_WINDOW);   // no resend from the page that went
     EXPECT_EQ(sent_values(), std::vector<double>{41});
     EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
     knob(1);
     knob(-1);
-    run_for(0.6);
+    ui_settle();
     EXPECT_EQ(sent_values(), std::vector<double>{41});
 }
 
@@ -294,7 +296,7 @@ TEST_F(DialPage, ResendDroppedOnceHandlersAreRemoved)
     ui_knob_handlers_pop(navi, elm_naviframe_bottom_item_get(navi));
     EXPECT_FALSE(ui_knob_handlers_active(slider()));
     EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
-    run_for(0.8);
+    run_for(DIAL_QUIET_WINDOW);   // no resend once its handlers are gone
     ASSERT_NE(slider(), nullptr);   // the page is still there
     EXPECT_EQ(sent_values(), std::vector<double>{41});
     EXPECT_FALSE(ui_dial_resend_pending(slider()));
@@ -314,7 +316,7 @@ TEST_F(DialPage, EndTextFollowsRecordAndNothingSentWithoutSend)
     EXPECT_TRUE(run_until([&] { return text_of(end_label()) == " | --%"; }, 1.2));
     knob(1);
     EXPECT_EQ(record.value, 41);
-    run_for(0.6);
+    run_for(DIAL_QUIET_WINDOW);   // no resend either
     EXPECT_TRUE(g_sent.empty());
     EXPECT_EQ(elm_slider_value_get(slider()), 41);
 }
@@ -324,7 +326,7 @@ TEST_F(DialPage, LaterRecordValueDoesNotMoveSlider)
 {
     open();
     record.value = 77;
-    run_for(0.6);
+    run_for(DIAL_QUIET_WINDOW);   // past a refresh
     EXPECT_EQ(elm_slider_value_get(slider()), 40);
     knob(1);
     EXPECT_EQ(sent_values(), std::vector<double>{41});
@@ -339,14 +341,14 @@ TEST_F(DialPage, UnderErrorPageFollowsKnobAgainAfterItsPop)
     // Covered, the dial does not follow: the knob belongs to the page the
     // user sees, and a hidden temperature must not change.
     knob(1);
-    run_for(0.6);
+    ui_settle();
     EXPECT_TRUE(g_sent.empty());
     EXPECT_EQ(elm_slider_value_get(slider()), 40);
     ASSERT_TRUE(ui_stack_pop(navi));
-    run_for(0.6);
+    ui_settle();
     EXPECT_EQ(top_content(), page);
     knob(1);
-    run_for(0.6);
+    ASSERT_TRUE(run_until([&] { return g_sent.size() >= 2; }, 1.0));
     EXPECT_EQ(sent_values(), (std::vector<double>{41, 41}));
     EXPECT_EQ(elm_slider_value_get(slider()), 41);
 }
@@ -358,11 +360,11 @@ TEST_F(DialPage, PageDeletedWithoutPopTakesHandlers)
     elm_naviframe_item_pop(navi);
     EXPECT_TRUE(run_until([&] { return page_count() == 1 && find_widgets(navi, "Elm_Slider").empty(); },
                           1.5));
-    run_for(0.2);
+    ui_settle();
     EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
     EXPECT_EQ(evas_object_data_get(navi, "event_dec"), nullptr);
     knob(1);
-    run_for(0.6);
+    ui_settle();
     EXPECT_TRUE(g_sent.empty());
 }
 
@@ -377,7 +379,7 @@ TEST_F(DialPage, NextPageKeepsHandlersWhenOldPageDies)
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page, old_page);
     push(page);
-    run_for(0.6);
+    ui_settle();
     ASSERT_EQ(page_count(), 2);
     knob(1);
     EXPECT_EQ(sent_values(), std::vector<double>{41});
@@ -400,7 +402,7 @@ TEST(DialWindow, ClosingWindowEndsPage)
     log.clear();
     ecore_event_add(INPUT_MOUSE_WHEEL_DOWN, nullptr, nullptr, nullptr);
     ecore_event_add(INPUT_MOUSE_WHEEL_UP, nullptr, nullptr, nullptr);
-    run_for(1.0);
+    run_for(DIAL_QUIET_WINDOW);   // past a resend and a refresh
     EXPECT_EQ(g_sent.size(), 1u);
     // A handler left behind would reach the deleted slider.
     EXPECT_FALSE(log.contains("is not a valid object")) << log.dump();
@@ -498,7 +500,7 @@ TEST_F(DialPage, FastTurnTakesBiggerStepsAndSlowsBack)
     std::vector<double> wanted;
     int turn_no = 0;
     for (const turn &t : turns) {
-        run_for(0.2);   // a pause between turns
+        run_for(0.2);   // the user pauses between turns
         int z = turn_no++ == 4 ? -1 : 1;
         for (int i = 0; i < t.detents; i++) {
             knob(z);
@@ -509,6 +511,6 @@ TEST_F(DialPage, FastTurnTakesBiggerStepsAndSlowsBack)
     }
     ASSERT_TRUE(run_until([&] { return g_sent.size() == wanted.size() + 1; }, 1.0));
     EXPECT_EQ(g_sent.back().second, 77);
-    run_for(0.7);
+    run_for(DIAL_QUIET_WINDOW);   // no second resend
     EXPECT_EQ(g_sent.size(), wanted.size() + 1);
 }

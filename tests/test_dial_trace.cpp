@@ -27,18 +27,6 @@ using namespace orvane::test;
 
 namespace {
 
-// The dial's legend (or the reason shown in its place) when it reads text.
-Evas_Object *legend_reading(Evas_Object *root, const std::string &text)
-{
-    for (Evas_Object *o : find_widgets(root, "Elm_Label")) {
-        char *plain = elm_entry_markup_to_utf8(elm_object_text_get(o));
-        bool same = plain && text == plain;
-        free(plain);
-        if (same) return o;
-    }
-    return nullptr;
-}
-
 constexpr uint32_t WHITE = 0xffffffffu;
 constexpr uint32_t BLACK = 0xff000000u;
 
@@ -82,7 +70,7 @@ protected:
         record_watch_del(answers);
         while (page_count() > 1) {
             ui_stack_pop(navi);
-            run_for(0.6);
+            ui_settle();
         }
         PrinterBus::TearDown();
         memcpy(static_cast<void *>(dials), saved_dials, sizeof saved_dials);

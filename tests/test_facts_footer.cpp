@@ -19,6 +19,7 @@
 #include "storage/internal_storage.h"
 #include "ui/pooled_list.h"
 #include "ui/ui_input.h"
+#include "ui_settle.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -42,7 +43,7 @@ struct FooterFixture : PrintFixture {
         gcode_facts_cache_clear();
         input_catcher_add(w->win);
         window_focus_in(w->win);
-        run_for(0.02);
+        ui_settle(0);
     }
     void TearDown() override
     {
@@ -80,7 +81,7 @@ struct FooterFixture : PrintFixture {
     void open()
     {
         menu_internal_storage(&state);
-        run_for(0.6);
+        ui_settle();
         ASSERT_NE(list(), nullptr);
     }
     // The focus onto entry index, step by step.
@@ -174,7 +175,7 @@ TEST_F(FooterFixture, PageGoneWhileReading)
             ASSERT_TRUE(run_until([&] { return gcode_facts_files_read() > reads; }));
         }
         elm_naviframe_item_pop(navi);
-        run_for(0.6);
+        ui_settle();
         ASSERT_TRUE(run_until([] { return ecore_thread_active_get() == 0 && ecore_thread_pending_get() == 0; }));
         for (int i = 0; i < 3; i++) ecore_main_loop_iterate();
     }

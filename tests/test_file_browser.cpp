@@ -108,7 +108,7 @@ struct BrowserFixture : PrintFixture {
         // The buffer engine starts focused without telling the window; a
         // focus out and in gives it the focus a window manager would.
         window_focus_in(w->win);
-        run_for(0.02);
+        ui_settle(0);
         ASSERT_TRUE(elm_object_focus_get(w->win));
     }
     void TearDown() override
@@ -169,17 +169,17 @@ struct BrowserFixture : PrintFixture {
     void wheel(int z)
     {
         feed_wheel(w->win, z);
-        run_for(0.02);
+        ui_settle(0);
     }
     void press()
     {
         feed_key(w->win, "Return");
-        run_for(0.6);
+        ui_settle();
     }
     void open_internal()
     {
         menu_internal_storage(&state);
-        run_for(0.6);
+        ui_settle();
     }
 };
 
@@ -282,7 +282,7 @@ TEST_F(BrowserFixture, LinksOutOfTheRootNotListedNorSent)
     press();
     EXPECT_EQ(row_labels(), (strings{"Return", "real.gcode", "Sort: A-Z"}));
     ui_stack_pop(state.navi);
-    run_for(0.6);
+    ui_settle();
 
     // The link inside: the file it leads to is sent.
     while (focused_label() != "inside.gcode" && focused_index() >= 0 && focused_index() < 4) wheel(1);
@@ -314,7 +314,7 @@ TEST_F(BrowserFixture, LinkTurnedOutwardAfterListingNotSent)
     press();
     EXPECT_TRUE(log.contains("Not sending " + link + ": it is gone or leads out of " + folder.path)) << log.dump();
     ASSERT_EQ(depth(), 3u);
-    run_for(0.2);
+    ASSERT_TRUE(bus_settle());
     EXPECT_TRUE(calls("startProcedure").empty());
     press();
     EXPECT_EQ(depth(), 2u);
@@ -389,7 +389,7 @@ TEST_F(BrowserFixture, NameNotUtf8ListedButNotSent)
     evas_object_geometry_get(w->win, nullptr, nullptr, &width, &height);
     EXPECT_EQ(width, 128);
     EXPECT_EQ(height, 64);
-    run_for(0.2);
+    ASSERT_TRUE(bus_settle());
     EXPECT_TRUE(calls("startProcedure").empty());
     EXPECT_EQ(state.print.url, nullptr);
 
@@ -434,7 +434,7 @@ TEST_F(BrowserFixture, OnlyRegularFilesOffered)
 
     // Sorted by time, the stat of every entry decides the same way.
     ui_stack_pop(state.navi);
-    run_for(0.6);
+    ui_settle();
     user_settings_file_order_set(FILE_ORDER_NEWEST);
     open_internal();
     strings newest = row_labels();
@@ -506,7 +506,7 @@ TEST_F(BrowserFixture, KnobWalksRowsOneByOneAndReturnChooses)
         EXPECT_EQ(labels().back(), focused_label());
     }
     EXPECT_EQ(focused_label(), "file14.gcode");
-    run_for(0.6);
+    ui_settle();
     Evas_Object *f = elm_object_focused_object_get(w->win);
     ASSERT_NE(f, nullptr);
     size_t row = pooled_list_focus_get(list()) - pooled_list_top_get(list());
@@ -551,7 +551,7 @@ TEST_F(BrowserFixture, KnobStopsAtTheEnds)
 TEST_F(BrowserFixture, MediumPageListsNewestMedium)
 {
     _but_print_usb_cb(&state, nullptr, nullptr);
-    run_for(0.1);
+    ui_settle();
     EXPECT_EQ(depth(), 1u);
 
     Folder older, newest;
@@ -568,7 +568,7 @@ TEST_F(BrowserFixture, MediumPageListsNewestMedium)
         state.mounts = eina_list_append(state.mounts, m);
     }
     _but_print_usb_cb(&state, nullptr, nullptr);
-    run_for(0.6);
+    ui_settle();
     EXPECT_EQ(depth(), 2u);
     EXPECT_EQ(states().back(), PAGE_USB);
     EXPECT_EQ(labels().front(), "USB storage");
@@ -614,12 +614,12 @@ TEST_F(BrowserFixture, RemovedMediumClosesItsPages)
 
         if (c.through_choice) {
             _cb_button_main_print(&state, nullptr, nullptr);
-            run_for(0.6);
+            ui_settle();
             ASSERT_EQ(depth(), 2u);
         }
         size_t below = depth();
         _but_print_usb_cb(&state, nullptr, nullptr);
-        run_for(0.6);
+        ui_settle();
         ASSERT_EQ(depth(), below + 1);
         EXPECT_EQ(states().back(), PAGE_USB);
         EXPECT_EQ(labels().front(), c.title);
@@ -633,7 +633,8 @@ TEST_F(BrowserFixture, RemovedMediumClosesItsPages)
 
         sim::fake_systemd_unit_remove(fs, "media-stick.mount");
         ASSERT_TRUE(run_until([&] { return state.mounts == nullptr; }));
-        run_for(0.6);
+        run_until([&] { return depth() == 1u; });
+        ui_settle();
         EXPECT_EQ(depth(), 1u) << "back to the main menu";
         EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
         EXPECT_EQ(fake_disks::live(), 0);
@@ -874,7 +875,7 @@ TEST_F(BrowserFixture, SortTableBothWays)
         // also told its kind; by name no entry needed one.
         EXPECT_EQ(file_browser_stat_count(), c.order == FILE_ORDER_NEWEST ? std::size(entries) : 0u);
         ui_stack_pop(state.navi);
-        run_for(0.6);
+        ui_settle();
     }
 }
 
@@ -911,7 +912,7 @@ TEST_F(BrowserFixture, SortRowSwitchesAndTheChoiceIsKept)
     press();
     EXPECT_EQ(row_labels(), (strings{"Return", "b.gcode", "a.gcode", "Sort: newest first"}));
     ui_stack_pop(state.navi);
-    run_for(0.6);
+    ui_settle();
 
     // Back to A-Z.
     for (int i = 0; i < 4; i++) wheel(1);

@@ -17,6 +17,7 @@
 
 #include "page_kinds.h"
 #include "screens_fixture.h"
+#include "ui_settle.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -114,7 +115,7 @@ int cell_height(Screens &s)
     evas_object_move(label, 10, 10);
     evas_object_resize(label, 20, 20);
     evas_object_show(label);
-    run_for(0.05);
+    ui_settle();
     int top = H, bottom = -1;
     for (const Ink &ink : inks(s.w.evas()))
         for (const auto &p : ink.pixels) {
@@ -173,12 +174,12 @@ TEST_P(Frame, TextsAndMarksKeepOffTheEdgesAndApart)
         Screens s(false);
         window_focus_in(s.w.win);
         ASSERT_NE(page_kind_show(s, k), nullptr);
-        run_for(0.3);
+        EXPECT_TRUE(ui_still(s.w.win));
         for (int step = 0; step < 2; step++) {
             SCOPED_TRACE("knob steps: " + std::to_string(step));
             if (step) {
                 s.wheel(1);
-                run_for(0.3);
+                EXPECT_TRUE(ui_still(s.w.win));
             }
             std::vector<Ink> all = inks(s.w.evas());
             EXPECT_FALSE(all.empty());

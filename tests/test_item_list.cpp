@@ -188,12 +188,12 @@ TEST_F(ListFixture, ReturnPressesTheFocusedRow)
     Evas_Object *button = orvane_item_list_append(list, nullptr, "button", nullptr, _row_cb, &marker);
     Evas_Object *c = orvane_item_list_append(list, nullptr, "check", &check, _row_cb, &marker);
     orvane_item_list_go(list);
-    run_for(0.2);
+    ui_settle();
 
     seen = {};
     elm_object_focus_set(button, EINA_TRUE);
     feed_key(w.win, "Return");
-    run_for(0.1);
+    ui_settle();
     EXPECT_EQ(seen.calls, 1);
     EXPECT_EQ(seen.data, &marker);
 
@@ -202,7 +202,7 @@ TEST_F(ListFixture, ReturnPressesTheFocusedRow)
         seen = {};
         elm_object_focus_set(c, EINA_TRUE);
         feed_key(w.win, "Return");
-        run_for(0.1);
+        ui_settle();
         EXPECT_EQ(seen.calls, 1);
         EXPECT_EQ(check.state, expected);
         EXPECT_EQ(seen.state, expected) << "the record is written before the callback runs";
@@ -225,7 +225,7 @@ TEST_F(ListFixture, DeletingTheListClearsCheckRecordsOnly)
 
     evas_object_del(list);
     list = nullptr;
-    run_for(0.1);
+    ui_settle();
     EXPECT_EQ(check_a._widget, nullptr);
     EXPECT_EQ(check_b._widget, nullptr);
     EXPECT_EQ(button._widget, b) << "a button row's record keeps its last widget";
@@ -241,6 +241,6 @@ TEST_F(ListFixture, RebuiltCheckKeepsItsNewerWidget)
     Evas_Object *fresh = orvane_item_list_append(list, nullptr, "check", &check, nullptr, nullptr);
     ASSERT_EQ(check._widget, fresh);
     evas_object_del(old_list);
-    run_for(0.1);
+    ui_settle();
     EXPECT_EQ(check._widget, fresh);
 }

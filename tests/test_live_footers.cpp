@@ -14,6 +14,7 @@
 #include "fake_printer.h"
 #include "harness.h"
 #include "knob_page_fixture.h"
+#include "ui_settle.h"
 #include "network/network.h"
 #include "printer/metadata.h"
 #include "printer_fixture.h"
@@ -62,7 +63,7 @@ protected:
     {
         while (page_count() > 1) {
             ui_stack_pop(navi);
-            run_for(0.6);
+            ui_settle();
         }
         network_shutdown();
         if (net_obj) eldbus_object_unref(net_obj);
@@ -80,7 +81,7 @@ protected:
         for (int i = 0; i < 40; i++) {
             if (text_of(elm_object_focused_object_get(w.win)) == label) return;
             knob(1);
-            run_for(0.02);
+            ui_settle(0);
         }
         FAIL() << "no row " << label;
     }
@@ -116,7 +117,7 @@ TEST_F(LiveFooters, FocusedRowShowsTheLiveValueOnceKnown)
         // figure, which would look live.
         fp->svc.overrides["getProcedureMetaData"] = error_reply("org.freedesktop.DBus.Error.Failed", "not yet");
         c.open(&state, nullptr, nullptr);
-        run_for(0.6);
+        ui_settle();
         focus_row(c.row);
         if (c.unknown) {
             EXPECT_EQ(footer(), c.unknown);
@@ -124,7 +125,7 @@ TEST_F(LiveFooters, FocusedRowShowsTheLiveValueOnceKnown)
         fp->svc.overrides.clear();
         EXPECT_TRUE(run_until([&] { return footer() == c.live; }, 3.0)) << footer();
         ui_stack_pop(navi);
-        run_for(0.6);
+        ui_settle();
     }
 }
 
@@ -134,7 +135,7 @@ TEST_F(LiveFooters, FocusedRowShowsTheLiveValueOnceKnown)
 TEST_F(LiveFooters, FollowsChangesAndKeepsTheTextWithoutAnswer)
 {
     _but_print_tune_cb(&state, nullptr, nullptr);
-    run_for(0.6);
+    ui_settle();
     focus_row("Hotend 1 temperature");
     ASSERT_TRUE(run_until([&] { return footer() == "187 °C"; }, 3.0)) << footer();
     fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(205));
@@ -188,7 +189,7 @@ TEST_F(LiveFooters, NotANumberShowsUnknown)
         LogCapture log;
         fake_printer_meta_set(fp, c.key, "current", fake_meta_value::dbl(c.bad));
         c.open(&state, nullptr, nullptr);
-        run_for(0.6);
+        ui_settle();
         focus_row(c.row);
         // Refused where it is read: the log says so (the footer shows
         // unknown before the first answer already).
@@ -200,7 +201,7 @@ TEST_F(LiveFooters, NotANumberShowsUnknown)
         fake_printer_meta_set(fp, c.key, "current", fake_meta_value::dbl(c.good));
         EXPECT_TRUE(run_until([&] { return footer() == c.good_text; }, 3.0)) << footer();
         ui_stack_pop(navi);
-        run_for(0.6);
+        ui_settle();
     }
 }
 
@@ -214,7 +215,7 @@ TEST_F(LiveFooters, AsksOnlyWhileALiveRowIsShown)
     EXPECT_EQ(metadata_asks(), before) << "no page";
 
     _but_print_tune_cb(&state, nullptr, nullptr);
-    run_for(0.6);
+    ui_settle();
     ASSERT_EQ(text_of(elm_object_focused_object_get(w.win)), "Return");
     focus_row("Networking");   // the network address asks the printer nothing
     run_for(1.5);
@@ -238,7 +239,8 @@ TEST_F(LiveFooters, AsksOnlyWhileALiveRowIsShown)
     EXPECT_LE(static_cast<double>(metadata_asks() - at_flick), (ecore_time_get() - t0) * 2 + 1);
 
     ui_stack_pop(navi);
-    run_for(0.8);
+    ui_settle();
+    ASSERT_TRUE(bus_settle());   // asks in flight are answered
     size_t after = metadata_asks();
     run_for(1.5);
     EXPECT_EQ(metadata_asks(), after) << "page gone";

@@ -272,7 +272,7 @@ TEST(Knob, StepsMoveTheFocusAndPostOneEventEach)
         SCOPED_TRACE(st.z);
         posted.clear();
         feed_wheel(s.w.win, st.z);
-        run_for(0.05);
+        ui_settle(0);
         EXPECT_EQ(s.focused_text(), st.focused);
         EXPECT_EQ(posted, std::vector<int>{st.event});
         EXPECT_EQ(s.depth(), 1u) << "a step presses nothing";

@@ -142,7 +142,7 @@ struct MountFixture : SystemdFixture {
         eldbus_proxy_signal_handler_add(proxy, "UnitNew", _on_unit_new_ret, &state);
         eldbus_proxy_signal_handler_add(proxy, "UnitRemoved", _on_unit_removed_ret, &state);
         // Let the match rules reach the bus before anything is emitted.
-        run_for(0.05);
+        ASSERT_TRUE(bus_settle());
     }
     void TearDown() override
     {
@@ -455,7 +455,7 @@ TEST_F(MountFixture, WrongBodiesLoggedWithNoChange)
         fs->svc.overrides["ListUnitsFiltered"] = r.reply;
         list_units();
         ASSERT_TRUE(settle(EINA_LOG_LEVEL_ERR, r.expected)) << logs.dump();
-        run_for(0.05);
+        ASSERT_TRUE(bus_settle());
         EXPECT_TRUE(listed().empty());
         EXPECT_EQ(fs->property_reads.size(), 0u);
     }
@@ -477,7 +477,7 @@ TEST_F(MountFixture, WrongBodiesLoggedWithNoChange)
     ASSERT_TRUE(run_until([&] {
         return logs.count(EINA_LOG_LEVEL_ERR, "Message content does not match expected \"so\" signature.") >= 8;
     })) << logs.dump();
-    run_for(0.05);
+    ASSERT_TRUE(bus_settle());
     EXPECT_EQ(listed(), (strings{"media-usb.mount"}));
     EXPECT_EQ(fs->property_reads.size(), 0u);
 }
@@ -493,7 +493,7 @@ TEST_F(MountFixture, ShutdownReleasesListedAndPendingRecords)
     mounts_shutdown();
     EXPECT_EQ(mounts_in_flight(), 0u);
     EXPECT_EQ(state.mounts, nullptr);
-    run_for(0.1);  // any late reply finds nothing to touch
+    ASSERT_TRUE(bus_settle());  // any late reply finds nothing to touch
     EXPECT_EQ(state.mounts, nullptr);
     EXPECT_EQ(fake_disks::live(), 0);
 }
@@ -542,7 +542,7 @@ TEST_F(MountFixture, RemovedWhileCheckedIsDropped)
         << logs.dump();
     EXPECT_EQ(mounts_in_flight(), 0u);
     EXPECT_FALSE(logs.contains("this should not happen"));
-    run_for(0.3);
+    ASSERT_TRUE(bus_settle());
     EXPECT_TRUE(listed().empty());
     EXPECT_EQ(fake_disks::live(), 0);
 

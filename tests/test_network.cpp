@@ -57,7 +57,7 @@ TEST_F(NetworkBus, FakeServiceAnswersTheInterface)
 
     signal_seen wifi;
     eldbus_proxy_signal_handler_add(proxy, "WifiPowerChanged", store_signal, &wifi);
-    run_for(0.05);
+    ASSERT_TRUE(bus_settle());
     reply_text set;
     eldbus_proxy_call(proxy, "setWifiPower", store_reply, &set, -1, "b", EINA_FALSE);
     ASSERT_TRUE(run_until([&] { return set.done && wifi.count == 1; })) << set.done << " " << wifi.count << set.error;
@@ -261,7 +261,7 @@ TEST_F(NetworkClient, ChangeSignalAsksForTheListOnce)
     size_t asked = fake_calls_of(fn->svc, "getNetworkServicesInfo").size();
     fake_network_emit_info_changed(fn);
     ASSERT_TRUE(run_until([&] { return network_current() != first; }));
-    run_for(0.1);
+    ASSERT_TRUE(bus_settle());
     auto calls = fake_calls_of(fn->svc, "getNetworkServicesInfo");
     ASSERT_EQ(calls.size(), asked + 1);
     EXPECT_EQ(calls.back().args, "b:true");
@@ -351,7 +351,7 @@ TEST_F(NetworkClient, SwitchRowsFollowGettersAndSignals)
     fake_network_emit_wifi_power(fn, true);
     ASSERT_TRUE(run_until([&] { return elm_check_state_get(check) == EINA_TRUE; }));
     EXPECT_TRUE(items[1].state);
-    run_for(0.1);
+    ASSERT_TRUE(bus_settle());
     EXPECT_EQ(fake_calls_of(fn->svc, "setWifiPower").size(), sets);
     evas_object_del(list);
     EXPECT_EQ(items[1]._widget, nullptr);
@@ -361,7 +361,7 @@ TEST_F(NetworkClient, BadSwitchMessagesLeaveTheRowAlone)
 {
     list_item item{LIST_ITEM_CHECK, {EINA_TRUE}, nullptr};
     eldbus_proxy_signal_handler_add(proxy, "WifiPowerChanged", on_signal_network_power_changed_ret, &item);
-    run_for(0.05);
+    ASSERT_TRUE(bus_settle());
     struct row {
         const char *name;
         std::function<void()> send;
@@ -414,7 +414,7 @@ TEST_F(NetworkClient, ConnectSendsPathAndEmptyString)
     network_data bad{};
     bad.obj_path = bad_path;
     EXPECT_EQ(network_connect_wifi(&bad), nullptr);
-    run_for(0.1);
+    ASSERT_TRUE(bus_settle());
     EXPECT_TRUE(fake_calls_of(fn->svc, "connectWifiNetwork").empty());
 
     request_list();
@@ -526,7 +526,7 @@ TEST_F(NetworkClient, ConnectCarriesThePassphraseAndReportsTheReply)
 
     // Not UTF-8: nothing goes onto the bus (libdbus would abort).
     EXPECT_EQ(network_connect_wifi(&n, "caf\xe9"), nullptr);
-    run_for(0.1);
+    ASSERT_TRUE(bus_settle());
     EXPECT_EQ(fake_calls_of(fn->svc, "connectWifiNetwork").size(), 4u);
     EXPECT_EQ(g_replied.size(), 3u);
     for (const log_line &l : log.lines()) EXPECT_EQ(l.text.find("s3cr"), std::string::npos) << l.text;

@@ -26,11 +26,13 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "screens/network/wifi_password.h"
 #include "ui/pooled_list.h"
 #include "core/markup.h"
+#include "navi_fixture.h"
 #include "network_fixture.h"
 #include "ui/item_list.h"
 #include "ui/layouts.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
+#include "ui_settle.h"
 
 using namespace orvane;
 using namespace orvane::sim;
@@ -59,10 +61,7 @@ struct NetworkScreens : NetworkFixture {
     void SetUp() override
     {
         NetworkFixture::SetUp();
-        navi = elm_naviframe_add(w.win);
-        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        elm_win_resize_object_add(w.win, navi);
-        evas_object_show(navi);
+        navi = test_navi_add(w.win);
         // The knob catcher over everything, as start-up lays it.
         knob = input_catcher_add(w.win);
         Evas_Object *bottom = elm_label_add(navi);
@@ -73,7 +72,7 @@ struct NetworkScreens : NetworkFixture {
         saved_return = but_return.cb;
         but_return.cb.data = &state;
         network_screens_list_source_register();
-        run_for(0.1);
+        ui_settle();
     }
 
     void TearDown() override
@@ -81,7 +80,7 @@ struct NetworkScreens : NetworkFixture {
         but_return.cb = saved_return;
         evas_object_del(knob);
         evas_object_del(navi);
-        run_for(0.05);
+        ui_settle();
         NetworkFixture::TearDown();
     }
 
@@ -142,11 +141,11 @@ struct NetworkScreens : NetworkFixture {
     {
         for (int i = 0; i < 40 && elm_object_focused_object_get(w.win) != widget; i++) {
             feed_wheel(w.win, 1);
-            run_for(0.05);
+            ui_settle(0);
         }
         ASSERT_EQ(elm_object_focused_object_get(w.win), widget) << text_of(widget);
         feed_key(w.win, "Return");
-        run_for(0.05);
+        ui_settle();
     }
 
     void open_wifi_list()
@@ -154,15 +153,18 @@ struct NetworkScreens : NetworkFixture {
         size_t before = depth();
         _network_wifi_manage_cb(&state, nullptr, nullptr);
         ASSERT_EQ(depth(), before + 1);
-        run_for(0.6);   // the push transition
+        ui_settle();   // the push transition
     }
 
+    // Pops the top page once its push has ended (the naviframe drops a pop
+    // asked for during a push).
     void go_back()
     {
+        ui_settle();
         size_t before = depth();
         ASSERT_TRUE(ui_stack_pop(navi));
         ASSERT_TRUE(run_until([&] { return depth() == before - 1; }));
-        run_for(0.6);
+        ui_settle();
     }
 };
 
@@ -243,7 +245,7 @@ TEST_F(NetworkScreens, InfoPageShowsTheListAboveReturn)
     auto labels = find_widgets(top(), "Elm_Label");
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(text_of(labels[0]), "");
-    run_for(0.6);
+    ASSERT_TRUE(bus_settle());
     go_back();
 
     // Seven networks in range, one joined: one line for it, none for the
@@ -259,7 +261,7 @@ TEST_F(NetworkScreens, InfoPageShowsTheListAboveReturn)
     labels = find_widgets(top(), "Elm_Label");
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(text_of(labels[0]), "Ethernet IP: 192.168.1.10<br>WiFi IP: 10.0.0.5<br> IP: 172.16.0.3");
-    run_for(0.6);
+    ui_settle();
     go_back();
 
     // Nothing joined: the page says so.
@@ -272,7 +274,7 @@ TEST_F(NetworkScreens, InfoPageShowsTheListAboveReturn)
     Evas_Object *ret = find_by_text(top(), "RETURN");
     ASSERT_NE(ret, nullptr);
     EXPECT_STREQ(elm_object_widget_type_get(ret), "Elm_Button");
-    run_for(0.6);
+    ui_settle();
     press(ret);
     ASSERT_TRUE(run_until([&] { return depth() == 1u; }));
 }
@@ -344,14 +346,14 @@ TEST_F(NetworkScreens, WifiRowsShowMarksAndTheFocusedStateInTheFooter)
     ASSERT_NE(page, nullptr);
     Evas_Object *footer = state.footer;
     ui_stack_push(navi, page, PAGE_NORMAL);
-    run_for(0.6);
+    ui_settle();
     Evas_Object *list = find_widgets(page, "Elm_Scroller")[0];
     ASSERT_TRUE(pooled_list_is(list));
     EXPECT_EQ(text_of(footer), " ");   // Return: nothing to tell
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(cases[i].ssid);
         feed_wheel(w.win, 1);
-        run_for(0.05);
+        ui_settle(0);
         ASSERT_EQ(pooled_list_focus_get(list), i + 1);
         EXPECT_EQ(text_of(footer), cases[i].footer);
         Evas_Object *row = pooled_list_row_get(list, i + 1 - pooled_list_top_get(list));
@@ -414,7 +416,7 @@ TEST_F(NetworkScreens, ChoosingANetworkShowsTheConnectPageThenSendsTheRequest)
     EXPECT_NE(find_by_text(page, "Connected to Wifi:"), nullptr);
 
     // "Ok" goes back to the Wi-Fi list.
-    run_for(0.6);
+    ui_settle();
     press(ok);
     ASSERT_TRUE(run_until([&] { return depth() == 2u; }));
     EXPECT_EQ(top(), list_page);
@@ -460,7 +462,7 @@ TEST_F(NetworkScreens, TickingASwitchRowSendsItsSetter)
     }
     orvane_item_list_go(list);
     ui_stack_push(navi, list, PAGE_NORMAL);
-    run_for(0.6);
+    ui_settle();
 
     for (int i = 0; i < 3; i++) {
         SCOPED_TRACE(rows[i].label);
@@ -493,7 +495,7 @@ TEST_F(NetworkScreens, SwitchStateReachesAPageOpenedLater)
     Evas_Object *check = orvane_item_list_append(list, nullptr, "WiFi", &wifi, _set_wifi_power_cb, &state);
     orvane_item_list_go(list);
     ui_stack_push(navi, list, PAGE_NORMAL);
-    run_for(0.6);
+    ui_settle();
     EXPECT_FALSE(elm_check_state_get(check));
     fake_network_emit_wifi_power(fn, true);
     ASSERT_TRUE(run_until([&] { return elm_check_state_get(check) == EINA_TRUE; }));
@@ -640,7 +642,7 @@ struct PasswordPage : NetworkScreens {
                         secured("/s/wifi_home_psk", "home", accepted)};
         choose(1);
         ASSERT_TRUE(run_until([&] { return depth() == 3u && wifi_password_view_get(navi).ring; }));
-        run_for(0.6);
+        ui_settle();
         detents = presses = 0;
     }
 
@@ -667,7 +669,7 @@ struct PasswordPage : NetworkScreens {
     void click()
     {
         feed_key(w.win, "Return");
-        run_for(0.02);
+        ui_settle(1);
         presses++;
     }
 
@@ -834,7 +836,7 @@ TEST_F(PasswordPage, PassphraseRulesOnThePage)
         EXPECT_NE(entry().find(" " + std::to_string(c.typed.size())), std::string::npos) << entry();
         key(DONE);
         if (c.reason) {
-            run_for(0.1);
+            ASSERT_TRUE(bus_settle());
             EXPECT_EQ(depth(), 3u);
             EXPECT_EQ(note(), c.reason);
             settle();
@@ -887,7 +889,7 @@ TEST_F(PasswordPage, KeystrokeTable)
         EXPECT_EQ(caption(), "abc: Del [a] OK");
         EXPECT_EQ(entry(), "_ 0");
         keys(c.keys);
-        run_for(0.6);
+        ui_settle();
         EXPECT_EQ(depth(), c.depth);
         if (c.entry) {
             EXPECT_EQ(entry(), c.entry);
@@ -907,10 +909,10 @@ TEST_F(PasswordPage, CancellingTextAsksFirst)
     key(BACK);
     ASSERT_TRUE(run_until([&] { return depth() == 4u; }));
     EXPECT_NE(find_by_text(top(), "Discard the passphrase?"), nullptr);
-    run_for(0.6);
+    ui_settle();
     press(find_by_text(top(), "No"));
     ASSERT_TRUE(run_until([&] { return depth() == 3u; }));
-    run_for(0.6);
+    ui_settle();
     EXPECT_EQ(wifi_password_view_get(navi).length, 3u);
     // The ring follows the knob again.
     std::string before = caption();
@@ -918,7 +920,7 @@ TEST_F(PasswordPage, CancellingTextAsksFirst)
     EXPECT_NE(caption(), before);
     key(BACK);
     ASSERT_TRUE(run_until([&] { return depth() == 4u; }));
-    run_for(0.6);
+    ui_settle();
     press(find_by_text(top(), "Yes"));
     ASSERT_TRUE(run_until([&] { return depth() == 2u; }));
     EXPECT_EQ(wifi_password_view_get(navi).ring, nullptr);
@@ -1006,10 +1008,10 @@ TEST_F(PasswordPage, OutcomeOfTheConnectAndTheWayBack)
     EXPECT_NE(find_by_text(top(), "Attempting to connect to Wifi:"), nullptr);
     EXPECT_NE(find_by_text(top(), "home"), nullptr);
     ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Passphrase refused by:") != nullptr; }, 5));
-    run_for(0.6);
+    ui_settle();
     press(find_by_text(top(), "Ok"));
     ASSERT_TRUE(run_until([&] { return depth() == 3u; }));
-    run_for(0.6);
+    ui_settle();
     ASSERT_NE(wifi_password_view_get(navi).ring, nullptr);
     EXPECT_EQ(wifi_password_view_get(navi).length, 8u);
     EXPECT_EQ(note(), "Passphrase refused");
@@ -1018,7 +1020,7 @@ TEST_F(PasswordPage, OutcomeOfTheConnectAndTheWayBack)
     auto sent = passphrases_sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1], "o:\"/s/wifi_home_psk\" s:\"Pa5$ x12\"");
-    run_for(0.6);
+    ui_settle();
     press(find_by_text(top(), "Ok"));
     ASSERT_TRUE(run_until([&] { return depth() == 2u; }));
     EXPECT_EQ(top(), list_page);
@@ -1090,16 +1092,16 @@ TEST_F(PasswordPage, RefusedSavedPassphraseAsksForIt)
     ASSERT_TRUE(run_until([&] { return passphrases_sent().size() == 1; }));
     EXPECT_EQ(passphrases_sent()[0], "o:\"/s/wifi_office_psk\" s:\"\"");
     ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Passphrase refused by:") != nullptr; }, 5));
-    run_for(0.6);
+    ui_settle();
     press(find_by_text(top(), "Ok"));
     ASSERT_TRUE(run_until([&] { return wifi_password_view_get(navi).ring != nullptr; }));
-    run_for(0.6);
+    ui_settle();
     EXPECT_EQ(note(), "Saved passphrase refused");
     keys(std::string("new-desk-9") + DONE);
     ASSERT_TRUE(run_until([&] { return find_by_text(top(), "Connected to Wifi:") != nullptr; }, 5));
     ASSERT_EQ(passphrases_sent().size(), 2u);
     EXPECT_EQ(passphrases_sent()[1], "o:\"/s/wifi_office_psk\" s:\"new-desk-9\"");
-    run_for(0.6);
+    ui_settle();
     press(find_by_text(top(), "Ok"));
     ASSERT_TRUE(run_until([&] { return top() == list_page; }));
     EXPECT_EQ(depth(), 2u);
@@ -1187,7 +1189,9 @@ TEST_F(PasswordPage, ConnectOutcomeForEachAnswer)
         ASSERT_TRUE(run_until([&] { return find_by_text(top(), c.shown) != nullptr; }, 5)) << c.shown;
         // The outcome stays: later lists do not change it.
         fake_network_emit_info_changed(fn);
-        run_for(0.4);
+        // The signal is handled, then the list it asks for answered.
+        ASSERT_TRUE(bus_settle());
+        ASSERT_TRUE(bus_settle());
         EXPECT_NE(find_by_text(top(), c.shown), nullptr);
     };
     for (const outcome_case &c : cases) {
@@ -1230,7 +1234,7 @@ TEST_F(NetworkScreens, FiveThousandNetworksOpenAndAreWalked)
     elm_box_pack_end(box, list);
     evas_object_show(box);
     ui_stack_push(navi, box, PAGE_NORMAL);
-    run_for(0.6);
+    ui_settle();
     size_t kept = allocated_bytes() - before;
     RecordProperty("bytes_kept", std::to_string(kept));
     printf("the page of %zu networks (%zu Wi-Fi) holds %zu bytes\n", count, wifi.size(), kept);
@@ -1263,7 +1267,7 @@ TEST_F(NetworkScreens, FiveThousandNetworksOpenAndAreWalked)
     EXPECT_EQ(pooled_list_top_get(list), wifi.size() + 1 - shown);
     for (int i = 0; i < 3; i++) {
         feed_wheel(w.win, -1);
-        run_for(0.02);
+        ui_settle(0);
     }
     size_t chosen = wifi.size() - 3;
     ASSERT_EQ(pooled_list_focus_get(list), chosen);
@@ -1278,7 +1282,7 @@ TEST_F(NetworkScreens, FiveThousandNetworksOpenAndAreWalked)
         size_t at = depth();
         ui_stack_pop(navi);
         run_until([&] { return depth() < at; });
-        run_for(0.6);
+        ui_settle();
     }
     EXPECT_EQ(depth(), 1u);
     wifi_connect_timeout_set(navi, 30);

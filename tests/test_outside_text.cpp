@@ -11,6 +11,7 @@
 #include "screens/menus/version_page.h"
 #include "screens/network/network_screens.h"
 #include "screens/print/print_screens.h"
+#include "ui_settle.h"
 
 using namespace orvane;
 using namespace orvane::sim;
@@ -51,8 +52,8 @@ struct OutsideText : RobustWorld {
     // Pops back to the main menu.
     void back_to_bottom()
     {
-        while (states().size() > 1 && ui_stack_pop(navi)) run_for(0.6);
-        run_for(0.3);
+        while (states().size() > 1 && ui_stack_pop(navi)) ui_settle();
+        ui_settle();
     }
 };
 
@@ -67,7 +68,7 @@ TEST_F(OutsideText, ErrorTexts)
             SCOPED_TRACE(std::to_string(n) + (spaces ? " with spaces" : " without spaces"));
             fake_printer_emit_error(fp, 1, code++, text_of_length(n, spaces).c_str());
             ASSERT_TRUE(run_until([&] { return ui_stack_page_state_get(top()) == PAGE_ERROR; }));
-            run_for(0.6);
+            ui_settle();
             EXPECT_EQ(window_size(), "128x64");
             back_to_bottom();
             EXPECT_EQ(window_size(), "128x64") << "and after IGNORE";
@@ -98,7 +99,7 @@ TEST_F(OutsideText, NetworkServicesOnTheInformationPage)
             return k == count && last == n[count - 1].obj_path;
         }));
         _but_network_info_cb(static_cast<screen_context *>(&state), nullptr, nullptr);
-        run_for(0.6);
+        ui_settle();
         EXPECT_EQ(states().size(), 2u);
         EXPECT_EQ(window_size(), "128x64");
         back_to_bottom();
@@ -119,12 +120,12 @@ TEST_F(OutsideText, SsidsOnTheWifiListAndTheConnectPage)
         fake_network_emit_info_changed(fn);
         ASSERT_TRUE(run_until([&] { return network_current() && s.obj_path == network_current()[0].obj_path; }));
         _network_wifi_manage_cb(static_cast<screen_context *>(&state), nullptr, nullptr);
-        run_for(0.6);
+        ui_settle();
         EXPECT_EQ(window_size(), "128x64") << "the list";
         Evas_Object *row = find_by_text(top_content(), s.ssid);
         ASSERT_NE(row, nullptr);
         evas_object_smart_callback_call(row, "clicked", nullptr);
-        run_for(0.6);
+        ui_settle();
         EXPECT_EQ(states().size(), 3u);
         EXPECT_EQ(window_size(), "128x64") << "the connect page";
         back_to_bottom();
@@ -140,7 +141,7 @@ TEST_F(OutsideText, JobNamesOnTheProgressPage)
         fake_printer_emit_start(fp, "PRINT", "PRINTING");
         ASSERT_TRUE(run_until([&] { return print_progress_view_get(&state).refreshing; }));
         ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).name).size() >= n; }));
-        run_for(0.6);
+        ui_settle();
         EXPECT_EQ(window_size(), "128x64");
         ui_stack_page_invalidate(navi, PAGE_PRINTING);
         back_to_bottom();
@@ -153,7 +154,7 @@ TEST_F(OutsideText, HostNamesOnTheVersionPage)
         SCOPED_TRACE(std::to_string(n) + "-character host name");
         std::string name = text_of_length(n, false);
         ui_stack_push(navi, software_version_page(static_cast<screen_context *>(&state), name.c_str()), PAGE_NORMAL);
-        run_for(0.6);
+        ui_settle();
         EXPECT_EQ(window_size(), "128x64");
         back_to_bottom();
     }

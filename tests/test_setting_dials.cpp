@@ -25,19 +25,10 @@ using namespace orvane::test;
 
 namespace {
 
-// The dial's legend (or the reason shown in its place) when it reads text.
-Evas_Object *legend_reading(Evas_Object *root, const std::string &text)
-{
-    for (Evas_Object *o : find_widgets(root, "Elm_Label")) {
-        char *plain = elm_entry_markup_to_utf8(elm_object_text_get(o));
-        bool same = plain && text == plain;
-        free(plain);
-        if (same) return o;
-    }
-    return nullptr;
-}
 
-// The tables' exact contents.
+// The settings table of the printer's dials (labels, steps, limits,
+// formats, units). The conformance checks below restate it row by row, so
+// that a figure changed in the code is a deliberate change.
 struct SliderRow {
     procedure_key key;
     const char *label;
@@ -95,7 +86,7 @@ protected:
         // Pages first: their timers call into the registry.
         while (page_count() > 1) {
             ui_stack_pop(navi);
-            run_for(0.6);
+            ui_settle();
         }
         PrinterBus::TearDown();
         memcpy(static_cast<void *>(dials), saved_dials, sizeof saved_dials);
@@ -140,14 +131,19 @@ protected:
     Elm_Object_Item *open(Evas_Smart_Cb cb)
     {
         cb(&state, nullptr, nullptr);
-        run_for(0.6);
+        ui_settle();
+        // A dial takes steps once the printer's first answer is in; a
+        // knob-move page has no slider and no such wait.
+        EXPECT_TRUE(bus_settle());
+        run_until([&] { return text_of(slider(), "elm.units") != "waiting"; }, 2.0);
         return elm_naviframe_top_item_get(navi);
     }
 };
 
 }  // namespace
 
-TEST(DialTables, SliderRowsExact)
+// Conformance check of the table: the slider rows.
+TEST(DialTables, SliderRowsConformToTheSettingsTable)
 {
     for (const SliderRow &r : slider_rows) {
         const settings_dial_data &d = dials[r.key];
@@ -170,7 +166,8 @@ TEST(DialTables, SliderRowsExact)
     }
 }
 
-TEST(DialTables, KnobMoveEmptyAndLedRows)
+// Conformance check of the table: the knob-move, empty and LED rows.
+TEST(DialTables, KnobMoveEmptyAndLedRowsConformToTheSettingsTable)
 {
     struct {
         procedure_key key;
@@ -290,7 +287,7 @@ TEST_F(SettingDials, StepsSendTargetAsDouble)
 
     // One decimal rows send the tenth.
     ui_stack_pop(navi);
-    run_for(0.6);
+    ui_settle();
     fp->svc.calls.clear();
     dials[PROC_RETRACTION_LENGTH].value = 4.5;
     open(_but_retraction_length_cb);
@@ -316,7 +313,7 @@ TEST_F(SettingDials, ThreeStepsThenTheThirdAgain)
     dials[PROC_PRINT_SPEED].value = 100;
     open(_but_print_speed_cb);
     knob(1);
-    run_for(0.1);
+    run_for(0.1);   // the user's pace between detents
     knob(1);
     run_for(0.1);
     double third = ecore_time_get();   // the resend is timed from this step
@@ -330,7 +327,8 @@ TEST_F(SettingDials, ThreeStepsThenTheThirdAgain)
                                                   target("PRINT_SPEED", "130"),
                                                   target("PRINT_SPEED", "145"),
                                                   target("PRINT_SPEED", "145")}));
-    run_for(0.8);
+    run_for(DIAL_QUIET_WINDOW);   // no second resend
+    ASSERT_TRUE(bus_settle());
     EXPECT_EQ(starts().size(), 4u);
 }
 
@@ -339,13 +337,14 @@ TEST_F(SettingDials, LeavingSoonAfterAStepSendsNoResend)
     dials[PROC_JERK_Z].value = 10;
     open(_but_jerk_z_cb);
     knob(-1);
-    run_for(0.2);
+    run_for(0.2);   // the user leaves soon after the step, within the resend delay
     Evas_Object *done = find_by_text(top_content(), "Click when done");
     ASSERT_NE(done, nullptr);
     elm_object_focus_set(done, EINA_TRUE);
     feed_key(w.win, "Return");
     ASSERT_TRUE(run_until([&] { return page_count() == 1; }, 3.0));
-    run_for(0.8);
+    run_for(DIAL_QUIET_WINDOW);   // no resend from the page that went
+    ASSERT_TRUE(bus_settle());
     EXPECT_EQ(starts(), std::vector<std::string>{target("JERK_Z", "9")});
 }
 
@@ -357,7 +356,9 @@ TEST_F(SettingDials, RefreshFollowsMetadataReplies)
     fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(25.2));
     dials[PROC_HOTEND_HEATUP_0].value_end = -1;
     open(_but_hotend_heatup_0_cb);
-    // The dial asked as it opened: its first refresh shows the answer.
+    // The dial asked as it opened: its first refresh, half a second on,
+    // shows the answer.
+    run_until([&] { return text_of(end_label()) == " | 25 °C"; }, 1.0);
     EXPECT_EQ(text_of(end_label()), " | 25 °C");
     EXPECT_EQ(text_of(slider(), "elm.units"), "210");
     double start = ecore_time_get();
@@ -378,9 +379,10 @@ TEST_F(SettingDials, RefreshFollowsMetadataReplies)
     EXPECT_TRUE(starts().empty());
 
     ui_stack_pop(navi);
-    run_for(0.6);
+    ui_settle();
     size_t after_pop = metadata_asks("HEATUP_HOTEND_0");
-    run_for(1.1);
+    run_for(DIAL_QUIET_WINDOW);   // past a refresh
+    ASSERT_TRUE(bus_settle());
     EXPECT_EQ(metadata_asks("HEATUP_HOTEND_0"), after_pop);
 }
 
@@ -403,18 +405,20 @@ TEST_F(SettingDials, UnderErrorPagesFollowsTheKnobAgainOnceUncovered)
         for (int i = 0; i < c.error_pages; i++) push_plain("Printer error 3.", PAGE_ERROR);
         knob(1);
         knob(1);
-        run_for(0.7);
+        ui_settle();
+        ASSERT_TRUE(bus_settle());
         EXPECT_TRUE(starts().empty()) << "covered, the dial sends nothing";
         EXPECT_EQ(elm_slider_value_get(dial), 50);
         for (int i = 0; i < c.error_pages; i++) {
             ASSERT_TRUE(ui_stack_pop(navi));
-            run_for(0.6);
+            ui_settle();
         }
         ASSERT_EQ(slider(), dial);
         EXPECT_TRUE(ui_knob_handlers_active(dial));
         EXPECT_NE(evas_object_data_get(navi, "event_inc"), nullptr);
         knob(1);
-        run_for(0.7);
+        ui_settle();
+        ASSERT_TRUE(bus_settle());
         EXPECT_EQ(elm_slider_value_get(dial), 51);
         EXPECT_DOUBLE_EQ(dials[PROC_FLOW_RATE].value, 51);
         ASSERT_FALSE(starts().empty());
@@ -423,11 +427,12 @@ TEST_F(SettingDials, UnderErrorPagesFollowsTheKnobAgainOnceUncovered)
         // The dial's own pop ends its handlers and its refresh.
         ASSERT_TRUE(ui_stack_pop(navi));
         EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
-        run_for(0.6);
+        ui_settle();
         size_t sent = starts().size();
         size_t asked = metadata_asks("MATERIAL_FLOW");
         knob(1);
-        run_for(1.1);
+        run_for(DIAL_QUIET_WINDOW);   // past a resend and a refresh
+        ASSERT_TRUE(bus_settle());
         EXPECT_EQ(starts().size(), sent);
         EXPECT_EQ(metadata_asks("MATERIAL_FLOW"), asked);
     }
@@ -454,9 +459,10 @@ TEST_F(SettingDials, LedDialsSendNothing)
         knob(1);
         knob(-1);
         EXPECT_DOUBLE_EQ(l.record->value, start_value + 1);
-        run_for(0.7);
+        run_for(DIAL_QUIET_WINDOW);   // past the resend
+        ASSERT_TRUE(bus_settle());
         ui_stack_pop(navi);
-        run_for(0.6);
+        ui_settle();
     }
     EXPECT_TRUE(fp->svc.calls.empty()) << fp->svc.calls.front().member;
 }
@@ -486,7 +492,7 @@ TEST_F(SettingDials, ProcedureRowsSendTheDummyDictionaryAndPushNothing)
         EXPECT_EQ(page_count(), 1);
         EXPECT_EQ(elm_naviframe_top_item_get(navi), menu);
     }
-    run_for(0.3);
+    ASSERT_TRUE(bus_settle());
     EXPECT_EQ(starts().size(), n);
 }
 
@@ -515,7 +521,7 @@ TEST_F(SettingDials, KnobMovePagesSendOneMovePerStep)
             p.cb(&state, nullptr, nullptr);
             EXPECT_EQ(out.text(), std::string(p.line) + "\n");
         }
-        run_for(0.6);
+        ui_settle();
         Elm_Object_Item *top = elm_naviframe_top_item_get(navi);
         EXPECT_EQ(ui_stack_page_state_get(top), PAGE_NORMAL);
         EXPECT_NE(find_by_text(top_content(), p.text), nullptr);
@@ -527,14 +533,16 @@ TEST_F(SettingDials, KnobMovePagesSendOneMovePerStep)
             ASSERT_TRUE(wait_starts(2));
             EXPECT_EQ(log.count(EINA_LOG_LEVEL_DBG, std::string("Prockey: ") + p.key), 2) << log.dump();
         }
-        run_for(0.7);
+        run_for(DIAL_QUIET_WINDOW);   // no resend from a knob-move page
+        ASSERT_TRUE(bus_settle());
         EXPECT_EQ(starts(), (std::vector<std::string>{target(p.key, "-1"), target(p.key, "1")}));
         ui_stack_pop(navi);
-        run_for(0.6);
+        ui_settle();
         ASSERT_EQ(page_count(), 1);
         knob(1);
         knob(-1);
-        run_for(0.3);
+        ui_settle();
+        ASSERT_TRUE(bus_settle());
         EXPECT_EQ(starts().size(), 2u);
     }
 }
@@ -587,16 +595,17 @@ TEST_F(SettingDials, OpensAtThePrintersTargetBeforeItSends)
         if (c.line) {
             EXPECT_TRUE(log.has(c.level, c.line)) << log.dump();
         }
-        run_for(0.6);
+        ui_settle();
+        ASSERT_TRUE(bus_settle());
         EXPECT_TRUE(starts().empty()) << "placing the slider sends nothing";
 
         knob(c.placed >= 300 ? -1 : 1);
         double sent = c.placed >= 300 ? 299 : c.placed + 1;
-        run_for(0.7);
+        ASSERT_TRUE(run_until([&] { return starts().size() >= 2; }, 2.0));   // the step and its resend
         std::vector<std::string> expected(2, target("HEATUP_HOTEND_0", std::to_string(static_cast<int>(sent)).c_str()));
         EXPECT_EQ(starts(), expected);
         ui_stack_pop(navi);
-        run_for(0.6);
+        ui_settle();
     }
 }
 
@@ -627,7 +636,10 @@ TEST_F(SettingDials, FailingPrinterSaysWhySendsNothingAndAsksAgain)
                 << "asks again at its refresh";
         }
         for (int z : {1, 1, -1}) knob(z);
-        run_for(0.7);
+        ui_settle();
+        if (fp) {
+            ASSERT_TRUE(bus_settle());
+        }
         EXPECT_DOUBLE_EQ(elm_slider_value_get(slider()), 40);
         if (fp) {
             EXPECT_TRUE(starts().empty());
@@ -657,7 +669,7 @@ TEST_F(SettingDials, FailingPrinterSaysWhySendsNothingAndAsksAgain)
         Evas_Object *done = find_by_text(top_content(), "Click when done");
         ASSERT_NE(done, nullptr);
         evas_object_smart_callback_call(done, "clicked", nullptr);
-        run_for(0.6);
+        ui_settle();
         EXPECT_EQ(page_count(), pages - 1);
         fp->svc.overrides.clear();
         fp->metadata.clear();
@@ -724,6 +736,6 @@ TEST_F(SettingDials, AccelerationFromTheWheelEventsTimestamps)
         for (const char *v : c.sent) expected.push_back(target("HEATUP_HOTEND_0", v));
         EXPECT_EQ(got, expected);
         ui_stack_pop(navi);
-        run_for(0.6);
+        ui_settle();
     }
 }

@@ -13,6 +13,7 @@
 #include "fake_disks.h"
 #include "fake_systemd.h"
 #include "print_app.h"
+#include "ui_settle.h"
 #include "screens/files/file_browser.h"
 #include "screens/main_menu.h"
 #include "storage/internal_storage.h"
@@ -69,7 +70,7 @@ struct ChoiceFixture : PrintFixture {
         internal_storage_set("/nonexistent-orvane-storage");
         knob = input_catcher_add(w->win);
         window_focus_in(w->win);
-        run_for(0.02);
+        ui_settle(0);
         ASSERT_TRUE(elm_object_focus_get(w->win));
         fake_disks::install({{stick.path, EEZE_DISK_TYPE_USB, "/dev/sdb1"},
                              {card.path, EEZE_DISK_TYPE_FLASH, "/dev/mmcblk1p1"}});
@@ -90,14 +91,14 @@ struct ChoiceFixture : PrintFixture {
         unsigned n = eina_list_count(state.mounts);
         sim::fake_systemd_unit_add(world.fs, unit(m), where(m));
         ASSERT_TRUE(run_until([&] { return eina_list_count(state.mounts) == n + 1 && mounts_in_flight() == 0; }));
-        run_for(0.6);
+        ui_settle();
     }
     void remove(which m)
     {
         unsigned n = eina_list_count(state.mounts);
         sim::fake_systemd_unit_remove(world.fs, unit(m));
         ASSERT_TRUE(run_until([&] { return eina_list_count(state.mounts) + 1 == n; }));
-        run_for(0.6);
+        ui_settle();
     }
 
     Evas_Object *focused() const { return elm_object_focused_object_get(w->win); }
@@ -105,12 +106,12 @@ struct ChoiceFixture : PrintFixture {
     void wheel(int z)
     {
         feed_wheel(w->win, z);
-        run_for(0.05);
+        ui_settle(0);
     }
     void press()
     {
         feed_key(w->win, "Return");
-        run_for(0.6);
+        ui_settle();
     }
     // The title of the top page (its first label) and its rows' labels.
     std::string title() const
@@ -181,7 +182,7 @@ TEST_F(ChoiceFixture, MediumButtonFollowsTheMedia)
         SCOPED_TRACE(c.name);
         for (which m : c.mounted) insert(m);
         _cb_button_main_print(&state, nullptr, nullptr);
-        run_for(0.6);
+        ui_settle();
         ASSERT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM, PAGE_NORMAL}));
         ASSERT_NE(medium_button(), nullptr);
         ASSERT_EQ(focused_text(), "LOCAL");
@@ -229,7 +230,7 @@ TEST_F(ChoiceFixture, MediumButtonFollowsTheMedia)
         // Back to the main menu with no medium, for the next case.
         while (states().size() > 1) {
             ui_stack_pop(navi);
-            run_for(0.6);
+            ui_settle();
         }
         for (which m : {STICK, CARD})
             if (sim::fake_systemd_unit_find(world.fs, unit(m))) remove(m);

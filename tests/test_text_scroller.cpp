@@ -10,6 +10,7 @@
 #include "ui/text_scroller.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
+#include "navi_fixture.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -22,10 +23,7 @@ struct TextPage : ::testing::Test {
 
     void SetUp() override
     {
-        navi = elm_naviframe_add(w.win);
-        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        elm_win_resize_object_add(w.win, navi);
-        evas_object_show(navi);
+        navi = test_navi_add(w.win);
         input_catcher_add(w.win);
         window_focus_in(w.win);
         ui_stack_push(navi, elm_label_add(navi), PAGE_BOTTOM);

@@ -14,6 +14,7 @@
 #include "screens/menus/dials.h"
 #include "page_kinds.h"
 #include "screens_fixture.h"
+#include "ui_settle.h"
 #include "ui/dial.h"
 #include "ui/ui_stack.h"
 
@@ -171,7 +172,7 @@ TEST(ThemeGenlist, CompactRowsAndTheFocusedOneInverted)
     Ecore_Evas *ee = ecore_evas_ecore_evas_get(w.evas());
     ecore_evas_focus_set(ee, EINA_FALSE);
     ecore_evas_focus_set(ee, EINA_TRUE);
-    run_for(0.02);
+    ui_settle(0);
     Evas_Object *list = elm_genlist_add(w.win);
     elm_genlist_homogeneous_set(list, EINA_TRUE);
     evas_object_size_hint_weight_set(list, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
@@ -198,7 +199,7 @@ TEST(ThemeGenlist, CompactRowsAndTheFocusedOneInverted)
     elm_genlist_mode_set(list, ELM_LIST_COMPRESS);
     elm_object_focus_set(list, EINA_TRUE);
     elm_object_item_focus_set(items[1], EINA_TRUE);
-    run_for(0.3);
+    EXPECT_TRUE(ui_still(w.win));
 
     Evas_Object *track = elm_object_item_track(items[1]);
     ASSERT_NE(track, nullptr);
@@ -230,7 +231,7 @@ TEST(ThemeGenlist, CompactRowsAndTheFocusedOneInverted)
     // row it leaves; the row then turns black again.
     elm_object_item_focus_set(items[2], EINA_TRUE);
     elm_object_item_signal_emit(items[1], "elm,state,unfocused", "elm");
-    run_for(0.1);
+    EXPECT_TRUE(ui_still(w.win));
     Evas_Object *track2 = elm_object_item_track(items[2]);
     Geometry row2 = geometry_of(track2);
     elm_object_item_untrack(items[2]);
@@ -306,11 +307,11 @@ TEST(ThemePixels, EveryKindOfPageIsBlackAndWhiteOnly)
         Screens s(false);
         window_focus_in(s.w.win);
         ASSERT_NE(page_kind_show(s, k), nullptr);
-        run_for(0.3);
+        EXPECT_TRUE(ui_still(s.w.win));
         for (int step = 0; step < 2; step++) {
             if (step) {
                 s.wheel(1);
-                run_for(0.3);
+                EXPECT_TRUE(ui_still(s.w.win));
             }
             int w = 0, h = 0;
             s.window_size(&w, &h);
@@ -353,7 +354,7 @@ std::vector<std::string> ink_of(TestWindow &w, const char *style, const char *te
     evas_object_move(label, 10, 10);
     evas_object_resize(label, 100, 20);
     evas_object_show(label);
-    run_for(0.05);
+    ui_settle();
     Screen screen(w.evas());
     evas_object_del(label);
     std::vector<std::string> rows;
@@ -439,7 +440,7 @@ std::vector<std::string> drawn(TestWindow &w, const char *text)
     evas_object_move(label, 10, 10);
     evas_object_resize(label, 60, 12);
     evas_object_show(label);
-    run_for(0.05);
+    ui_settle();
     Screen screen(w.evas());
     evas_object_del(label);
     std::vector<std::string> rows;

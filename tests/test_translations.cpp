@@ -204,7 +204,7 @@ TEST_F(Dutch, MainMenuCaptionsAreDutch)
     ASSERT_NE(page, nullptr);
     elm_win_resize_object_add(w.win, page);
     evas_object_show(page);
-    run_for(0.1);
+    ui_settle();
 
     std::vector<std::string> captions = button_texts(page);
     EXPECT_EQ(captions.size(), 3u);
@@ -224,7 +224,7 @@ TEST_F(Dutch, SystemScreenBreaksDutchCaptionOntoTwoLines)
     ASSERT_NE(page, nullptr);
     elm_win_resize_object_add(w.win, page);
     evas_object_show(page);
-    run_for(0.1);
+    ui_settle();
 
     std::vector<std::string> captions = button_texts(page);
     EXPECT_TRUE(has(captions, "ONDER-<br>HOUD"));
@@ -240,7 +240,7 @@ TEST_F(Dutch, ListPageTitleRowsAndFootersAreDutch)
     ASSERT_NE(page, nullptr);
     elm_win_resize_object_add(w.win, page);
     evas_object_show(page);
-    run_for(0.1);
+    ui_settle();
 
     EXPECT_NE(find_by_text(page, "INSTELLEN"), nullptr) << "title not in Dutch";
     EXPECT_EQ(find_by_text(page, "SETTINGS"), nullptr);
@@ -312,7 +312,7 @@ TEST_F(Dutch, EveryMenuIsDrawnInDutch)
         ASSERT_NE(page, nullptr) << m.name;
         elm_win_resize_object_add(w.win, page);
         evas_object_show(page);
-        run_for(0.05);
+        ui_settle();
         ASSERT_NE(state.footer, nullptr);
         EXPECT_EQ(find_by_text(page, m.def->title), nullptr) << m.name << ": title in English";
         for (menu_entry_def *e = m.def->entry; e && e->label; e++) {
@@ -321,7 +321,7 @@ TEST_F(Dutch, EveryMenuIsDrawnInDutch)
             std::string where = std::string(m.name) + " row";
             english_if(where, text_of(row), e->label);
             elm_object_focus_set(row, EINA_TRUE);
-            run_for(0.02);
+            ui_settle(0);
             // The LANGUAGE rows greet in their own language.
             if (m.def != &menu_settings_language)
                 english_if(where + " footer", text_of(state.footer), e->footer ? e->footer : e->label);
@@ -374,7 +374,7 @@ TEST_F(Dutch, DialPageLabelAndButtonAreDutch)
     EXPECT_STREQ(dial->label, "Print speed");
 
     EXPECT_TRUE(ui_stack_pop(k.navi));
-    run_for(0.6);
+    ui_settle();
 }
 
 // Every caption, title, footer and dial label the static tables hand to

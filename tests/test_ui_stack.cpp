@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "harness.h"
+#include "navi_fixture.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
+#include "ui_settle.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -19,12 +21,7 @@ struct StackFixture : ::testing::Test {
 
     void SetUp() override
     {
-        navi = elm_naviframe_add(w.win);
-        elm_naviframe_prev_btn_auto_pushed_set(navi, EINA_FALSE);
-        elm_naviframe_content_preserve_on_pop_set(navi, EINA_FALSE);
-        evas_object_size_hint_weight_set(navi, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
-        elm_win_resize_object_add(w.win, navi);
-        evas_object_show(navi);
+        navi = test_navi_add(w.win);
     }
 
     Evas_Object *page(const char *text)
@@ -98,7 +95,7 @@ TEST_F(StackFixture, InsertUnderTopLeavesTheTopInPlace)
     }
     EXPECT_EQ(top_text(), "wizard");
     EXPECT_TRUE(ui_stack_pop(navi));
-    run_for(0.6);
+    ui_settle();
     EXPECT_EQ(top_text(), "menu");
     EXPECT_TRUE(shown(menu));
     EXPECT_EQ(states(), (std::vector<navi_page_state>{PAGE_BOTTOM}));
@@ -138,12 +135,12 @@ TEST_P(PopTable, PopLeavesExpectedStack)
     const PopCase &c = GetParam();
     for (size_t i = 0; i < c.pages.size(); i++)
         ASSERT_NE(ui_stack_push(navi, page(std::to_string(i).c_str()), c.pages[i]), nullptr);
-    run_for(0.6);  // the naviframe refuses pops while a push transition runs
+    ui_settle();  // the naviframe refuses pops while a push transition runs
     if (c.invalidate >= 0) ui_stack_page_invalidate(navi, static_cast<navi_page_state>(c.invalidate));
 
     LogCapture log;
     EXPECT_EQ(ui_stack_pop(navi), c.expect_result) << c.name;
-    run_for(0.6);  // let the naviframe finish its pop transition
+    ui_settle();  // let the naviframe finish its pop transition
     EXPECT_EQ(states(), c.after) << c.name;
     EXPECT_EQ(log.count(EINA_LOG_LEVEL_WARN, "Page on stack invalid, skipping"), c.skipped_warnings)
         << c.name;
@@ -217,15 +214,15 @@ TEST_F(StackFixture, EveryPopRemovesKnobHandlers)
     evas_object_data_set(navi, "event_dec",
                          ecore_event_handler_add(INPUT_MOUSE_WHEEL_DOWN, count_event, nullptr));
     ui_stack_push(navi, page("error"), PAGE_ERROR);
-    run_for(0.6);
+    ui_settle();
 
     g_knob_events = 0;
     ecore_event_add(INPUT_MOUSE_WHEEL_UP, nullptr, nullptr, nullptr);
-    run_for(0.05);
+    ui_settle(0);
     EXPECT_EQ(g_knob_events, 1);
 
     ui_stack_pop(navi);
-    run_for(0.6);
+    ui_settle();
     EXPECT_EQ(top_text(), "dial");
     EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
     EXPECT_EQ(evas_object_data_get(navi, "event_dec"), nullptr);
@@ -233,11 +230,11 @@ TEST_F(StackFixture, EveryPopRemovesKnobHandlers)
     g_knob_events = 0;
     ecore_event_add(INPUT_MOUSE_WHEEL_UP, nullptr, nullptr, nullptr);
     ecore_event_add(INPUT_MOUSE_WHEEL_DOWN, nullptr, nullptr, nullptr);
-    run_for(0.05);
+    ui_settle(0);
     EXPECT_EQ(g_knob_events, 0);
 
     ui_stack_pop(navi);  // keys already clear: nothing to delete twice
-    run_for(0.6);
+    ui_settle();
     EXPECT_EQ(top_text(), "menu");
 
     // A pop refused at the bottom drops them all the same.
@@ -248,7 +245,7 @@ TEST_F(StackFixture, EveryPopRemovesKnobHandlers)
     EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
     g_knob_events = 0;
     ecore_event_add(INPUT_MOUSE_WHEEL_UP, nullptr, nullptr, nullptr);
-    run_for(0.05);
+    ui_settle(0);
     EXPECT_EQ(g_knob_events, 0);
 }
 
@@ -256,8 +253,8 @@ TEST_F(StackFixture, PopCbPopsTheNaviGivenAsData)
 {
     ui_stack_push(navi, page("menu"), PAGE_BOTTOM);
     ui_stack_push(navi, page("list"), PAGE_NORMAL);
-    run_for(0.6);
+    ui_settle();
     ui_stack_pop_cb(navi, nullptr, nullptr);
-    run_for(0.6);
+    ui_settle();
     EXPECT_EQ(states(), std::vector<navi_page_state>{PAGE_BOTTOM});
 }
