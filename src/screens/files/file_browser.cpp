@@ -99,8 +99,12 @@ void entry_add(_filelist_data *ctx, const char *name, bool is_dir, int64_t mtime
         label_at = text.size();
         text.insert(text.end(), label.c_str(), label.c_str() + label.size() + 1);
     }
-    ctx->rows.push_back(
-        {ctx, reinterpret_cast<char *>(name_at), is_dir, reinterpret_cast<char *>(label_at), mtime_ns});
+    _filelist_entry_data &row = ctx->rows.emplace_back();
+    row.filelist = ctx;
+    row.name_at = name_at;
+    row.is_dir = is_dir;
+    row.label_at = label_at;
+    row.mtime_ns = mtime_ns;
 }
 
 // The listing is done: the rows' offsets become pointers into the block.
@@ -112,8 +116,9 @@ void rows_finish(_filelist_data *ctx)
     ctx->rows.shrink_to_fit();
     char *base = ctx->text.data();
     for (_filelist_entry_data &row : ctx->rows) {
-        row.name = base + reinterpret_cast<size_t>(row.name);
-        row.label = base + reinterpret_cast<size_t>(row.label);
+        size_t name_at = row.name_at, label_at = row.label_at;
+        row.name = base + name_at;
+        row.label = base + label_at;
     }
 }
 

@@ -36,9 +36,18 @@ struct _filelist_data;
 // listed) and its label.
 struct _filelist_entry_data {
     _filelist_data *filelist;
-    char *name;   // null: a row without a file ("Return", the sort row)
+    // While the page lists its folder, where the texts start in the page's
+    // text block, which moves as it grows; once the listing is done, the
+    // texts themselves.
+    union {
+        char *name;   // null: a row without a file ("Return", the sort row)
+        size_t name_at;
+    };
     bool is_dir;
-    char *label;   // markup-safe, valid UTF-8
+    union {
+        char *label;   // markup-safe, valid UTF-8
+        size_t label_at;
+    };
     int64_t mtime_ns;   // modification time, read when the page sorts by time
 };
 
