@@ -68,7 +68,8 @@ struct _filelist_data {
 namespace {
 
 // Every file page alive, for closing the pages of a medium that goes.
-std::vector<_filelist_data *> _live_pages;
+// A file page's record hangs on its page and on its list under this key.
+constexpr const char *FILELIST_KEY = "file_list";
 
 unsigned long stat_count = 0;
 
@@ -313,6 +314,13 @@ void _cb_push_finished(void *data, Evas_Object *navi, void *)
     pooled_list_focus_take(ctx->list);
 }
 
+// The page goes before its list: the record, freed with the list, no
+// longer names it.
+void _cb_page_del(void *data, Evas *, Evas_Object *, void *)
+{
+    static_cast<_filelist_data *>(data)->page = nullptr;
+}
+
 // The page's list is gone: so are its rows, its handlers and its record.
 void _cb_filelist_free(void *data, Evas *, Evas_Object *, void *)
 {
@@ -320,7 +328,10 @@ void _cb_filelist_free(void *data, Evas *, Evas_Object *, void *)
     if (ctx->resort) ecore_job_del(ctx->resort);
     if (ctx->navi) evas_object_smart_callback_del_full(ctx->navi, "transition,finished", _cb_push_finished, ctx);
     if (ctx->orvane && ctx->orvane->footer == ctx->footer) ctx->orvane->footer = nullptr;
-    _live_pages.erase(std::remove(_live_pages.begin(), _live_pages.end(), ctx), _live_pages.end());
+    if (ctx->page) {
+        evas_object_data_del(ctx->page, FILELIST_KEY);
+        evas_object_event_callback_del_full(ctx->page, EVAS_CALLBACK_DEL, _cb_page_del, ctx);
+    }
     delete ctx;
 }
 
@@ -371,7 +382,6 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
         ERR("Unable to allocate the file list of %s", path);
         return nullptr;
     }
-    _live_pages.push_back(ctx);
     ctx->orvane = state;
     ctx->path = path;
     ctx->medium = medium;
@@ -384,6 +394,8 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
 
     Evas_Object *box = elm_box_add(parent);
     ctx->page = box;
+    evas_object_data_set(box, FILELIST_KEY, ctx);
+    evas_object_event_callback_add(box, EVAS_CALLBACK_DEL, _cb_page_del, ctx);
     evas_object_size_hint_weight_set(box, EVAS_HINT_EXPAND, EVAS_HINT_EXPAND);
     evas_object_size_hint_align_set(box, EVAS_HINT_FILL, EVAS_HINT_FILL);
 
@@ -399,6 +411,7 @@ Evas_Object *filelist_page(screen_context *state, Evas_Object *parent, const cha
     filelist_fill(ctx);
     Evas_Object *list = pooled_list_add(box, {_list_count, _list_label, _list_icon, _list_chosen, _list_focused, ctx});
     ctx->list = list;
+    evas_object_data_set(list, FILELIST_KEY, ctx);
     evas_object_event_callback_add(list, EVAS_CALLBACK_FREE, _cb_filelist_free, ctx);
     evas_object_show(list);
     elm_box_pack_end(box, list);
@@ -465,9 +478,8 @@ unsigned long file_browser_stat_count()
 
 const _filelist_entry_data *file_browser_row_at(const Evas_Object *list, size_t index)
 {
-    for (_filelist_data *ctx : _live_pages)
-        if (ctx->list == list) return entry_at(ctx, index);
-    return nullptr;
+    auto *ctx = list ? static_cast<_filelist_data *>(evas_object_data_get(list, FILELIST_KEY)) : nullptr;
+    return ctx ? entry_at(ctx, index) : nullptr;
 }
 
 std::string file_browser_row_path(const _filelist_entry_data *row)
@@ -503,9 +515,7 @@ namespace {
 // The live file page content is, or null.
 _filelist_data *_page_of(const Evas_Object *content)
 {
-    for (_filelist_data *ctx : _live_pages)
-        if (ctx->page == content) return ctx;
-    return nullptr;
+    return content ? static_cast<_filelist_data *>(evas_object_data_get(content, FILELIST_KEY)) : nullptr;
 }
 
 bool _medium_tracked(const screen_context *state, const std::string &where)

@@ -28,8 +28,22 @@ struct _storage_choice {
     bool leaving = false;         // no medium left: popped, going
 };
 
-// Every storage choice alive (one at most, in practice).
-std::vector<_storage_choice *> _choices;
+constexpr const char *CHOICE_KEY = "storage_choice";
+
+// The storage choices on the stack of state, bottom first (one at most, in
+// practice): each page carries its record.
+std::vector<_storage_choice *> _choices_on(const screen_context *state)
+{
+    std::vector<_storage_choice *> out;
+    Eina_List *items = elm_naviframe_items_get(state->navi);
+    void *it;
+    EINA_LIST_FREE(items, it) {
+        Evas_Object *content = elm_object_item_content_get(static_cast<Elm_Object_Item *>(it));
+        if (auto *c = content ? static_cast<_storage_choice *>(evas_object_data_get(content, CHOICE_KEY)) : nullptr)
+            out.push_back(c);
+    }
+    return out;
+}
 
 // The button that opens the newest tracked medium, named for its kind;
 // null when none is tracked or it is of a kind not offered.
@@ -42,11 +56,6 @@ button_def *_newest_offer(const screen_context *state)
     case EEZE_DISK_TYPE_USB: return &but_print_usb;
     default: return nullptr;
     }
-}
-
-bool _alive(const _storage_choice *c)
-{
-    return std::find(_choices.begin(), _choices.end(), c) != _choices.end();
 }
 
 // The stack's item holding the choice, or null once it is off the stack.
@@ -95,7 +104,6 @@ void _cb_choice_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *c = static_cast<_storage_choice *>(data);
     _unwatch(c);
-    _choices.erase(std::remove(_choices.begin(), _choices.end(), c), _choices.end());
     delete c;
 }
 
@@ -147,9 +155,8 @@ Evas_Object *storage_choice_add(screen_context *state)
     }
     c->offered = offer;
     // The file browser passes over this page when the last medium goes.
-    evas_object_data_set(c->page, "storage_choice", c);
+    evas_object_data_set(c->page, CHOICE_KEY, c);
     evas_object_event_callback_add(c->page, EVAS_CALLBACK_DEL, _cb_choice_del, c);
-    _choices.push_back(c);
     return c->page;
 }
 
@@ -158,17 +165,17 @@ void storage_choice_media_changed(void *data)
     auto *state = static_cast<screen_context *>(data);
     if (!state || !state->navi) return;
     std::vector<_storage_choice *> covered;
-    for (_storage_choice *c : _choices)
-        if (c->state == state && !c->leaving && !_on_top(c)) covered.push_back(c);
+    for (_storage_choice *c : _choices_on(state))
+        if (!c->leaving && !_on_top(c)) covered.push_back(c);
 
     file_browser_media_changed(state);
 
     button_def *offer = _newest_offer(state);
-    const std::vector<_storage_choice *> choices = _choices;   // a choice may go on the way
-    for (_storage_choice *c : choices) {
-        if (!_alive(c) || c->state != state || c->leaving) continue;
+    // The choices still on the stack once the pages of media gone have gone.
+    for (_storage_choice *c : _choices_on(state)) {
+        if (c->leaving) continue;
         Elm_Object_Item *item = _item_of(c);
-        if (!item) continue;   // popped with the pages of a medium gone
+        if (!item) continue;
         if (!offer) {
             _leave(c, item);
             continue;
