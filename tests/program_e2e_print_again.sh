@@ -21,7 +21,7 @@ wait_log "Print has been successfully started" || fail "the print was not starte
 expect_eq "the first print" "file://$E2E_STORAGE/e2e_cube.gcode" "$(url 1)"
 sim print finish
 wait_log "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 20 || fail "no clean-up step"
-sleep 1
+e2e_still 1
 shot 01-clean-bed
 press 1                                 # Print removed
 wait_log "finshed Key 'PRINT'" || fail "the printer did not go idle"
@@ -38,7 +38,7 @@ shot 03-printing-again
 # Again to the end: the page comes again; "No" goes back to the list.
 sim print finish
 wait_log_n "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 2 20 || fail "no second clean-up step"
-sleep 1
+e2e_still 1
 press 1
 wait_log_n "finshed Key 'PRINT'" 2 || fail "the printer did not go idle the second time"
 wait_log_n "Print again shown" 2 || fail "print again was not shown the second time"
@@ -63,17 +63,18 @@ wait_log_n "Print has been successfully started" 3 || fail "the print from the s
 expect_eq "the stick's print" "file://$usb/usb_gear_set.gcode" "$(url 3)"
 sim print finish
 wait_log_n "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 3 20 || fail "no third clean-up step"
-sleep 1
+e2e_still 1
 rm "$usb/usb_gear_set.gcode"
 press 1
 wait_log_n "finshed Key 'PRINT'" 3 || fail "the printer did not go idle the third time"
 wait_log_n "Print again shown" 3 || fail "print again was not shown the third time"
 shot 06-file-gone
 knob_next 1                             # "Print" is gone: nothing to choose there
+# The disabled button changes nothing, so no event can follow the click:
+# the press waits its second, then the log is watched for two more.
 press 1
-sleep 0.5
-expect_eq "starts" 3 "$(sim_count startProcedure)"
 wait_log "Print again: the file is gone" 2 && fail "the disabled Print button was pressed"
+expect_eq "starts" 3 "$(sim_count startProcedure)"
 shot 07-back
 e2e_stop_orvane
 echo "program_e2e_print_again: ok"
