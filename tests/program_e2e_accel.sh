@@ -26,13 +26,14 @@ knob_next 9                             # ... Home head, Heatup hotend 1
 press
 wait_out "Button hotend 1 temperature pressed" || fail "the hot end dial did not open"
 wait_log "Dial ready at" || fail "the hot end dial did not get the printer's target"
-sleep 0.6
+e2e_still
 shot 01-dial
 expect_eq "start requests before the knob turns" 0 "$(sim_count startProcedure)"
 
 # A flick: twelve detents about 8 ms apart.
 xdotool mousemove --window "$E2E_WIN" 64 32 click --repeat 12 --delay 8 5
-sleep 1
+wait_sim_count startProcedure 13 '"HEATUP_HOTEND_0"' || fail "the flick sent $(sim_count startProcedure) requests"
+e2e_still
 shot 02-flicked
 flick=$(targets HEATUP_HOTEND_0)
 n=$(echo "$flick" | wc -w)
@@ -60,7 +61,8 @@ top=$(echo "$flick" | awk '{ print $NF }')
 
 # A slow turn: one degree a detent.
 knob_next 3
-sleep 1
+wait_sim_count startProcedure 17 '"HEATUP_HOTEND_0"' || fail "the slow detents sent $(($(sim_count startProcedure) - 13)) requests"
+e2e_still
 shot 03-slow
 slow=$(targets HEATUP_HOTEND_0 | cut -d' ' -f14-)
 expect_eq "the slow detents and their resend" "$((${top%.*} + 1)) $((${top%.*} + 2)) $((${top%.*} + 3)) $((${top%.*} + 3))" "$slow"

@@ -24,7 +24,7 @@ run() {
   local name=$1
   LANGUAGE=$2 E2E_NO_DATA_DIR=$3 e2e_start_orvane "$build" || fail "$name: no orvane window"
   expect_display_size "$name"
-  sleep 0.5
+  e2e_still 1
   shot "$name"
   e2e_stop_orvane
   cp "$E2E_WORK/orvane.err" "$E2E_WORK/$name.err"

@@ -14,6 +14,16 @@ targets() {
   sim_calls startProcedure | grep -F "s:\"$1\"" |
     sed -n 's/.*"target":v:d:\([-0-9.]*\).*/\1/p' | uniq | tr '\n' ' ' | sed 's/ $//'
 }
+# wait_targets TARGETS: waits (5 s) until the dial has sent TARGETS; the
+# check that follows tells what it sent otherwise.
+wait_targets() {
+  local i
+  for i in $(seq 50); do
+    [ "$(targets HEATUP_HOTEND_0)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 0
+}
 
 press                                   # leave the wizard
 knob_next 2
@@ -26,7 +36,8 @@ press
 wait_out "Button hotend 1 temperature pressed" || fail "the hot end dial did not open"
 wait_log "Dial ready at" || fail "the hot end dial did not get the printer's target"
 knob_next 3
-sleep 1
+wait_targets "22 23 24"
+e2e_still
 shot 01-dial
 expect_eq "targets sent" "22 23 24" "$(targets HEATUP_HOTEND_0)"
 
@@ -37,7 +48,8 @@ sim bad error
 wait_log 'Message content does not match expected "yqs" signature. (ys)' ||
   fail "the malformed report was not logged"
 knob_next 1
-sleep 1
+wait_targets "22 23 24 25"
+e2e_still
 shot 02-dial-after-silent-reports
 expect_eq "targets sent" "22 23 24 25" "$(targets HEATUP_HOTEND_0)"
 
@@ -46,12 +58,14 @@ sim error 0 42 Nozzle too cold
 wait_log "Printer Error 42 'Nozzle too cold' received (level 0)" || fail "the first error was not logged"
 sim error 1 43 Fan stalled
 wait_log "Printer Error 43 'Fan stalled' received (level 1)" || fail "the second error was not logged"
-sleep 0.5
+e2e_still
 shot 03-second-error
 # The knob belongs to the page on screen: turning it over the error pages
 # leaves the covered dial's temperature alone.
 knob_next 2
 knob_prev 1
+# Nothing tells that the covered dial has let the turns pass: a window of
+# a second for a request it should not send.
 sleep 1
 expect_eq "targets sent under the error pages" "22 23 24 25" "$(targets HEATUP_HOTEND_0)"
 press                                   # IGNORE
@@ -60,7 +74,8 @@ press                                   # IGNORE
 shot 05-dial-uncovered
 sent=$(sim_count startProcedure)
 knob_next 2
-sleep 1
+wait_targets "22 23 24 25 26 27"
+e2e_still
 shot 06-dial-after-knob
 [ "$(sim_count startProcedure)" -gt "$sent" ] || fail "the uncovered dial sent nothing"
 expect_eq "targets sent" "22 23 24 25 26 27" "$(targets HEATUP_HOTEND_0)"
@@ -74,7 +89,8 @@ press
 expect_eq "dial pages opened" 2 "$(count_out "Button hotend 1 temperature pressed")"
 wait_log_n "Dial ready at" 2 || fail "the dial opened again did not get the printer's target"
 knob_next 1
-sleep 1
+wait_targets "22 23 24 25 26 27 28"
+e2e_still
 shot 08-dial-again
 expect_eq "targets sent" "22 23 24 25 26 27 28" "$(targets HEATUP_HOTEND_0)"
 expect_eq "other procedures started" 0 "$(sim_calls startProcedure | grep -vc HEATUP_HOTEND_0 || true)"

@@ -12,7 +12,7 @@ press                                   # "Skip Wiz.": the main menu
 shot 01-main-menu
 sim firmware
 wait_log "Key 'FIRMWARE_UPDATE' step 'FIRMWARE_UPDATE_WRITING'" || fail "no writing step"
-sleep 1
+e2e_still 1
 shot 02-writing
 expect_display_size "the firmware progress page"
 m1=$(sim_count getProcedureMetaData '"FIRMWARE_UPDATE"')
@@ -20,10 +20,12 @@ m1=$(sim_count getProcedureMetaData '"FIRMWARE_UPDATE"')
 
 wait_log "finshed Key 'FIRMWARE_UPDATE'" 20 || fail "the update did not finish"
 wait_log "Firmware update finished (verified)" || fail "no outcome shown"
-sleep 1
+e2e_still 1
 shot 03-outcome
 expect_display_size "the firmware outcome page"
 m2=$(sim_count getProcedureMetaData '"FIRMWARE_UPDATE"')
+# No event tells that a refresh will not come: a window of a few of the
+# progress page's refresh periods.
 sleep 1.5
 m3=$(sim_count getProcedureMetaData '"FIRMWARE_UPDATE"')
 expect_eq "metadata requests after the update finished" "$m2" "$m3"

@@ -20,7 +20,7 @@ wait_log "Key 'PRINT' step 'PRINTING'" 15 || fail "no printing step"
 shot 01-printing
 # The bus gives up on the start after its default time-out (25 s).
 wait_log "org.freedesktop.DBus.Error.NoReply" 40 || fail "the start did not time out"
-sleep 1
+e2e_still 1
 shot 02-after-the-time-out
 expect_display_size "the progress page after the time-out"
 # The progress page still refreshes.

@@ -19,12 +19,12 @@ sim usb insert
 wait_log "Medium mounted at $usb of type" || fail "the stick was not mounted"
 press                                   # PRINT: the storage choice
 knob_next 1                             # its medium button: the stick's
-sleep 0.5
+e2e_still 1
 shot 01-choice-usb
 sim sd insert
 wait_log "Medium mounted at $sd of type" || fail "the card was not mounted"
 wait_log "Storage choice: SD is the newest medium" || fail "the storage choice did not take the card"
-sleep 0.5
+e2e_still 1
 shot 02-choice-sd
 differ 01-choice-usb 02-choice-sd || fail "the medium button looks the same for the card as for the stick"
 press                                   # the newest medium: the card
@@ -34,7 +34,7 @@ expect_eq "the card's page before the card goes" 0 "$(count_log "went away, clos
 sim sd remove
 wait_log "went away, closing its pages" || fail "the card's file page stayed open"
 wait_log "Storage choice: USB is the newest medium" || fail "the storage choice still offers the card"
-sleep 1
+e2e_still 1
 shot 04-choice-again
 expect_display_size "the storage choice after the card went"
 # The choice is shown again as it was with the stick alone: USB, focused.

@@ -10,17 +10,15 @@ export E2E_PRINT_SECONDS=120
 e2e_setup print_ended
 
 e2e_print_from_storage
-sleep 1.5
+e2e_still 1.5
 shot 01-printing
 m1=$(sim_count getProcedureMetaData '"PRINT"')
-sleep 1
-m2=$(sim_count getProcedureMetaData '"PRINT"')
-[ "$((m2 - m1))" -ge 1 ] || fail "the progress page asked for no metadata"
+wait_sim_count getProcedureMetaData $((m1 + 1)) '"PRINT"' 1 || fail "the progress page asked for no metadata"
 
 sim print abort
 wait_log "finshed Key 'PRINT'" || fail "the simulated printer did not end the print"
 wait_log "Print ended without clean-up (aborted)" || fail "no page told that the print ended"
-sleep 1
+e2e_still 1
 shot 02-print-aborted
 expect_display_size "the print-aborted page"
 # The refresh ended with the print.

@@ -11,14 +11,14 @@ export E2E_PRINT_SECONDS=120
 e2e_setup printer_restart
 
 e2e_print_from_storage
-sleep 1
+e2e_still 1
 shot 01-printing
 
 sim printer restart
 wait_log "Service nl.quorvel.printer left the bus" || fail "the restart was not seen"
 wait_log "Procedure PRINT is no longer running" || fail "the new instance's list did not end the print"
 wait_log "Print ended without clean-up (ended)" || fail "no page told that the print ended"
-sleep 1
+e2e_still 1
 shot 02-print-ended
 expect_display_size "the print-ended page"
 # Nothing refreshes for the print that is gone, nothing is sent to it.

@@ -39,6 +39,9 @@ shot 04-newest-file
 press 1
 wait_log "Print has been successfully started" || fail "the print was not started"
 expect_eq "the first file newest first" "$usb/usb_phone_stand.gcode" "$(last_start)"
+# The simulated printer takes a start in on its next step: abort it once
+# it has.
+wait_log "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" || fail "the printer did not take the print in"
 sim print abort
 sleep 1
 e2e_stop_orvane

@@ -2,6 +2,7 @@
 # Every process started here is ended by its pid on exit.
 
 E2E_PIDS=()
+E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_cleanup() {
   local p
   for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -101,15 +102,31 @@ e2e_start_sim() {
   return 1
 }
 
-# Sends one command line to the simulator.
-sim() { echo "$*" >&"$E2E_SIM_FD"; sleep 0.2; }
+# The simulator reads its commands one line at a time and writes each
+# command's whole reply before it reads the next line. A line it does not
+# know is answered with one fixed line: sent after a command, that answer
+# tells that the command has been carried out and its reply written.
+E2E_SIM_FENCE="unknown command (try help)"
+sim_fenced() {
+  local before i
+  before=$(grep -cxF -- "$E2E_SIM_FENCE" "$E2E_WORK/sim.out" || true)
+  printf '%s\nfence\n' "$*" >&"$E2E_SIM_FD"
+  for i in $(seq 200); do
+    [ "$(grep -cxF -- "$E2E_SIM_FENCE" "$E2E_WORK/sim.out" || true)" -gt "$before" ] && return 0
+    sleep 0.02
+  done
+  fail "the simulator did not answer '$*' within 4 s"
+}
+
+# Sends one command line to the simulator; returns once it has been
+# carried out.
+sim() { sim_fenced "$@"; }
 
 # sim_calls MEMBER: the calls the simulator received of MEMBER.
 sim_calls() {
   local before
   before=$(wc -l <"$E2E_WORK/sim.out")
-  sim "calls ${1:-}"
-  sleep 0.2
+  sim_fenced "calls ${1:-}"
   tail -n +"$((before + 1))" "$E2E_WORK/sim.out" | grep '^call ' || true
 }
 
@@ -141,7 +158,8 @@ e2e_start_orvane() {
   E2E_WIN=$(e2e_wait_window) || return 1
   timeout 10 xdotool windowactivate --sync "$E2E_WIN" >/dev/null 2>&1 || true
   xdotool windowfocus --sync "$E2E_WIN" >/dev/null 2>&1 || true
-  sleep 1
+  # The first page drawn and at rest.
+  e2e_still 5
 }
 
 # Closes the window as the window manager does and checks that the program
@@ -215,7 +233,17 @@ e2e_fill_storage() {
 # The knob: wheel steps over the window; the click is the Return key.
 knob_next() { local n=${1:-1} i; for i in $(seq "$n"); do xdotool mousemove --window "$E2E_WIN" 64 32 click 5; sleep 0.15; done; }
 knob_prev() { local n=${1:-1} i; for i in $(seq "$n"); do xdotool mousemove --window "$E2E_WIN" 64 32 click 4; sleep 0.15; done; }
-press() { xdotool key --window "$E2E_WIN" Return; sleep "${1:-0.8}"; }
+# press [LIMIT]: the click; returns once what it brought has been drawn
+# and has been still for 0.3 s, or after LIMIT seconds (3 unless told)
+# when the window does not change (a click on a disabled button) or does
+# not come to rest (a page with live figures).
+press() {
+  /usr/bin/python3 "$E2E_LIB/still.py" --after "xdotool key --window $E2E_WIN Return" "$E2E_WIN" 0.3 "${1:-3}" || true
+}
+
+# e2e_still [LIMIT]: returns once the window has been still for 0.3 s, or
+# after LIMIT seconds (3 unless told).
+e2e_still() { /usr/bin/python3 "$E2E_LIB/still.py" "$E2E_WIN" 0.3 "${1:-3}" || true; }
 
 # shot NAME: a screenshot of the window, 1:1 and upscaled four times.
 shot() {
@@ -234,6 +262,17 @@ wait_log() { local i; for i in $(seq $((${2:-10} * 10))); do grep -qF -- "$1" "$
 # sim_count MEMBER [TEXT]: how many calls of MEMBER the simulator received
 # (whose body holds TEXT).
 sim_count() { sim_calls "$1" | grep -cF -- "${2:-}" || true; }
+
+# wait_sim_count MEMBER N [TEXT] [SECONDS]: waits (10 s unless told) until
+# the simulator has received N calls of MEMBER (whose body holds TEXT).
+wait_sim_count() {
+  local i
+  for i in $(seq $((${4:-10} * 10))); do
+    [ "$(sim_count "$1" "${3:-}")" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # count_out/count_log TEXT: lines of standard output / the log holding TEXT.
 count_out() { grep -cF -- "$1" "$E2E_WORK/orvane.out" || true; }
@@ -294,17 +333,23 @@ e2e_open_wifi_list() {
 }
 
 # e2e_expect_metadata_refresh WHAT: the progress page still asks for the
-# print's metadata (at least twice in 1.5 s).
+# print's metadata (at least twice in 1.5 s); returns once it has.
 e2e_expect_metadata_refresh() {
-  local m1 m2
+  local m1 m2 end
   m1=$(sim_count getProcedureMetaData '"PRINT"')
-  sleep 1.5
-  m2=$(sim_count getProcedureMetaData '"PRINT"')
-  [ "$((m2 - m1))" -ge 2 ] || fail "the progress page asked $((m2 - m1)) times for metadata in 1.5 s $1"
+  end=$(($(date +%s%N) + 1500000000))
+  while :; do
+    m2=$(sim_count getProcedureMetaData '"PRINT"')
+    [ "$((m2 - m1))" -ge 2 ] && return 0
+    [ "$(date +%s%N)" -lt "$end" ] || break
+    sleep 0.05
+  done
+  fail "the progress page asked $((m2 - m1)) times for metadata in 1.5 s $1"
 }
 
 # e2e_expect_no_metadata_refresh WHAT: nothing asks for the print's
-# metadata any more (none in 1.5 s).
+# metadata any more (none in 1.5 s). No event tells that a refresh will
+# not come: the window is a few of the progress page's refresh periods.
 e2e_expect_no_metadata_refresh() {
   local m1
   m1=$(sim_count getProcedureMetaData '"PRINT"')
@@ -324,7 +369,7 @@ e2e_abort_and_clean() {
   sim_calls messageProcedure | tail -n 1 | grep -qF 'call messageProcedure s:"PRINT" s:"ABORT"' ||
     fail "no ABORT sent: $(sim_calls messageProcedure | tail -n 1)"
   wait_log "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 15 || fail "no clean-up step after the abort"
-  sleep 1
+  e2e_still
   shot 04-clean-bed
   press 1                               # "Print removed"
   wait_log "finshed Key 'PRINT'" || fail "the print did not end after the prompt"
