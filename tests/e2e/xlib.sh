@@ -58,10 +58,12 @@ e2e_close_window() { wmctrl -i -c "$1" 2>/dev/null || true; }
 
 # Waits for the orvane window and for the window manager to take it on (to
 # list it among its clients); prints its id. A window the manager has not
-# taken on yet ignores requests to close or activate it.
+# taken on yet ignores requests to close or activate it. The limit is
+# generous: on two busy cores the first window of a program has taken over
+# 20 s.
 e2e_wait_window() {
   local i win=
-  for i in $(seq 200); do
+  for i in $(seq 600); do
     [ -n "$win" ] || win=$(xdotool search --name '^orvane$' 2>/dev/null | head -n1)
     if [ -n "$win" ] && xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qi "$(printf '0x%x' "$win")\b"; then
       echo "$win"
