@@ -20,7 +20,13 @@ press_drawn() {
 }
 # wait_sim N MEMBER [TEXT]: until the simulator has received N calls of
 # MEMBER (holding TEXT); 10 s at most.
-wait_sim() { local i; for i in $(seq 25); do [ "$(sim_count "$2" "${3:-}")" -ge "$1" ] && return 0; done; return 1; }
+wait_sim() {
+  local end=$((${EPOCHREALTIME/./} + 10000000))
+  until [ "$(sim_count "$2" "${3:-}")" -ge "$1" ]; do
+    [ "${EPOCHREALTIME/./}" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
 # expect_asks N SECONDS MEMBER TEXT WHAT: N more calls of MEMBER holding
 # TEXT come within SECONDS (counted from the first look; the wait ends as
 # soon as they have come).
@@ -34,6 +40,7 @@ expect_asks() {
     m=$(sim_count "$3" "$4")
     [ $((m - m0)) -ge "$n" ] && [ $((t - t0)) -le "$limit_us" ] && return 0
     [ $((t - t0)) -le "$limit_us" ] || fail "$3 was called $((m - m0)) times in $2 s $5"
+    sleep 0.05
   done
 }
 export E2E_PRINT_SECONDS=6

@@ -28,8 +28,15 @@ live=(0,16,127,23 0,32,127,49)
 # settle: until the dial page, beyond its live figures, has looked the same
 # for 0.5 s; after 10 s the shot is taken as it is.
 settle() { still 0.5 10 "${live[@]}" || true; }
-# wait_targets TARGETS: until the simulator has received these targets.
-wait_targets() { local i; for i in $(seq 25); do [ "$(targets HEATUP_BED)" = "$1" ] && return 0; done; return 1; }
+# wait_targets TARGETS: until the simulator has received these targets;
+# 10 s at most.
+wait_targets() {
+  local end=$((${EPOCHREALTIME/./} + 10000000))
+  until [ "$(targets HEATUP_BED)" = "$1" ]; do
+    [ "${EPOCHREALTIME/./}" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
 
 press                                   # leave the wizard
 knob_next 2                             # PRINT, MATERIAL/HOT END, SYSTEM
