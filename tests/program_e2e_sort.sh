@@ -46,11 +46,11 @@ shot 04-newest-file
 click
 wait_log "Print has been successfully started" || fail "the print was not started"
 expect_eq "the first file newest first" "$usb/usb_phone_stand.gcode" "$(last_start)"
+# The simulated printer takes the job on its next tick, after its reply:
+# its first step tells that there is a print to end.
+wait_log "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" || fail "no pre-print step"
 sim print abort
-# The end of the print, when the simulator still had it running to end.
-if tail -n 5 "$E2E_WORK/sim.out" | grep -qx 'print aborted'; then
-  wait_log "finshed Key 'PRINT'" || fail "the aborted print did not end"
-fi
+wait_log "finshed Key 'PRINT'" || fail "the aborted print did not end"
 e2e_stop_orvane
 
 # The next run lists newest first at once.
