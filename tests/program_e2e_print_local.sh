@@ -7,6 +7,42 @@
 # second print is aborted and ends the same way.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
+# Waits of this test, each on what it waits for.
+# settle [REGION...]: until the window has looked the same, beyond the
+# REGIONs (live figures: x0,y0,x1,y1), for 0.5 s; after 10 s the shot is
+# taken as it is.
+settle() { /usr/bin/python3 "$(dirname "$0")/e2e/still.py" "$E2E_WIN" 0.5 10 "$@" || true; }
+# click: the knob's click alone, where a wait on what it brings follows.
+click() { xdotool key --window "$E2E_WIN" Return; }
+# press_drawn: the click, then until the window has changed and is still.
+press_drawn() {
+  /usr/bin/python3 "$(dirname "$0")/e2e/still.py" --after "xdotool key --window $E2E_WIN Return" "$E2E_WIN" 0.3 5 || true
+}
+# wait_sim N MEMBER [TEXT]: until the simulator has received N calls of
+# MEMBER (holding TEXT); 10 s at most.
+wait_sim() {
+  local end=$((${EPOCHREALTIME/./} + 10000000))
+  until [ "$(sim_count "$2" "${3:-}")" -ge "$1" ]; do
+    [ "${EPOCHREALTIME/./}" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
+# expect_asks N SECONDS MEMBER TEXT WHAT: N more calls of MEMBER holding
+# TEXT come within SECONDS (counted from the first look; the wait ends as
+# soon as they have come).
+expect_asks() {
+  local n=$1 limit_us m0 t0 t m
+  limit_us=$(awk -v s="$2" 'BEGIN { printf "%d", s * 1000000 }')
+  t0=${EPOCHREALTIME/./}
+  m0=$(sim_count "$3" "$4")
+  while :; do
+    t=${EPOCHREALTIME/./}
+    m=$(sim_count "$3" "$4")
+    [ $((m - m0)) -ge "$n" ] && [ $((t - t0)) -le "$limit_us" ] && return 0
+    [ $((t - t0)) -le "$limit_us" ] || fail "$3 was called $((m - m0)) times in $2 s $5"
+    sleep 0.05
+  done
+}
 export E2E_PRINT_SECONDS=6
 e2e_setup print_local
 storage=$E2E_STORAGE
@@ -21,7 +57,7 @@ expect_display_size "the internal storage list"
 knob_next 3
 shot 04-file-focused
 expect_eq "calls before the file is chosen" 0 "$(sim_count startProcedure)"
-press 1
+click
 wait_log "Print has been successfully started" || fail "the print was not started"
 calls=$(sim_calls startProcedure)
 expect_eq "start request" \
@@ -31,34 +67,34 @@ expect_eq "start request" \
 wait_log "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" || fail "no pre-print step"
 shot 05-pre-print
 wait_log "Key 'PRINT' step 'PRINTING'" || fail "no printing step"
-sleep 1.5
+wait_sim 1 getProcedureMetaData '"PRINT"' || fail "the progress page asked for no metadata"
+settle 0,9,127,16 0,33,127,40           # beyond time left and progress
 shot 06-printing
 expect_display_size "the print progress page"
 # The progress page asks for the print's metadata (progress, time left)
 # twice a second while it is shown.
-m1=$(sim_count getProcedureMetaData '"PRINT"')
-sleep 2
+expect_asks 3 2 getProcedureMetaData '"PRINT"' "while the progress page is shown"
 shot 07-printing-later
-m2=$(sim_count getProcedureMetaData '"PRINT"')
-[ "$m1" -ge 1 ] || fail "the progress page asked for no metadata"
-[ "$((m2 - m1))" -ge 3 ] || fail "the progress page asked $((m2 - m1)) times for metadata in 2 s"
 
 wait_log "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 15 || fail "no clean-up step"
-sleep 1
+settle
 shot 08-clean-bed-prompt
 expect_display_size "the clean-bed prompt"
 # The prompt waits for the user.
 expect_eq "PRINTER_CLEANED before the click" 0 "$(sim_count messageProcedure)"
-press 1
+click
 wait_log "finshed Key 'PRINT'" || fail "the print did not finish after the prompt"
 expect_eq "message of the prompt" 'call messageProcedure s:"PRINT" s:"PRINTER_CLEANED"' \
   "$(sim_calls messageProcedure)"
 wait_log "Page on stack invalid, skipping" || fail "the print pages were not passed over"
 # The printer is idle: the job is offered again, "No" holds the focus.
 wait_log "Print again shown" || fail "print again was not shown"
-press 1
+settle
+press_drawn
 shot 09-back-to-file-list
-# The progress refresh ended with its page.
+# The progress refresh ended with its page. A refresh that no longer runs
+# sends nothing to wait for: three of its half-second periods must pass
+# without a request.
 m3=$(sim_count getProcedureMetaData '"PRINT"')
 sleep 1.5
 m4=$(sim_count getProcedureMetaData '"PRINT"')
@@ -67,7 +103,7 @@ expect_eq "metadata requests after the print pages were left" "$m3" "$m4"
 # Back on the file list: one step up is the other file, and it prints.
 knob_prev 1
 shot 10-other-file
-press 1
+click
 wait_log_n "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" 2 || fail "no second print"
 expect_eq "start requests" 2 "$(sim_count startProcedure)"
 sim_calls startProcedure | tail -n 1 | grep -qF "\"url\":v:s:\"file://$storage/e2e_cube.gcode\"" ||
@@ -79,24 +115,26 @@ shot 11-second-print
 # asks for the plate to be cleared, as after a finished print, and the
 # file list is back and usable after "Print removed".
 wait_log_n "Key 'PRINT' step 'PRINTING'" 2 15 || fail "the second print is not printing"
-sleep 1
+settle 0,9,127,16 0,33,127,40           # the progress page, beyond its live figures
 knob_next 1                             # TUNE holds the focus first; ABORT
 press
 shot 12-abort-confirm
 knob_prev 1                             # Yes
-press 1
+click
+wait_sim 2 messageProcedure || fail "nothing sent after Yes"
 sim_calls messageProcedure | tail -n 1 | grep -qF 'call messageProcedure s:"PRINT" s:"ABORT"' ||
   fail "no ABORT sent: $(sim_calls messageProcedure | tail -n 1)"
 wait_log_n "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 2 15 || fail "no clean-up step after the abort"
-sleep 1
+settle
 shot 13-clean-bed-after-abort
 expect_display_size "the clean-bed prompt after the abort"
-press 1
+click
 wait_log_n "finshed Key 'PRINT'" 2 || fail "the aborted print did not end after the prompt"
 wait_log_n "Print again shown" 2 || fail "print again was not shown after the abort"
-press 1                                 # No
+settle
+press_drawn                             # No
 shot 14-file-list-after-abort
-press 1                                 # the file still focused prints again
+click                                   # the file still focused prints again
 wait_log_n "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" 3 || fail "no print from the file list after the abort"
 expect_eq "start requests" 3 "$(sim_count startProcedure)"
 

@@ -5,6 +5,13 @@
 # from, where the same file, once the printer takes starts again, prints.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
+# Waits of this test, each on what it waits for.
+# settle [REGION...]: until the window has looked the same, beyond the
+# REGIONs (live figures: x0,y0,x1,y1), for 0.5 s; after 10 s the shot is
+# taken as it is.
+settle() { /usr/bin/python3 "$(dirname "$0")/e2e/still.py" "$E2E_WIN" 0.5 10 "$@" || true; }
+# click: the knob's click alone, where a wait on what it brings follows.
+click() { xdotool key --window "$E2E_WIN" Return; }
 e2e_setup print_refused
 
 press                                   # "Skip Wiz."
@@ -12,14 +19,16 @@ press                                   # PRINT: the internal storage list
 knob_next 3                             # e2e_stand.gcode
 shot 01-file-focused
 sim start refuse
-press 1
+click
 wait_log "Unable to start print" || fail "the start was not refused"
-sleep 1
+settle
 shot 02-not-started
 expect_display_size "the could-not-start page"
 expect_eq "start requests" 1 "$(sim_count startProcedure)"
 expect_eq "messages sent" 0 "$(sim_count messageProcedure)"
-# Nothing of the print runs: no progress metadata asked for.
+# Nothing of the print runs: no progress metadata asked for. A refresh
+# that never started sends nothing to wait for: three of its half-second
+# periods must pass without a request.
 m1=$(sim_count getProcedureMetaData '"PRINT"')
 sleep 1.5
 expect_eq "print metadata requests" "$m1" "$(sim_count getProcedureMetaData '"PRINT"')"
@@ -27,7 +36,7 @@ expect_eq "print metadata requests" "$m1" "$(sim_count getProcedureMetaData '"PR
 press                                   # OK
 shot 03-file-page
 sim start accept
-press 1                                 # the file still focused
+click                                   # the file still focused
 wait_log "Print has been successfully started" || fail "the file page was not back"
 expect_eq "start requests" 2 "$(sim_count startProcedure)"
 sim_calls startProcedure | tail -n 1 | grep -qF "e2e_stand.gcode" ||

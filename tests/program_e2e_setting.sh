@@ -21,6 +21,23 @@ differ_above_trace() {
   [ "$(compare -metric AE "$E2E_SHOTS/$1.png[128x30+0+0]" "$E2E_SHOTS/$2.png[128x30+0+0]" null: 2>&1)" != 0 ]
 }
 
+# Waits of this test, each on what it waits for.
+still() { /usr/bin/python3 "$(dirname "$0")/e2e/still.py" "$E2E_WIN" "$@"; }
+# The dial's live figures: value | what the printer reports, and the trace.
+live=(0,16,127,23 0,32,127,49)
+# settle: until the dial page, beyond its live figures, has looked the same
+# for 0.5 s; after 10 s the shot is taken as it is.
+settle() { still 0.5 10 "${live[@]}" || true; }
+# wait_targets TARGETS: until the simulator has received these targets;
+# 10 s at most.
+wait_targets() {
+  local end=$((${EPOCHREALTIME/./} + 10000000))
+  until [ "$(targets HEATUP_BED)" = "$1" ]; do
+    [ "${EPOCHREALTIME/./}" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
+
 press                                   # leave the wizard
 knob_next 2                             # PRINT, MATERIAL/HOT END, SYSTEM
 press
@@ -36,7 +53,7 @@ press
 wait_out "Button bed temperature pressed" || fail "the build plate dial did not open"
 wait_log "Dial ready at" || fail "the build plate dial did not get the printer's target"
 shot 04-dial
-sleep 0.5
+settle
 # Checked at the end, so that a page too wide for the display does not hide
 # what the rest of the road does.
 dial_geometry=$(xdotool getwindowgeometry "$E2E_WIN" | sed -n 's/.*Geometry: //p')
@@ -45,15 +62,24 @@ expect_eq "start requests before the knob turns" 0 "$(sim_count startProcedure)"
 # Five steps up from the printer's 21 °C, one request each.
 knob_next 5
 shot 05-turned-up
-sleep 1.2
-shot 06-heating
-expect_eq "targets sent" "22 23 24 25 26" "$(targets HEATUP_BED)"
 # The current value climbs by 1.5 °C a second in the simulator: the page
-# follows it while nothing else changes.
-differ 05-turned-up 06-heating ||
-  fail "the dial page did not change while the printer heated (is the current value outside the window?)"
-sleep 3.5
+# follows it while nothing else changes, within 1.2 s.
+t0=${EPOCHREALTIME/./}
+while :; do
+  t=${EPOCHREALTIME/./}
+  shot 06-heating
+  differ 05-turned-up 06-heating && break
+  [ $((t - t0)) -lt 1200000 ] ||
+    fail "the dial page did not change while the printer heated (is the current value outside the window?)"
+done
+wait_targets "22 23 24 25 26" || true
+expect_eq "targets sent" "22 23 24 25 26" "$(targets HEATUP_BED)"
+# At the target the rows above the trace rest. The value shown moves at
+# least once a second while it climbs: 1.6 s alike means it has arrived.
+still 1.6 10 0,30,127,63 || fail "the dial page did not come to rest at the target"
 shot 07-at-target
+# Nothing happens now, so there is no event to wait for: the page must
+# stay the same above the trace for a while.
 sleep 1.2
 shot 08-still
 differ_above_trace 07-at-target 08-still && fail "the dial page changed while nothing happened"
@@ -62,7 +88,8 @@ m1=$(sim_count getProcedureMetaData '"HEATUP_BED"')
 
 # Two steps down.
 knob_prev 2
-sleep 1
+wait_targets "22 23 24 25 26 25 24" || true
+settle
 shot 09-turned-down
 expect_eq "targets sent" "22 23 24 25 26 25 24" "$(targets HEATUP_BED)"
 sends=$(sim_count startProcedure '"HEATUP_BED"')
@@ -76,11 +103,14 @@ wait_log "Procedure Buildplate temperature has been successfully started" ||
 # "Click when done" holds the focus: back to MAINTENANCE, the refresh ends.
 press
 shot 10-maintenance-again
+# A refresh that no longer runs sends nothing to wait for: three of its
+# half-second periods must pass without a request.
 m2=$(sim_count getProcedureMetaData '"HEATUP_BED"')
 sleep 1.5
 m3=$(sim_count getProcedureMetaData '"HEATUP_BED"')
 expect_eq "metadata requests after the dial was left" "$m2" "$m3"
-# The knob moves the list again and sends nothing.
+# The knob moves the list again and sends nothing. A send that does not
+# happen has no event to wait for: a short window for one to arrive.
 knob_next 1
 sleep 0.7
 expect_eq "start requests after the dial was left" "$sends" "$(sim_count startProcedure)"
@@ -90,7 +120,8 @@ knob_next 3
 press
 expect_eq "dial pages opened" 2 "$(count_out "Button bed temperature pressed")"
 knob_next 1
-sleep 1
+wait_targets "22 23 24 25 26 25 24 25" || true
+settle
 shot 11-dial-again
 expect_eq "targets sent" "22 23 24 25 26 25 24 25" "$(targets HEATUP_BED)"
 

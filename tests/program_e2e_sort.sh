@@ -6,6 +6,13 @@
 # from the start. Which file a row holds is told by the print it starts.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
+# Waits of this test, each on what it waits for.
+# click: the knob's click alone, where a wait on what it brings follows.
+click() { xdotool key --window "$E2E_WIN" Return; }
+# press_drawn: the click, then until the window has changed and is still.
+press_drawn() {
+  /usr/bin/python3 "$(dirname "$0")/e2e/still.py" --after "xdotool key --window $E2E_WIN Return" "$E2E_WIN" 0.3 5 || true
+}
 e2e_setup sort
 usb=$E2E_WORK/media/usb
 settings=$E2E_WORK/data/orvane/settings
@@ -28,22 +35,22 @@ shot 01-a-z
 # Return, models/, usb_calibration_cube, usb_gear_set, usb_phone_stand, Sort: A-Z
 knob_next 5
 shot 02-sort-row
-press 1
+press_drawn
 shot 03-newest-first
+wait_log "File pages sorted by newest (kept in $settings)" || fail "the switch was not logged"
 [ -f "$settings" ] || fail "no settings file at $settings"
 expect_eq "the settings file" "file_order=newest" "$(cat "$settings")"
-wait_log "File pages sorted by newest (kept in $settings)" || fail "the switch was not logged"
 # Return, models/, usb_phone_stand (a day old), usb_calibration_cube, usb_gear_set, Sort
 knob_prev 3
 shot 04-newest-file
-press 1
+click
 wait_log "Print has been successfully started" || fail "the print was not started"
 expect_eq "the first file newest first" "$usb/usb_phone_stand.gcode" "$(last_start)"
-# The simulated printer takes a start in on its next step: abort it once
-# it has.
-wait_log "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" || fail "the printer did not take the print in"
+# The simulated printer takes the job on its next tick, after its reply:
+# its first step tells that there is a print to end.
+wait_log "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" || fail "no pre-print step"
 sim print abort
-sleep 1
+wait_log "finshed Key 'PRINT'" || fail "the aborted print did not end"
 e2e_stop_orvane
 
 # The next run lists newest first at once.
@@ -53,7 +60,7 @@ wait_log "Medium mounted at $usb of type" || fail "the stick was not listed at t
 open_stick
 shot 05-second-run
 knob_next 4                             # the third file row: the oldest
-press 1
+click
 wait_log "Print has been successfully started" || fail "the second print was not started"
 expect_eq "the last file newest first" "$usb/usb_gear_set.gcode" "$(last_start)"
 expect_eq "starts" 2 "$(sim_count startProcedure)"

@@ -6,6 +6,17 @@
 # PRINT opens internal storage.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
+# Waits of this test, each on what it waits for.
+# settle [REGION...]: until the window has looked the same, beyond the
+# REGIONs (live figures: x0,y0,x1,y1), for 0.5 s; after 10 s the shot is
+# taken as it is.
+settle() { /usr/bin/python3 "$(dirname "$0")/e2e/still.py" "$E2E_WIN" 0.5 10 "$@" || true; }
+# click: the knob's click alone, where a wait on what it brings follows.
+click() { xdotool key --window "$E2E_WIN" Return; }
+# press_drawn: the click, then until the window has changed and is still.
+press_drawn() {
+  /usr/bin/python3 "$(dirname "$0")/e2e/still.py" --after "xdotool key --window $E2E_WIN Return" "$E2E_WIN" 0.3 5 || true
+}
 export E2E_PRINT_SECONDS=300
 e2e_setup stick_pulled
 usb=$E2E_WORK/media/usb
@@ -17,17 +28,18 @@ press                                   # PRINT: the storage choice
 knob_next 1                             # USB
 press
 knob_next 3                             # usb_gear_set.gcode
-press 1
+click
 wait_log "Key 'PRINT' step 'PRINTING'" 15 || fail "no printing step"
 expect_eq "start request" \
   "call startProcedure s:\"PRINT\" a{sv}:{\"name\":v:s:\"usb_gear_set\",\"url\":v:s:\"file://$usb/usb_gear_set.gcode\"}" \
   "$(sim_calls startProcedure)"
-sleep 1
+settle 0,9,127,16 0,33,127,40           # the progress page, beyond time left and progress
 shot 01-printing
 
 sim usb remove
 wait_log "Medium remove request (media-usb.mount)" || fail "the stick was not removed"
-sleep 1
+wait_log "Medium $usb went away under other pages" || fail "the stick's pages were not closed beneath the print"
+settle 0,9,127,16 0,33,127,40
 shot 02-stick-pulled
 expect_display_size "the progress page after the stick was pulled"
 e2e_expect_metadata_refresh "after the pull"
@@ -38,7 +50,8 @@ grep -qF "Medium $usb went away under other pages, closing its pages beneath the
 e2e_abort_and_clean
 # The stick's file is gone: Print again says so and leaves "No".
 wait_log "Print again offered" || fail "print again was not offered"
-press 1                                 # No
+settle
+press_drawn                             # No
 shot 05-main-menu
 expect_eq "messages sent" 'call messageProcedure s:"PRINT" s:"ABORT"
 call messageProcedure s:"PRINT" s:"PRINTER_CLEANED"' "$(sim_calls messageProcedure)"

@@ -10,6 +10,12 @@ source "$(dirname "$0")/e2e/xlib.sh"
 e2e_setup wifi_passphrase
 
 turn() { if [ "$1" -gt 0 ]; then knob_next "$1"; elif [ "$1" -lt 0 ]; then knob_prev "${1#-}"; fi; }
+# take: the click on the key the cursor rests on, until the window shows
+# the character taken (the passphrase field has changed).
+take() {
+  /usr/bin/python3 "$(dirname "$0")/e2e/still.py" --after "xdotool key --window $E2E_WIN Return" "$E2E_WIN" 0 5 ||
+    fail "the key was not taken (turn $1)"
+}
 
 e2e_open_wifi_list
 knob_next 4                             # Return, workshop, guest, studio, attic
@@ -23,7 +29,7 @@ expect_display_size "the passphrase page"
 # own (to "#+=" before "-", to "123" before "7").
 for t in -13 14 8 -16 16 16 4 -2 16 -2 -7 0; do
   turn "$t"
-  press 0.3
+  take "$t"
 done
 shot 02-typed
 expect_eq "connect requests before OK" 0 "$(sim_count connectWifiNetwork)"

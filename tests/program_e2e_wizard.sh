@@ -7,6 +7,13 @@
 # page, whose Continue leads to the main menu.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
+# Waits of this test, each on what it waits for.
+# settle [REGION...]: until the window has looked the same, beyond the
+# REGIONs (live figures: x0,y0,x1,y1), for 0.5 s; after 10 s the shot is
+# taken as it is.
+settle() { /usr/bin/python3 "$(dirname "$0")/e2e/still.py" "$E2E_WIN" 0.5 10 "$@" || true; }
+# click: the knob's click alone, where a wait on what it brings follows.
+click() { xdotool key --window "$E2E_WIN" Return; }
 e2e_setup wizard
 
 shot 01-wizard
@@ -21,20 +28,22 @@ grep -qF '"REMOVE_MATERIAL" a{sv}:{"hotend":v:i:1}' <<<"$starts" ||
   fail "the start did not name hot end 1: $starts"
 wait_log "Procedure REMOVE_MATERIAL: heating page shows step HEATING" || fail "the page did not follow the heating step"
 wait_log "Procedure REMOVE_MATERIAL: progress known" || fail "the page showed no progress"
-sleep 0.5
+settle 0,42,127,49                       # beyond the heating's progress
 shot 03-heating
 expect_display_size "the heating page"
 wait_log "Procedure REMOVE_MATERIAL: heating page shows step SWITCHING" || fail "the page did not follow the second step"
 wait_log_n "Procedure REMOVE_MATERIAL: progress known" 2 || fail "the second step showed no progress"
-sleep 0.5
+settle 0,42,127,49
 shot 04-removing
 m1=$(sim_count getProcedureMetaData '"REMOVE_MATERIAL"')
 [ "$m1" -ge 3 ] || fail "the procedure's progress was asked for $m1 times"
 
 wait_log "finshed Key 'REMOVE_MATERIAL'" 10 || fail "the procedure did not finish"
 wait_log "Wizard Remove Material: procedure done" || fail "the wizard did not move on"
-sleep 1
+settle
 shot 05-removed
+# A refresh that no longer runs sends nothing to wait for: three of its
+# half-second periods must pass without a request.
 m2=$(sim_count getProcedureMetaData '"REMOVE_MATERIAL"')
 sleep 1.5
 m3=$(sim_count getProcedureMetaData '"REMOVE_MATERIAL"')
@@ -45,7 +54,7 @@ shot 06-main-menu
 # Back on the main menu: PRINT opens the file list.
 press
 knob_next 3
-press 1
+click
 wait_log "Print has been successfully started" || fail "the main menu was not back"
 
 e2e_stop_orvane

@@ -67,18 +67,12 @@ tour_expect_shot() {
 }
 # tour_settle: waits until the window stays the same over a quarter of a
 # second (a list's scroll to the focused row has ended).
+TOUR_STILL=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/still.py
 tour_settle() {
-  local a=$E2E_SHOTS/.settle-a.png b=$E2E_SHOTS/.settle-b.png i
-  import -window "$E2E_WIN" "$a" 2>/dev/null || true
-  for i in $(seq 40); do
-    sleep 0.25
-    import -window "$E2E_WIN" "$b" 2>/dev/null || continue
-    if [ "$(compare -metric AE "$a" "$b" null: 2>&1)" = 0 ]; then rm -f "$a" "$b"; return 0; fi
-    mv -f "$b" "$a"
-  done
-  rm -f "$a" "$b"
-  fail "tour: the window did not come to rest"
+  /usr/bin/python3 "$TOUR_STILL" "$E2E_WIN" 0.25 10 || fail "tour: the window did not come to rest"
 }
+# tour_click: the click alone, where a wait on what it brings follows.
+tour_click() { xdotool key --window "$E2E_WIN" Return; }
 # tour_shot NAME: the screenshot of the page the last step reached.
 tour_shot() {
   shot "$1"
@@ -100,7 +94,7 @@ demo_tour() {
   knob_next 2                           # past "Return" and the folder
   tour_shot 03-file-list
   tour_mark
-  press 0.2
+  tour_click
   tour_expect "the pre-print page" err "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'"
   tour_shot 04-pre-print
   tour_expect "the progress page" err "Key 'PRINT' step 'PRINTING'"
@@ -119,7 +113,7 @@ demo_tour() {
   tour_settle
   tour_shot 07-clean-bed-prompt
   tour_mark
-  press 0.2                             # "Print removed"
+  tour_click                            # "Print removed"
   tour_expect "the print again page" err "Print again shown"
   tour_shot 08-print-again
   tour_mark
