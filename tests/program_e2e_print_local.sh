@@ -7,42 +7,6 @@
 # second print is aborted and ends the same way.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
-# Waits of this test, each on what it waits for.
-# settle [REGION...]: until the window has looked the same, beyond the
-# REGIONs (live figures: x0,y0,x1,y1), for 0.5 s; after 10 s the shot is
-# taken as it is.
-settle() { /usr/bin/python3 "$(dirname "$0")/e2e/still.py" "$E2E_WIN" 0.5 10 "$@" || true; }
-# click: the knob's click alone, where a wait on what it brings follows.
-click() { xdotool key --window "$E2E_WIN" Return; }
-# press_drawn: the click, then until the window has changed and is still.
-press_drawn() {
-  /usr/bin/python3 "$(dirname "$0")/e2e/still.py" --after "xdotool key --window $E2E_WIN Return" "$E2E_WIN" 0.3 5 || true
-}
-# wait_sim N MEMBER [TEXT]: until the simulator has received N calls of
-# MEMBER (holding TEXT); 10 s at most.
-wait_sim() {
-  local end=$((${EPOCHREALTIME/./} + 10000000))
-  until [ "$(sim_count "$2" "${3:-}")" -ge "$1" ]; do
-    [ "${EPOCHREALTIME/./}" -lt "$end" ] || return 1
-    sleep 0.05
-  done
-}
-# expect_asks N SECONDS MEMBER TEXT WHAT: N more calls of MEMBER holding
-# TEXT come within SECONDS (counted from the first look; the wait ends as
-# soon as they have come).
-expect_asks() {
-  local n=$1 limit_us m0 t0 t m
-  limit_us=$(awk -v s="$2" 'BEGIN { printf "%d", s * 1000000 }')
-  t0=${EPOCHREALTIME/./}
-  m0=$(sim_count "$3" "$4")
-  while :; do
-    t=${EPOCHREALTIME/./}
-    m=$(sim_count "$3" "$4")
-    [ $((m - m0)) -ge "$n" ] && [ $((t - t0)) -le "$limit_us" ] && return 0
-    [ $((t - t0)) -le "$limit_us" ] || fail "$3 was called $((m - m0)) times in $2 s $5"
-    sleep 0.05
-  done
-}
 export E2E_PRINT_SECONDS=6
 e2e_setup print_local
 storage=$E2E_STORAGE
@@ -67,7 +31,7 @@ expect_eq "start request" \
 wait_log "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" || fail "no pre-print step"
 shot 05-pre-print
 wait_log "Key 'PRINT' step 'PRINTING'" || fail "no printing step"
-wait_sim 1 getProcedureMetaData '"PRINT"' || fail "the progress page asked for no metadata"
+wait_sim_count getProcedureMetaData 1 '"PRINT"' || fail "the progress page asked for no metadata"
 settle 0,9,127,16 0,33,127,40           # beyond time left and progress
 shot 06-printing
 expect_display_size "the print progress page"
@@ -90,7 +54,7 @@ wait_log "Page on stack invalid, skipping" || fail "the print pages were not pas
 # The printer is idle: the job is offered again, "No" holds the focus.
 wait_log "Print again shown" || fail "print again was not shown"
 settle
-press_drawn
+press 5
 shot 09-back-to-file-list
 # The progress refresh ended with its page. A refresh that no longer runs
 # sends nothing to wait for: three of its half-second periods must pass
@@ -121,7 +85,7 @@ press
 shot 12-abort-confirm
 knob_prev 1                             # Yes
 click
-wait_sim 2 messageProcedure || fail "nothing sent after Yes"
+wait_sim_count messageProcedure 2 || fail "nothing sent after Yes"
 sim_calls messageProcedure | tail -n 1 | grep -qF 'call messageProcedure s:"PRINT" s:"ABORT"' ||
   fail "no ABORT sent: $(sim_calls messageProcedure | tail -n 1)"
 wait_log_n "Key 'PRINT' step 'WAIT_FOR_CLEANUP'" 2 15 || fail "no clean-up step after the abort"
@@ -132,7 +96,7 @@ click
 wait_log_n "finshed Key 'PRINT'" 2 || fail "the aborted print did not end after the prompt"
 wait_log_n "Print again shown" 2 || fail "print again was not shown after the abort"
 settle
-press_drawn                             # No
+press 5                             # No
 shot 14-file-list-after-abort
 click                                   # the file still focused prints again
 wait_log_n "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" 3 || fail "no print from the file list after the abort"

@@ -5,13 +5,6 @@
 # from, where the same file, once the printer takes starts again, prints.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
-# Waits of this test, each on what it waits for.
-# settle [REGION...]: until the window has looked the same, beyond the
-# REGIONs (live figures: x0,y0,x1,y1), for 0.5 s; after 10 s the shot is
-# taken as it is.
-settle() { /usr/bin/python3 "$(dirname "$0")/e2e/still.py" "$E2E_WIN" 0.5 10 "$@" || true; }
-# click: the knob's click alone, where a wait on what it brings follows.
-click() { xdotool key --window "$E2E_WIN" Return; }
 e2e_setup print_refused
 
 press                                   # "Skip Wiz."

@@ -6,42 +6,6 @@
 # pre-print, progress and the clean-bed prompt, and the stick's list is back.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
-# Waits of this test, each on what it waits for.
-# settle [REGION...]: until the window has looked the same, beyond the
-# REGIONs (live figures: x0,y0,x1,y1), for 0.5 s; after 10 s the shot is
-# taken as it is.
-settle() { /usr/bin/python3 "$(dirname "$0")/e2e/still.py" "$E2E_WIN" 0.5 10 "$@" || true; }
-# click: the knob's click alone, where a wait on what it brings follows.
-click() { xdotool key --window "$E2E_WIN" Return; }
-# press_drawn: the click, then until the window has changed and is still.
-press_drawn() {
-  /usr/bin/python3 "$(dirname "$0")/e2e/still.py" --after "xdotool key --window $E2E_WIN Return" "$E2E_WIN" 0.3 5 || true
-}
-# wait_sim N MEMBER [TEXT]: until the simulator has received N calls of
-# MEMBER (holding TEXT); 10 s at most.
-wait_sim() {
-  local end=$((${EPOCHREALTIME/./} + 10000000))
-  until [ "$(sim_count "$2" "${3:-}")" -ge "$1" ]; do
-    [ "${EPOCHREALTIME/./}" -lt "$end" ] || return 1
-    sleep 0.05
-  done
-}
-# expect_asks N SECONDS MEMBER TEXT WHAT: N more calls of MEMBER holding
-# TEXT come within SECONDS (counted from the first look; the wait ends as
-# soon as they have come).
-expect_asks() {
-  local n=$1 limit_us m0 t0 t m
-  limit_us=$(awk -v s="$2" 'BEGIN { printf "%d", s * 1000000 }')
-  t0=${EPOCHREALTIME/./}
-  m0=$(sim_count "$3" "$4")
-  while :; do
-    t=${EPOCHREALTIME/./}
-    m=$(sim_count "$3" "$4")
-    [ $((m - m0)) -ge "$n" ] && [ $((t - t0)) -le "$limit_us" ] && return 0
-    [ $((t - t0)) -le "$limit_us" ] || fail "$3 was called $((m - m0)) times in $2 s $5"
-    sleep 0.05
-  done
-}
 export E2E_PRINT_SECONDS=6
 e2e_setup print_usb
 usb=$E2E_WORK/media/usb
@@ -74,7 +38,7 @@ expect_eq "start request" \
 wait_log "Key 'PRINT' step 'RUN_PRE_PRINT_SETUP'" || fail "no pre-print step"
 shot 08-pre-print
 wait_log "Key 'PRINT' step 'PRINTING'" || fail "no printing step"
-wait_sim 1 getProcedureMetaData '"PRINT"' || fail "the progress page asked for no metadata"
+wait_sim_count getProcedureMetaData 1 '"PRINT"' || fail "the progress page asked for no metadata"
 settle 0,9,127,16 0,33,127,40           # beyond time left and progress
 shot 09-printing
 expect_asks 2 1.5 getProcedureMetaData '"PRINT"' "while the progress page is shown"
@@ -92,7 +56,7 @@ expect_eq "message of the prompt" 'call messageProcedure s:"PRINT" s:"PRINTER_CL
 # The printer is idle: the job is offered again, "No" holds the focus.
 wait_log "Print again shown" || fail "print again was not shown"
 settle
-press_drawn
+press 5
 shot 11-back-to-usb-list
 
 # Back on the stick's list: the next file prints from the stick.

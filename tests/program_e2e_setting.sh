@@ -21,7 +21,6 @@ differ_above_trace() {
   [ "$(compare -metric AE "$E2E_SHOTS/$1.png[128x30+0+0]" "$E2E_SHOTS/$2.png[128x30+0+0]" null: 2>&1)" != 0 ]
 }
 
-# Waits of this test, each on what it waits for.
 still() { /usr/bin/python3 "$(dirname "$0")/e2e/still.py" "$E2E_WIN" "$@"; }
 # The dial's live figures: value | what the printer reports, and the trace.
 live=(0,16,127,23 0,32,127,49)

@@ -6,13 +6,6 @@
 # from the start. Which file a row holds is told by the print it starts.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
-# Waits of this test, each on what it waits for.
-# click: the knob's click alone, where a wait on what it brings follows.
-click() { xdotool key --window "$E2E_WIN" Return; }
-# press_drawn: the click, then until the window has changed and is still.
-press_drawn() {
-  /usr/bin/python3 "$(dirname "$0")/e2e/still.py" --after "xdotool key --window $E2E_WIN Return" "$E2E_WIN" 0.3 5 || true
-}
 e2e_setup sort
 usb=$E2E_WORK/media/usb
 settings=$E2E_WORK/data/orvane/settings
@@ -35,7 +28,7 @@ shot 01-a-z
 # Return, models/, usb_calibration_cube, usb_gear_set, usb_phone_stand, Sort: A-Z
 knob_next 5
 shot 02-sort-row
-press_drawn
+press 5
 shot 03-newest-first
 wait_log "File pages sorted by newest (kept in $settings)" || fail "the switch was not logged"
 [ -f "$settings" ] || fail "no settings file at $settings"

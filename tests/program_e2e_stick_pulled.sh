@@ -6,17 +6,6 @@
 # PRINT opens internal storage.
 set -euo pipefail
 source "$(dirname "$0")/e2e/xlib.sh"
-# Waits of this test, each on what it waits for.
-# settle [REGION...]: until the window has looked the same, beyond the
-# REGIONs (live figures: x0,y0,x1,y1), for 0.5 s; after 10 s the shot is
-# taken as it is.
-settle() { /usr/bin/python3 "$(dirname "$0")/e2e/still.py" "$E2E_WIN" 0.5 10 "$@" || true; }
-# click: the knob's click alone, where a wait on what it brings follows.
-click() { xdotool key --window "$E2E_WIN" Return; }
-# press_drawn: the click, then until the window has changed and is still.
-press_drawn() {
-  /usr/bin/python3 "$(dirname "$0")/e2e/still.py" --after "xdotool key --window $E2E_WIN Return" "$E2E_WIN" 0.3 5 || true
-}
 export E2E_PRINT_SECONDS=300
 e2e_setup stick_pulled
 usb=$E2E_WORK/media/usb
@@ -51,7 +40,7 @@ e2e_abort_and_clean
 # The stick's file is gone: Print again says so and leaves "No".
 wait_log "Print again offered" || fail "print again was not offered"
 settle
-press_drawn                             # No
+press 5                             # No
 shot 05-main-menu
 expect_eq "messages sent" 'call messageProcedure s:"PRINT" s:"ABORT"
 call messageProcedure s:"PRINT" s:"PRINTER_CLEANED"' "$(sim_calls messageProcedure)"

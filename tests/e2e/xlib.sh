@@ -243,6 +243,14 @@ press() {
   /usr/bin/python3 "$E2E_LIB/still.py" --after "xdotool key --window $E2E_WIN Return" "$E2E_WIN" 0.3 "${1:-3}" || true
 }
 
+# click: the knob's click alone, where a wait on what it brings follows.
+click() { xdotool key --window "$E2E_WIN" Return; }
+
+# settle [REGION...]: until the window has looked the same, beyond the
+# REGIONs (live figures: x0,y0,x1,y1), for 0.5 s; after 10 s the shot is
+# taken as it is.
+settle() { /usr/bin/python3 "$E2E_LIB/still.py" "$E2E_WIN" 0.5 10 "$@" || true; }
+
 # e2e_still [LIMIT]: returns once the window has been still for 0.3 s, or
 # after LIMIT seconds (3 unless told).
 e2e_still() { /usr/bin/python3 "$E2E_LIB/still.py" "$E2E_WIN" 0.3 "${1:-3}" || true; }
@@ -274,6 +282,23 @@ wait_sim_count() {
     sleep 0.1
   done
   return 1
+}
+
+# expect_asks N SECONDS MEMBER TEXT WHAT: N more calls of MEMBER holding
+# TEXT come within SECONDS (counted from the first look; the wait ends as
+# soon as they have come).
+expect_asks() {
+  local n=$1 limit_us m0 t0 t m
+  limit_us=$(awk -v s="$2" 'BEGIN { printf "%d", s * 1000000 }')
+  t0=${EPOCHREALTIME/./}
+  m0=$(sim_count "$3" "$4")
+  while :; do
+    t=${EPOCHREALTIME/./}
+    m=$(sim_count "$3" "$4")
+    [ $((m - m0)) -ge "$n" ] && [ $((t - t0)) -le "$limit_us" ] && return 0
+    [ $((t - t0)) -le "$limit_us" ] || fail "$3 was called $((m - m0)) times in $2 s $5"
+    sleep 0.05
+  done
 }
 
 # count_out/count_log TEXT: lines of standard output / the log holding TEXT.
