@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,9 +60,19 @@ inline Evas_Object *page_kinds_bottom_page(Screens &s)
 // A folder listed by the file pages: a folder, a short and a long file name.
 inline const char *page_kinds_files()
 {
-    static std::string dir = [] {
+    // Made on first use, removed when the test binary ends.
+    struct folder {
+        std::string path;
+        ~folder()
+        {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    };
+    static folder dir = [] {
         char tmpl[] = "/tmp/orvane-pages-XXXXXX";
-        std::string d = mkdtemp(tmpl) ? tmpl : "/tmp";
+        if (!mkdtemp(tmpl)) return folder{};
+        std::string d = tmpl;
         ecore_file_mkdir((d + "/calibration").c_str());
         for (const char *f : {"benchy.gcode", "a_long_file_name_for_the_screen.gcode"}) {
             FILE *out = fopen((d + "/" + f).c_str(), "w");
@@ -70,9 +81,9 @@ inline const char *page_kinds_files()
                 fclose(out);
             }
         }
-        return d;
+        return folder{d};
     }();
-    return dir.c_str();
+    return dir.path.empty() ? "/nonexistent" : dir.path.c_str();
 }
 
 inline void _page_kinds_nothing_cb(void *, Evas_Object *, void *) {}

@@ -51,4 +51,6 @@ for member in getAvailableProcedures getActiveProcedures getError isWifiPowered 
   [ "$(sim_count "$member")" -ge 1 ] || fail "$member was not asked again on the new bus"
 done
 expect_eq "loss messages" 1 "$(count_log "Lost the system bus")"
+e2e_cleanup
+rm -rf "$work"
 echo "program_lost_bus: ok"

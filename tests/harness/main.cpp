@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,21 +22,49 @@ void set_bus_address(const std::string &address);
 
 namespace {
 
+// The daemon is this binary's child and is told to end when its parent
+// does: a test binary that crashes or is killed by a timeout takes its
+// bus along instead of leaving it running.
 pid_t start_bus(std::string &address)
 {
-    std::string cmd = "dbus-daemon --config-file=" ORVANE_TEST_DBUS_CONF
-                      " --fork --nopidfile --print-address=1 --print-pid=1";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(out[0]);
+        close(out[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        close(out[0]);
+        std::string print = "--print-address=" + std::to_string(out[1]);
+        execlp("dbus-daemon", "dbus-daemon", "--config-file=" ORVANE_TEST_DBUS_CONF, "--nofork",
+               "--nopidfile", print.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE *p = fdopen(out[0], "r");
+    if (!p) {
+        close(out[0]);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
     char line[512];
-    pid_t pid = -1;
     if (fgets(line, sizeof line, p)) {
         address = line;
         while (!address.empty() && (address.back() == '\n' || address.back() == '\r'))
             address.pop_back();
     }
-    if (fgets(line, sizeof line, p)) pid = static_cast<pid_t>(atoi(line));
-    pclose(p);
+    fclose(p);
+    if (address.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
     return pid;
 }
 
@@ -92,6 +121,7 @@ int main(int argc, char **argv)
     elm_shutdown();
     if (bus > 0) {
         kill(bus, SIGTERM);
+        waitpid(bus, nullptr, 0);
     }
     return rc;
 }
