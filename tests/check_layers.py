@@ -13,8 +13,8 @@ With --within, the same rule below folder level as well:
                     the button definitions' header, the wizards' tables)
     print, network  side by side, none including the other
     files, menus    side by side; files may include print, menus network
-    root            what wires the pages together: the main menu and the
-                    table of button definitions (main_menu.*, buttons.cpp)
+    root            what wires the pages together: the main menu
+                    (main_menu.*)
   A part includes only parts below it. A new subfolder of screens/ must be
   given its place in SCREENS_RANK.
 - No include loop anywhere in src/: no two modules (a header and the
@@ -39,7 +39,7 @@ SCREENS_RANK = {"base": 0, "print": 1, "network": 1, "files": 2, "menus": 2,
                 "root": 3}
 # Top-level files of screens/ that belong to its root part; every other
 # top-level file is base.
-SCREENS_ROOT = {"main_menu.h", "main_menu.cpp", "buttons.cpp"}
+SCREENS_ROOT = {"main_menu.h", "main_menu.cpp"}
 
 
 def folder_of(src, path):

@@ -49,11 +49,11 @@ class Checker(unittest.TestCase):
                 "screens/print/flow.h": "",
                 "screens/menus/tables.cpp": inc("screens/network/rows.h"),
                 "screens/network/rows.h": "",
-                "screens/main_menu.cpp": inc("screens/files/browser.h", "screens/main_menu.h"),
+                "screens/main_menu.cpp": inc("screens/files/browser.h", "screens/main_menu.h",
+                                             "screens/menus/tables.h"),
                 "screens/main_menu.h": "",
                 "screens/files/browser.h": "",
-                "screens/buttons.cpp": inc("screens/buttons.h", "screens/main_menu.h",
-                                           "screens/menus/tables.h"),
+                "screens/buttons.cpp": inc("screens/buttons.h", "screens/screen_context.h"),
                 "screens/menus/tables.h": "",
                 "app/setup.cpp": inc("screens/main_menu.h", "storage/mounts.h"),
                 "storage/mounts.h": "#include <Eldbus.h>\n",
@@ -114,6 +114,11 @@ class Checker(unittest.TestCase):
                 "screens/main_menu.h": "",
             }, ["src/screens/files/choice.cpp:1: screens/files includes screens/main_menu.h "
                 "(root is not below files inside screens/)"]),
+            ("the button definitions include the main menu", {
+                "screens/buttons.cpp": inc("screens/main_menu.h"),
+                "screens/main_menu.h": "",
+            }, ["src/screens/buttons.cpp:1: screens/base includes screens/main_menu.h "
+                "(root is not below base inside screens/)"]),
             ("a subfolder without a place", {
                 "screens/extras/page.cpp": inc("screens/buttons.h"),
                 "screens/buttons.h": "",

@@ -360,7 +360,10 @@ TEST_F(NetworkScreens, WifiRowsShowMarksAndTheFocusedStateInTheFooter)
         Evas_Object *mark = elm_object_part_content_get(row, "orvane.swallow.end");
         ASSERT_NE(mark, nullptr);
         EXPECT_STREQ(elm_icon_standard_get(mark), cases[i].mark);
-        // The mark lies at the row's right end, after its text.
+        // The mark lies at the row's right end, after its text. A row the
+        // list has just filled is laid out at the next render; lay it out
+        // now, however many frames a busy machine has drawn so far.
+        evas_smart_objects_calculate(evas_object_evas_get(row));
         Evas_Coord rx, rw, mx, mw, mh, tx, tw;
         evas_object_geometry_get(row, &rx, nullptr, &rw, nullptr);
         evas_object_geometry_get(mark, &mx, nullptr, &mw, &mh);

@@ -33,13 +33,38 @@ e2e_start_x() {
   read -r disp <"$fifo"
   rm -f "$fifo"
   export DISPLAY=:$disp
-  openbox >/dev/null 2>&1 &
-  E2E_PIDS+=($!)
-  local i
-  for i in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  local wm_log wm i
+  wm_log=$(mktemp /tmp/orvane-openbox-XXXXXX.log)
+  openbox >"$wm_log" 2>&1 &
+  wm=$!
+  E2E_PIDS+=($wm)
+  for i in $(seq 600); do
+    if e2e_wm_up; then
+      rm -f "$wm_log"
+      return 0
+    fi
     sleep 0.1
   done
+  local why
+  why="$(kill -0 "$wm" 2>/dev/null && echo "openbox runs" || echo "openbox ended"): $(tr '\n' ' ' <"$wm_log")"
+  rm -f "$wm_log"
+  fail "no window manager on $DISPLAY after 60 s ($why)"
+}
+
+e2e_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Why no window was found, for the failure message: no window of that name,
+# or one the window manager has not taken on.
+e2e_no_window_why() {
+  local win
+  win=$(xdotool search --name '^orvane$' 2>/dev/null | head -n1)
+  if [ -z "$win" ]; then
+    echo "no window named orvane on $DISPLAY"
+  elif ! e2e_wm_up; then
+    echo "window $win is there, the window manager is gone"
+  else
+    echo "window $win is there, the window manager has not taken it on"
+  fi
 }
 
 # Starts a private dbus-daemon; exports DBUS_SYSTEM_BUS_ADDRESS.
@@ -207,7 +232,7 @@ e2e_setup() {
   e2e_start_x
   e2e_start_bus
   e2e_start_sim "$build" "$work" || fail "orvane-sim did not start"
-  e2e_start_orvane "$build" || fail "no orvane window"
+  e2e_start_orvane "$build" || fail "no orvane window: $(e2e_no_window_why)"
 }
 
 # The internal storage of the tests, listed as: Return, models/,
