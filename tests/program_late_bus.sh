@@ -39,8 +39,7 @@ expect_eq "what was logged without a bus, less debug lines" \
   "$(own_lines | grep -v '^DBG' | sed 's/.*() //')"
 
 # The bus comes (before the third try, 7 s after start), with the services.
-bus_pid=$(dbus-daemon --config-file="$conf" --address="$DBUS_SYSTEM_BUS_ADDRESS" --fork --nopidfile --print-pid=1)
-E2E_PIDS+=("$bus_pid")
+e2e_run_bus "$conf" --address="$DBUS_SYSTEM_BUS_ADDRESS" || fail "the bus did not start"
 e2e_start_sim "$build" "$work" || fail "orvane-sim did not get ready"
 wait_log "System bus reached; connecting the services" 15 || fail "the program did not follow the bus when it came"
 for member in getAvailableProcedures getActiveProcedures getError isWifiPowered getNetworkServicesInfo \

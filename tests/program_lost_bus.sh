@@ -14,8 +14,8 @@ export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/bus"
 
 bus_pid=
 start_bus() {
-  bus_pid=$(dbus-daemon --config-file="$conf" --address="$DBUS_SYSTEM_BUS_ADDRESS" --fork --nopidfile --print-pid=1)
-  E2E_PIDS+=("$bus_pid")
+  e2e_run_bus "$conf" --address="$DBUS_SYSTEM_BUS_ADDRESS" || fail "the bus did not start"
+  bus_pid=$E2E_BUS_PID
 }
 err=$work/orvane.err
 lines() { grep -c . "$err" || true; }
@@ -33,6 +33,7 @@ wait_log "FIRMWARE_UPDATE_WRITING" 10 || fail "the firmware update did not start
 sleep 1
 
 kill "$bus_pid"
+wait "$bus_pid" 2>/dev/null || true
 wait_log "Lost the system bus" 5 || fail "the loss of the bus was not logged"
 sleep 0.5
 after=$(lines)
@@ -40,6 +41,7 @@ sleep 4
 expect_eq "lines logged while the bus was gone" "$after" "$(lines)"
 expect_eq "loss messages" 1 "$(count_log "Lost the system bus")"
 kill "$sim1" 2>/dev/null || true
+wait "$sim1" 2>/dev/null || true
 
 # A bus at the same address again, with the services on it.
 start_bus

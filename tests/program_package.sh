@@ -186,9 +186,8 @@ expect_eq "orvane -V" "Version: $(field Version)" "$(installed env -i /usr/bin/o
 # it cannot look up: here clients join anonymously.
 sed 's|<auth>EXTERNAL</auth>|<auth>ANONYMOUS</auth>\n  <allow_anonymous/>|' "$src/tests/dbus-test.conf" >"$work/bus.conf"
 grep -q '<allow_anonymous/>' "$work/bus.conf" || fail "the test bus configuration has no EXTERNAL line to replace"
-bus=$(dbus-daemon --config-file="$work/bus.conf" --fork --nopidfile --print-address=1 --print-pid=1)
-export DBUS_SYSTEM_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
-E2E_PIDS+=("$(sed -n 2p <<<"$bus")")
+e2e_run_bus "$work/bus.conf" || fail "the private bus did not start"
+export DBUS_SYSTEM_BUS_ADDRESS=$E2E_BUS_ADDRESS
 e2e_start_sim "$build" "$work" || fail "orvane-sim did not get ready"
 
 # The environment systemd gives it: the unit's Environment=, then the

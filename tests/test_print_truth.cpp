@@ -360,6 +360,10 @@ TEST_F(TruthFixture, MediumPulledMidPrintKeepsThePrint)
         settle();
         feed_key(w->win, "Return");
         ASSERT_TRUE(run_until([&] { return states().size() == 4; }));
+        // The page is up at once; the start request reaches the printer
+        // through the bus.
+        ASSERT_TRUE(run_until([&] { return !fake_calls_of(fp->svc, "startProcedure").empty(); }));
+        ASSERT_TRUE(bus_settle());
         std::vector<recorded_call> starts = fake_calls_of(fp->svc, "startProcedure");
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_NE(starts[0].args.find("file://" + stick.path + "/stick_part.gcode"), std::string::npos)

@@ -1,11 +1,17 @@
 # Shared helpers for tests that run the real program in a real X window.
-# Every process started here is ended by its pid on exit.
+# Every process started here is a child of the script, ended on exit.
 
 E2E_PIDS=()
 E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Only children still running are ended: a pid whose process has ended may
+# already belong to another test's process (pids wrap quickly on a machine
+# running many tests at once).
 e2e_cleanup() {
-  local p
-  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  local p running
+  running=" $(jobs -rp | tr '\n' ' ') "
+  for p in "${E2E_PIDS[@]}"; do
+    [[ $running == *" $p "* ]] && kill "$p" 2>/dev/null
+  done
   for p in "${E2E_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
 }
 trap e2e_cleanup EXIT
@@ -67,13 +73,27 @@ e2e_no_window_why() {
   fi
 }
 
+# e2e_run_bus CONF [ARGS...]: starts a dbus-daemon with CONF as a child of
+# this script; sets E2E_BUS_PID and E2E_BUS_ADDRESS (empty, and false, when
+# it did not start).
+e2e_run_bus() {
+  local conf=$1 fifo
+  shift
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  dbus-daemon --config-file="$conf" --nofork --nopidfile --print-address=3 "$@" 3>"$fifo" &
+  E2E_BUS_PID=$!
+  E2E_PIDS+=($E2E_BUS_PID)
+  E2E_BUS_ADDRESS=
+  read -r E2E_BUS_ADDRESS <"$fifo"
+  rm -f "$fifo"
+  [ -n "$E2E_BUS_ADDRESS" ]
+}
+
 # Starts a private dbus-daemon; exports DBUS_SYSTEM_BUS_ADDRESS.
 e2e_start_bus() {
-  local out
-  out=$(dbus-daemon --config-file="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/dbus-test.conf" \
-    --fork --nopidfile --print-address=1 --print-pid=1)
-  export DBUS_SYSTEM_BUS_ADDRESS=$(sed -n 1p <<<"$out")
-  E2E_PIDS+=("$(sed -n 2p <<<"$out")")
+  e2e_run_bus "$E2E_LIB/../dbus-test.conf" || fail "the private dbus-daemon did not start"
+  export DBUS_SYSTEM_BUS_ADDRESS=$E2E_BUS_ADDRESS
 }
 
 # e2e_close_window WIN: asks the window manager to close WIN, as its close
