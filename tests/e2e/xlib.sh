@@ -10,7 +10,8 @@ e2e_cleanup() {
   local p running
   running=" $(jobs -rp | tr '\n' ' ') "
   for p in "${E2E_PIDS[@]}"; do
-    [[ $running == *" $p "* ]] && kill "$p" 2>/dev/null
+    # One that ends meanwhile is no failure of the test.
+    if [[ $running == *" $p "* ]]; then kill "$p" 2>/dev/null || true; fi
   done
   for p in "${E2E_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
 }
