@@ -1,7 +1,8 @@
 // The dial page on its own: texts, knob steps, the resend after the knob
 // stops, the end-text refresh and the life of its handlers and timers. The
 // record's send function is a recorder here; the bus side is in
-// test_setting_dials.
+// test_setting_dials, and so are the cases a dial must pass whichever way
+// it was opened (DialWays, over this bare page and the settings row).
 #include <gtest/gtest.h>
 
 #include <cmath>
