@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/orvane_data.h"
+#include "ui/dial.h"
 #include "harness.h"
 #include "navi_fixture.h"
 #include "ui/ui_input.h"
@@ -17,11 +18,21 @@
 
 namespace orvane::test {
 
-// A dial resends its value once, half a second after the last knob step,
-// and refreshes its end text every half second. Nothing marks that a resend
-// or a refresh will not come, so a check that none comes waits out this one
-// window: the period and a margin for a loaded machine.
-constexpr double DIAL_QUIET_WINDOW = 0.7;
+// A dial resends its value once, a while after the last knob step, and
+// refreshes its end text periodically. Nothing marks that a resend or a
+// refresh will not come, so a check that none comes waits out one window:
+// the longer period and a margin for a loaded machine.
+constexpr double dial_quiet_window(double resend_delay, double refresh_period)
+{
+    return (resend_delay > refresh_period ? resend_delay : refresh_period) + 0.2;
+}
+
+// The periods the dial tests set on their naviframe: shorter than the
+// program's, the resend still well above the user's pace between detents
+// (a tenth of a second) on a loaded machine.
+constexpr double TEST_DIAL_RESEND = 0.3;
+constexpr double TEST_DIAL_REFRESH = 0.2;
+constexpr double DIAL_QUIET_WINDOW = dial_quiet_window(TEST_DIAL_RESEND, TEST_DIAL_REFRESH);
 
 struct KnobWindow {
     TestWindow w;
@@ -73,6 +84,10 @@ struct KnobWindow {
         eina_list_free(items);
         return n;
     }
+
+    // The dial pages opened from now on resend and refresh at the tests'
+    // short periods.
+    void short_dial_periods() { ui_dial_periods_set(navi, TEST_DIAL_RESEND, TEST_DIAL_REFRESH); }
 
     // A plain page of the given kind over whatever is on top (an error page).
     void push_plain(const char *text, navi_page_state page_state)

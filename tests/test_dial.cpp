@@ -1,7 +1,8 @@
 // The dial page on its own: texts, knob steps, the resend after the knob
 // stops, the end-text refresh and the life of its handlers and timers. The
 // record's send function is a recorder here; the bus side is in
-// test_setting_dials.
+// test_setting_dials, and so are the cases a dial must pass whichever way
+// it was opened (DialWays, over this bare page and the settings row).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,6 +43,7 @@ struct DialPage : KnobPageFixture {
     {
         g_record = &record;
         g_sent.clear();
+        short_dial_periods();
     }
 
     void open()
@@ -199,54 +201,6 @@ TEST_F(DialPage, DetentSendsInsideTheWheelCallback)
     ecore_event_handler_del(seen);
 }
 
-// A step past a limit leaves the slider there but still sends the limit and
-// restarts the resend.
-TEST_F(DialPage, StepPastLimitStillSendsLimit)
-{
-    record.value = 99;
-    open();
-    knob(1);
-    knob(1);
-    EXPECT_EQ(sent_values(), (std::vector<double>{100, 100}));
-    EXPECT_TRUE(ui_dial_resend_pending(slider()));
-    run_for(0.3);   // the user pauses, within the resend delay
-    knob(1);   // restarts the delay: no resend 0.5 s after the first steps
-    run_for(0.35);  // past the first steps' resend time, not the last one's
-    EXPECT_EQ(sent_values(), (std::vector<double>{100, 100, 100}));
-    ASSERT_TRUE(run_until([&] { return g_sent.size() >= 4; }, 1.0));
-    EXPECT_EQ(sent_values(), (std::vector<double>{100, 100, 100, 100}));
-
-    record.value = 1;
-    g_sent.clear();
-    elm_slider_value_set(slider(), 1);
-    knob(-1);
-    knob(-1);
-    EXPECT_EQ(sent_values(), (std::vector<double>{0, 0}));
-}
-
-TEST_F(DialPage, ThreeStepsThenTheLastOnceMore)
-{
-    open();
-    double first = ecore_time_get();
-    // The user's own pace: a tenth of a second between detents.
-    knob(1);
-    run_for(0.1);
-    knob(1);
-    run_for(0.1);
-    double third = ecore_time_get();   // the resend is timed from this step
-    knob(1);
-    EXPECT_EQ(sent_values(), (std::vector<double>{41, 42, 43}));
-    ASSERT_TRUE(run_until([&] { return g_sent.size() == 4; }, 1.0));
-    double resent = ecore_time_get();
-    EXPECT_EQ(sent_values(), (std::vector<double>{41, 42, 43, 43}));
-    EXPECT_GE(resent - third, 0.45);
-    EXPECT_LT(resent - third, 0.9);
-    EXPECT_GT(resent - first, 0.65);
-    EXPECT_FALSE(ui_dial_resend_pending(slider()));
-    run_for(DIAL_QUIET_WINDOW);   // no second resend
-    EXPECT_EQ(g_sent.size(), 4u);
-}
-
 // One decimal steps: the slider moves by 0.1 and sends the moved value.
 TEST_F(DialPage, TenthSteps)
 {
@@ -262,27 +216,6 @@ TEST_F(DialPage, TenthSteps)
     EXPECT_NEAR(g_sent[2].second, 4.6, 1e-9);
     EXPECT_TRUE(run_until([&] { return text_of(slider(), "elm.units") == "4.6"; }, 3.0))
         << text_of(slider(), "elm.units");
-}
-
-// "Click when done" pressed with the knob's click 0.2 s after a step: the
-// page goes and the pending resend goes with it.
-TEST_F(DialPage, DoneBeforeResendDropsIt)
-{
-    open();
-    knob(1);
-    run_for(0.2);   // the user leaves soon after the step, within the resend delay
-    Evas_Object *done = find_by_text(page, "Click when done");
-    ASSERT_NE(done, nullptr);
-    elm_object_focus_set(done, EINA_TRUE);
-    feed_key(w.win, "Return");
-    EXPECT_TRUE(run_until([&] { return page_count() == 1; }, 3.0));
-    run_for(DIAL_QUIET_WINDOW);   // no resend from the page that went
-    EXPECT_EQ(sent_values(), std::vector<double>{41});
-    EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
-    knob(1);
-    knob(-1);
-    ui_settle();
-    EXPECT_EQ(sent_values(), std::vector<double>{41});
 }
 
 // A pop removes the knob handlers of the pages it takes at once, while the
@@ -321,6 +254,52 @@ TEST_F(DialPage, EndTextFollowsRecordAndNothingSentWithoutSend)
     EXPECT_EQ(elm_slider_value_get(slider()), 41);
 }
 
+// The resend after the last step and the end-text refresh come at the
+// periods set on the naviframe before the page opened; without any, at the
+// program's own. (The one test of the program's periods against the clock;
+// a late timer on a loaded machine only lengthens what is measured.)
+TEST(DialPeriods, ResendAndRefreshComeAtThePeriodsSet)
+{
+    struct period_case {
+        const char *name;
+        bool set;
+        double resend, refresh;
+    } cases[] = {
+        {"the program's periods", false, DIAL_RESEND_DELAY, DIAL_REFRESH_PERIOD},
+        {"short periods set", true, 0.05, 0.1},
+    };
+    for (const period_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KnobWindow f;
+        if (c.set) ui_dial_periods_set(f.navi, c.resend, c.refresh);
+        settings_dial_data record = test_record();
+        g_record = &record;
+        g_sent.clear();
+        Evas_Object *page = ui_widget_slider(f.navi, f.navi, &record);
+        ASSERT_NE(page, nullptr);
+        f.push(page);
+        Evas_Object *slider = find_widgets(page, "Elm_Slider").front();
+        Evas_Object *end = elm_object_part_content_get(slider, "end");
+
+        double step = ecore_time_get();
+        f.knob(1);
+        ASSERT_TRUE(run_until([&] { return g_sent.size() >= 2; }, 3.0));
+        double resent = ecore_time_get() - step;
+        EXPECT_GE(resent, c.resend - 0.04);
+        EXPECT_LT(resent, c.resend + 0.35);
+
+        // One refresh shows a change; the one after it shows the next.
+        record.value_end = 57;
+        ASSERT_TRUE(run_until([&] { return text_of(end) == " | 57%"; }, 3.0));
+        double first = ecore_time_get();
+        record.value_end = 58;
+        ASSERT_TRUE(run_until([&] { return text_of(end) == " | 58%"; }, 3.0));
+        double period = ecore_time_get() - first;
+        EXPECT_GE(period, c.refresh - 0.04);
+        EXPECT_LT(period, c.refresh + 0.35);
+    }
+}
+
 // Metadata replies change the record, not the slider's position.
 TEST_F(DialPage, LaterRecordValueDoesNotMoveSlider)
 {
@@ -330,27 +309,6 @@ TEST_F(DialPage, LaterRecordValueDoesNotMoveSlider)
     EXPECT_EQ(elm_slider_value_get(slider()), 40);
     knob(1);
     EXPECT_EQ(sent_values(), std::vector<double>{41});
-}
-
-// Uncovered again, the dial follows the knob again: its handlers belong to
-// it, not to whichever page was popped.
-TEST_F(DialPage, UnderErrorPageFollowsKnobAgainAfterItsPop)
-{
-    open();
-    push_plain("error", PAGE_ERROR);
-    // Covered, the dial does not follow: the knob belongs to the page the
-    // user sees, and a hidden temperature must not change.
-    knob(1);
-    ui_settle();
-    EXPECT_TRUE(g_sent.empty());
-    EXPECT_EQ(elm_slider_value_get(slider()), 40);
-    ASSERT_TRUE(ui_stack_pop(navi));
-    ui_settle();
-    EXPECT_EQ(top_content(), page);
-    knob(1);
-    ASSERT_TRUE(run_until([&] { return g_sent.size() >= 2; }, 1.0));
-    EXPECT_EQ(sent_values(), (std::vector<double>{41, 41}));
-    EXPECT_EQ(elm_slider_value_get(slider()), 41);
 }
 
 // A page deleted without a pop of the stack takes its handlers along.
@@ -395,6 +353,7 @@ TEST(DialWindow, ClosingWindowEndsPage)
     LogCapture log;
     {
         KnobWindow f;
+        f.short_dial_periods();
         f.push(ui_widget_slider(f.navi, f.navi, &record));
         f.knob(1);
         EXPECT_EQ(g_sent.size(), 1u);
@@ -496,6 +455,9 @@ TEST_F(DialPage, FastTurnTakesBiggerStepsAndSlowsBack)
         {6, 0, {99, 100, 100, 100, 100, 100}},
         {5, 0, {99, 98, 97, 87, 77}},   // counter-clockwise below
     };
+    // The program's periods: the resend must not come in the pauses of the
+    // turn, which are the user's.
+    ui_dial_periods_set(navi, DIAL_RESEND_DELAY, DIAL_REFRESH_PERIOD);
     open();
     std::vector<double> wanted;
     int turn_no = 0;
@@ -511,6 +473,6 @@ TEST_F(DialPage, FastTurnTakesBiggerStepsAndSlowsBack)
     }
     ASSERT_TRUE(run_until([&] { return g_sent.size() == wanted.size() + 1; }, 1.0));
     EXPECT_EQ(g_sent.back().second, 77);
-    run_for(DIAL_QUIET_WINDOW);   // no second resend
+    run_for(dial_quiet_window(DIAL_RESEND_DELAY, DIAL_REFRESH_PERIOD));   // no second resend
     EXPECT_EQ(g_sent.size(), wanted.size() + 1);
 }

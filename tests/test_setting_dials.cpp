@@ -72,6 +72,7 @@ protected:
         saved_led[1] = dial_led_saturation;
         saved_led[2] = dial_led_brightness;
         PrinterBus::SetUp();
+        short_dial_periods();
         for (int k = PROC_NONE; k <= PROC_PRINT; k++) {
             if (!dials[k].method_set) continue;
             bool knob_move = k == PROC_BED_MOVE || k == PROC_MATERIAL_MOVE_0 ||
@@ -296,68 +297,16 @@ TEST_F(SettingDials, StepsSendTargetAsDouble)
     EXPECT_EQ(starts(), std::vector<std::string>{target("RETRACTION_LENGTH", "4.6")});
 }
 
-TEST_F(SettingDials, AtMaxAFurtherStepStillSendsMax)
-{
-    dials[PROC_FAN_SPEED].value = 100;
-    open(_but_fan_speed_cb);
-    knob(1);
-    knob(1);
-    ASSERT_TRUE(wait_starts(2));
-    EXPECT_EQ(starts(), (std::vector<std::string>{target("FAN_SPEED", "100"),
-                                                  target("FAN_SPEED", "100")}));
-    EXPECT_EQ(dials[PROC_FAN_SPEED].value, 100);
-}
-
-TEST_F(SettingDials, ThreeStepsThenTheThirdAgain)
-{
-    dials[PROC_PRINT_SPEED].value = 100;
-    open(_but_print_speed_cb);
-    knob(1);
-    run_for(0.1);   // the user's pace between detents
-    knob(1);
-    run_for(0.1);
-    double third = ecore_time_get();   // the resend is timed from this step
-    knob(1);
-    ASSERT_TRUE(wait_starts(3));
-    EXPECT_EQ(starts().size(), 3u);
-    ASSERT_TRUE(wait_starts(4));
-    double resent = ecore_time_get();
-    EXPECT_GE(resent - third, 0.45);
-    EXPECT_EQ(starts(), (std::vector<std::string>{target("PRINT_SPEED", "115"),
-                                                  target("PRINT_SPEED", "130"),
-                                                  target("PRINT_SPEED", "145"),
-                                                  target("PRINT_SPEED", "145")}));
-    run_for(DIAL_QUIET_WINDOW);   // no second resend
-    ASSERT_TRUE(bus_settle());
-    EXPECT_EQ(starts().size(), 4u);
-}
-
-TEST_F(SettingDials, LeavingSoonAfterAStepSendsNoResend)
-{
-    dials[PROC_JERK_Z].value = 10;
-    open(_but_jerk_z_cb);
-    knob(-1);
-    run_for(0.2);   // the user leaves soon after the step, within the resend delay
-    Evas_Object *done = find_by_text(top_content(), "Click when done");
-    ASSERT_NE(done, nullptr);
-    elm_object_focus_set(done, EINA_TRUE);
-    feed_key(w.win, "Return");
-    ASSERT_TRUE(run_until([&] { return page_count() == 1; }, 3.0));
-    run_for(DIAL_QUIET_WINDOW);   // no resend from the page that went
-    ASSERT_TRUE(bus_settle());
-    EXPECT_EQ(starts(), std::vector<std::string>{target("JERK_Z", "9")});
-}
-
-// The page asks for the procedure's metadata every 0.5 s and its end text
-// shows what the replies stored.
+// The page asks for the procedure's metadata at every refresh and its end
+// text shows what the replies stored.
 TEST_F(SettingDials, RefreshFollowsMetadataReplies)
 {
     fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "target", fake_meta_value::dbl(210));
     fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(25.2));
     dials[PROC_HOTEND_HEATUP_0].value_end = -1;
     open(_but_hotend_heatup_0_cb);
-    // The dial asked as it opened: its first refresh, half a second on,
-    // shows the answer.
+    // The dial asked as it opened: its first refresh, a period on, shows
+    // the answer.
     run_until([&] { return text_of(end_label()) == " | 25 °C"; }, 1.0);
     EXPECT_EQ(text_of(end_label()), " | 25 °C");
     EXPECT_EQ(text_of(slider(), "elm.units"), "210");
@@ -370,11 +319,12 @@ TEST_F(SettingDials, RefreshFollowsMetadataReplies)
     fake_printer_meta_set(fp, "HEATUP_HOTEND_0", "current", fake_meta_value::dbl(187.4));
     ASSERT_TRUE(run_until([&] { return text_of(end_label()) == " | 187 °C"; }, 3.0))
         << text_of(end_label());
-    run_until([&] { return ecore_time_get() - start >= 2.0; }, 2.5);
+    // Four periods in all, counted from the first refresh seen.
+    run_until([&] { return ecore_time_get() - start >= 4 * TEST_DIAL_REFRESH; }, 5 * TEST_DIAL_REFRESH);
     size_t asked = metadata_asks("HEATUP_HOTEND_0") - before;
     double seconds = ecore_time_get() - start;
-    EXPECT_GE(asked, static_cast<size_t>(seconds * 2) - 1) << seconds;
-    EXPECT_LE(asked, static_cast<size_t>(seconds * 2) + 1) << seconds;
+    EXPECT_GE(asked, static_cast<size_t>(seconds / TEST_DIAL_REFRESH) - 1) << seconds;
+    EXPECT_LE(asked, static_cast<size_t>(seconds / TEST_DIAL_REFRESH) + 1) << seconds;
     // The slider keeps its own value; only a step sends.
     EXPECT_TRUE(starts().empty());
 
@@ -386,57 +336,278 @@ TEST_F(SettingDials, RefreshFollowsMetadataReplies)
     EXPECT_EQ(metadata_asks("HEATUP_HOTEND_0"), after_pop);
 }
 
-// The knob handlers belong to the dial page: covered by error pages it does
-// not follow the knob, and once they are left it follows again; popped
-// itself, it follows no more and asks for nothing.
-TEST_F(SettingDials, UnderErrorPagesFollowsTheKnobAgainOnceUncovered)
+namespace {
+
+class DialWays;
+
+// The two ways a dial page opens, for the cases every dial must pass
+// whichever way it was opened.
+struct dial_way {
+    const char *name;
+    // Opens the dial of key standing at value and waits until it follows
+    // the knob.
+    void (*open)(DialWays *f, procedure_key key, double value);
+    // Every value sent so far, in order (a request of another form: NaN).
+    std::vector<double> (*sent)(DialWays *f);
+    // How often the printer was asked for the dial's values; null: a dial
+    // opened this way asks nothing.
+    size_t (*asks)(DialWays *f);
+};
+
+// The dials the cases open: the procedure, its menu row, its name on the bus.
+struct way_dial {
+    procedure_key key;
+    dial_row row;
+    const char *name;
+};
+
+constexpr way_dial way_dials[] = {
+    {PROC_FAN_SPEED, DIAL_ROW_FAN_SPEED, "FAN_SPEED"},
+    {PROC_PRINT_SPEED, DIAL_ROW_PRINT_SPEED, "PRINT_SPEED"},
+    {PROC_JERK_Z, DIAL_ROW_JERK_Z, "JERK_Z"},
+    {PROC_FLOW_RATE, DIAL_ROW_FLOW_RATE, "MATERIAL_FLOW"},
+};
+
+// The user's own pace between detents in a slow turn.
+constexpr double USER_PACE = 0.1;
+
+class DialWays : public SettingDials, public ::testing::WithParamInterface<dial_way> {
+public:
+    settings_dial_data bare{};    // the record of a bare dial page
+    std::vector<double> bare_sent;
+    const way_dial *opened = nullptr;
+    size_t seen = 0;              // sent values from before forget_sent()
+
+    static DialWays *current;
+
+    void SetUp() override
+    {
+        SettingDials::SetUp();
+        current = this;
+    }
+
+    void TearDown() override
+    {
+        SettingDials::TearDown();
+        current = nullptr;
+    }
+
+    void open_dial(procedure_key key, double value)
+    {
+        opened = nullptr;
+        for (const way_dial &d : way_dials)
+            if (d.key == key) opened = &d;
+        ASSERT_NE(opened, nullptr);
+        GetParam().open(this, key, value);
+    }
+
+    // The record the open dial edits.
+    settings_dial_data *record() { return GetParam().open == open_bare ? &bare : &dials[opened->key]; }
+
+    std::vector<double> sent()
+    {
+        std::vector<double> all = GetParam().sent(this);
+        return std::vector<double>(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
+    }
+
+    // What was sent, once the bus has delivered it.
+    std::vector<double> sent_settled()
+    {
+        EXPECT_TRUE(bus_settle());
+        return sent();
+    }
+
+    void forget_sent()
+    {
+        EXPECT_TRUE(bus_settle());
+        seen = GetParam().sent(this).size();
+    }
+
+    // A bare dial page over a copy of the row's record whose send function
+    // keeps the value; it asks the printer nothing and follows the knob at
+    // once.
+    static void open_bare(DialWays *f, procedure_key key, double value)
+    {
+        f->bare = dials[key];
+        f->bare.value = value;
+        f->bare.method_set = [](procedure_key) -> Eldbus_Pending * {
+            current->bare_sent.push_back(current->bare.value);
+            return nullptr;
+        };
+        f->bare.method_get = nullptr;
+        f->bare_sent.clear();
+        f->seen = 0;
+        Evas_Object *page = ui_widget_slider(f->navi, f->navi, &f->bare);
+        ASSERT_NE(page, nullptr);
+        f->push(page);
+    }
+
+    static std::vector<double> sent_bare(DialWays *f) { return f->bare_sent; }
+
+    // The menu row, against the fake printer: the row asks for the
+    // printer's values (none known here) and follows the knob once the
+    // answer is in.
+    static void open_row(DialWays *f, procedure_key key, double value)
+    {
+        f->fp->svc.calls.clear();
+        f->seen = 0;
+        dials[key].value = value;
+        dial_row_open(&f->state, f->opened->row);
+        ui_settle();
+        ASSERT_TRUE(bus_settle());
+        ASSERT_TRUE(run_until([&] {
+            std::string shown = text_of(f->slider(), "elm.units");
+            return !shown.empty() && shown != "waiting";
+        }, 2.0));
+    }
+
+    // The targets sent, each as the printer takes it: the procedure's name
+    // and a dictionary holding the target as a double.
+    static std::vector<double> sent_row(DialWays *f)
+    {
+        std::string head = std::string("s:\"") + f->opened->name + "\" a{sv}:{\"target\":v:d:";
+        std::vector<double> out;
+        for (auto &c : fake_calls_of(f->fp->svc, "startProcedure")) {
+            const std::string &a = c.args;
+            bool ok = c.signature == "sa{sv}" && a.rfind(head, 0) == 0 && a.back() == '}';
+            out.push_back(ok ? strtod(a.c_str() + head.size(), nullptr) : NAN);
+        }
+        return out;
+    }
+
+    static size_t asks_row(DialWays *f) { return f->metadata_asks(f->opened->name); }
+};
+
+DialWays *DialWays::current = nullptr;
+
+// A failing case names its way.
+[[maybe_unused]] void PrintTo(const dial_way &way, std::ostream *os)
 {
-    struct cover_case {
-        const char *name;
-        int error_pages;
-    } cases[] = {{"one error page", 1}, {"two error pages", 2}};
-    for (const cover_case &c : cases) {
-        SCOPED_TRACE(c.name);
-        fp->svc.calls.clear();
-        dials[PROC_FLOW_RATE].value = 50;
-        open(_but_flow_rate_cb);
+    *os << way.name;
+}
+
+const dial_way bare_page{"bare_page", DialWays::open_bare, DialWays::sent_bare, nullptr};
+const dial_way settings_row{"settings_row", DialWays::open_row, DialWays::sent_row, DialWays::asks_row};
+
+}  // namespace
+
+// A step past a limit leaves the slider there but still sends the limit and
+// restarts the resend.
+TEST_P(DialWays, StepPastLimitStillSendsLimit)
+{
+    open_dial(PROC_FAN_SPEED, 99);
+    knob(1);
+    knob(1);
+    EXPECT_EQ(sent_settled(), (std::vector<double>{100, 100}));
+    EXPECT_EQ(record()->value, 100);
+    EXPECT_TRUE(ui_dial_resend_pending(slider()));
+    run_for(0.6 * TEST_DIAL_RESEND);   // the user pauses, within the resend delay
+    knob(1);   // restarts the delay: no resend a delay after the first steps
+    run_for(0.7 * TEST_DIAL_RESEND);   // past the first steps' resend time, not the last one's
+    EXPECT_EQ(sent_settled(), (std::vector<double>{100, 100, 100}));
+    ASSERT_TRUE(run_until([&] { return sent().size() >= 4; }, 2.0));
+    EXPECT_EQ(sent_settled(), (std::vector<double>{100, 100, 100, 100}));
+
+    record()->value = 1;
+    forget_sent();
+    elm_slider_value_set(slider(), 1);
+    knob(-1);
+    knob(-1);
+    EXPECT_EQ(sent_settled(), (std::vector<double>{0, 0}));
+}
+
+TEST_P(DialWays, ThreeStepsThenTheLastOnceMore)
+{
+    open_dial(PROC_PRINT_SPEED, 100);
+    double first = ecore_time_get();
+    knob(1);
+    run_for(USER_PACE);
+    knob(1);
+    run_for(USER_PACE);
+    double third = ecore_time_get();   // the resend is timed from this step
+    knob(1);
+    EXPECT_EQ(sent_settled(), (std::vector<double>{115, 130, 145}));
+    ASSERT_TRUE(run_until([&] { return sent().size() >= 4; }, 2.0));
+    double resent = ecore_time_get();
+    EXPECT_EQ(sent(), (std::vector<double>{115, 130, 145, 145}));
+    EXPECT_GE(resent - third, TEST_DIAL_RESEND - 0.05);
+    EXPECT_LT(resent - third, TEST_DIAL_RESEND + 0.4);
+    EXPECT_GT(resent - first, 2 * USER_PACE + TEST_DIAL_RESEND - 0.05);
+    EXPECT_FALSE(ui_dial_resend_pending(slider()));
+    run_for(DIAL_QUIET_WINDOW);   // no second resend
+    EXPECT_EQ(sent_settled().size(), 4u);
+}
+
+// "Click when done" pressed with the knob's click soon after a step: the
+// page goes and the pending resend goes with it; the knob moves nothing.
+TEST_P(DialWays, DoneBeforeResendDropsIt)
+{
+    open_dial(PROC_JERK_Z, 10);
+    knob(-1);
+    run_for(0.4 * TEST_DIAL_RESEND);   // the user leaves soon after the step, within the resend delay
+    Evas_Object *done = find_by_text(top_content(), "Click when done");
+    ASSERT_NE(done, nullptr);
+    elm_object_focus_set(done, EINA_TRUE);
+    feed_key(w.win, "Return");
+    ASSERT_TRUE(run_until([&] { return page_count() == 1; }, 3.0));
+    run_for(DIAL_QUIET_WINDOW);   // no resend from the page that went
+    EXPECT_EQ(sent_settled(), std::vector<double>{9});
+    EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
+    knob(1);
+    knob(-1);
+    ui_settle();
+    EXPECT_EQ(sent_settled(), std::vector<double>{9});
+}
+
+// The knob handlers belong to the dial page: covered by error pages it does
+// not follow the knob (a hidden temperature must not change), and once they
+// are left it follows again; popped itself, it follows no more and asks for
+// nothing.
+TEST_P(DialWays, UnderErrorPagesFollowsTheKnobAgainOnceUncovered)
+{
+    for (int error_pages : {1, 2}) {
+        SCOPED_TRACE(std::to_string(error_pages) + " error page(s)");
+        open_dial(PROC_FLOW_RATE, 50);
+        Evas_Object *page = top_content();
         Evas_Object *dial = slider();
         ASSERT_NE(dial, nullptr);
-        for (int i = 0; i < c.error_pages; i++) push_plain("Printer error 3.", PAGE_ERROR);
+        for (int i = 0; i < error_pages; i++) push_plain("Printer error 3.", PAGE_ERROR);
         knob(1);
         knob(1);
         ui_settle();
-        ASSERT_TRUE(bus_settle());
-        EXPECT_TRUE(starts().empty()) << "covered, the dial sends nothing";
+        EXPECT_TRUE(sent_settled().empty()) << "covered, the dial sends nothing";
         EXPECT_EQ(elm_slider_value_get(dial), 50);
-        for (int i = 0; i < c.error_pages; i++) {
+        for (int i = 0; i < error_pages; i++) {
             ASSERT_TRUE(ui_stack_pop(navi));
             ui_settle();
         }
+        EXPECT_EQ(top_content(), page);
         ASSERT_EQ(slider(), dial);
         EXPECT_TRUE(ui_knob_handlers_active(dial));
         EXPECT_NE(evas_object_data_get(navi, "event_inc"), nullptr);
         knob(1);
-        ui_settle();
-        ASSERT_TRUE(bus_settle());
+        ASSERT_TRUE(run_until([&] { return sent().size() >= 2; }, 2.0));   // the step and its resend
+        EXPECT_EQ(sent_settled(), (std::vector<double>{51, 51}));
         EXPECT_EQ(elm_slider_value_get(dial), 51);
-        EXPECT_DOUBLE_EQ(dials[PROC_FLOW_RATE].value, 51);
-        ASSERT_FALSE(starts().empty());
-        EXPECT_NE(starts().back().find("\"target\":v:d:51"), std::string::npos) << starts().back();
+        EXPECT_DOUBLE_EQ(record()->value, 51);
 
         // The dial's own pop ends its handlers and its refresh.
         ASSERT_TRUE(ui_stack_pop(navi));
         EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
         ui_settle();
-        size_t sent = starts().size();
-        size_t asked = metadata_asks("MATERIAL_FLOW");
+        size_t sent_before = sent_settled().size();
+        size_t asked = GetParam().asks ? GetParam().asks(this) : 0;
         knob(1);
         run_for(DIAL_QUIET_WINDOW);   // past a resend and a refresh
-        ASSERT_TRUE(bus_settle());
-        EXPECT_EQ(starts().size(), sent);
-        EXPECT_EQ(metadata_asks("MATERIAL_FLOW"), asked);
+        EXPECT_EQ(sent_settled().size(), sent_before);
+        if (GetParam().asks) {
+            EXPECT_EQ(GetParam().asks(this), asked);
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, DialWays, ::testing::Values(bare_page, settings_row),
+                         [](const ::testing::TestParamInfo<dial_way> &info) { return std::string(info.param.name); });
 
 TEST_F(SettingDials, LedDialsSendNothing)
 {
@@ -533,7 +704,9 @@ TEST_F(SettingDials, KnobMovePagesSendOneMovePerStep)
             ASSERT_TRUE(wait_starts(2));
             EXPECT_EQ(log.count(EINA_LOG_LEVEL_DBG, std::string("Prockey: ") + p.key), 2) << log.dump();
         }
-        run_for(DIAL_QUIET_WINDOW);   // no resend from a knob-move page
+        // No resend from a knob-move page: it has no period of its own to
+        // shorten, so the window is a dial's at the program's periods.
+        run_for(dial_quiet_window(DIAL_RESEND_DELAY, DIAL_REFRESH_PERIOD));
         ASSERT_TRUE(bus_settle());
         EXPECT_EQ(starts(), (std::vector<std::string>{target(p.key, "-1"), target(p.key, "1")}));
         ui_stack_pop(navi);

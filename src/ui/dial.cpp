@@ -22,8 +22,6 @@ namespace orvane {
 
 namespace {
 
-constexpr double DIAL_DELAY = 0.5;     // resend after the last knob step
-constexpr double DIAL_REFRESH = 0.5;   // metadata refresh of the end text
 constexpr double DIAL_WAIT = 0.05;     // how often an opening dial looks for its first answer
 constexpr int DIAL_TRACE_MIN_ROWS = 8;  // the trace's least height
 
@@ -90,9 +88,30 @@ struct dial_page {
     unsigned tick_failures = 0;
     bool no_answer = false;   // the printer did not answer the last requests
     unsigned currents = 0;    // the record's count at the last sample
+    double resend_delay = DIAL_RESEND_DELAY;
+    double refresh_period = DIAL_REFRESH_PERIOD;
 };
 
 constexpr const char *PAGE_KEY = "dial_page";
+
+// The periods of the dial pages built on one naviframe, hung on it.
+struct dial_periods {
+    double resend_delay = DIAL_RESEND_DELAY;
+    double refresh_period = DIAL_REFRESH_PERIOD;
+};
+
+constexpr const char *PERIODS_KEY = "dial_periods";
+
+const dial_periods *_periods_of(const Evas_Object *navi)
+{
+    return navi ? static_cast<const dial_periods *>(evas_object_data_get(navi, PERIODS_KEY)) : nullptr;
+}
+
+void _cb_periods_navi_del(void *data, Evas *, Evas_Object *navi, void *)
+{
+    evas_object_data_del(navi, PERIODS_KEY);
+    delete static_cast<dial_periods *>(data);
+}
 
 dial_page *_page_of(const Evas_Object *slider)
 {
@@ -225,7 +244,7 @@ Eina_Bool _dial_change(void *data, int type, void *)
     elm_slider_value_set(slider, value);
 
     if (page->delay) ecore_timer_del(page->delay);
-    page->delay = ecore_timer_add(DIAL_DELAY, _dial_change_delay, page);
+    page->delay = ecore_timer_add(page->resend_delay, _dial_change_delay, page);
     return ECORE_CALLBACK_PASS_ON;
 }
 
@@ -322,6 +341,10 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
     auto *page = new dial_page{dial_data, slider, false, dial_data->answers, nullptr};
     evas_object_data_set(slider, PAGE_KEY, page);
     evas_object_event_callback_add(slider, EVAS_CALLBACK_DEL, _cb_slider_del, page);
+    if (const dial_periods *periods = _periods_of(navi)) {
+        page->resend_delay = periods->resend_delay;
+        page->refresh_period = periods->refresh_period;
+    }
     // A dial of a printer setting asks for its values at once and waits for
     // the answer; the others start from the record.
     if (dial_data->proc_key != PROC_NONE && dial_data->method_get) {
@@ -388,8 +411,21 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
     page->tick_answers = dial_data->answers;
     page->tick_failures = dial_data->failures;
     page->currents = dial_data->currents;
-    page->refresh = ecore_timer_add(DIAL_REFRESH, _timer_dial_units_update, page);
+    page->refresh = ecore_timer_add(page->refresh_period, _timer_dial_units_update, page);
     return ui_knob_page(parent, navi, slider);
+}
+
+void ui_dial_periods_set(Evas_Object *navi, double resend_delay, double refresh_period)
+{
+    if (!navi) return;
+    auto *periods = static_cast<dial_periods *>(evas_object_data_get(navi, PERIODS_KEY));
+    if (!periods) {
+        periods = new dial_periods;
+        evas_object_data_set(navi, PERIODS_KEY, periods);
+        evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _cb_periods_navi_del, periods);
+    }
+    periods->resend_delay = resend_delay > 0 ? resend_delay : DIAL_RESEND_DELAY;
+    periods->refresh_period = refresh_period > 0 ? refresh_period : DIAL_REFRESH_PERIOD;
 }
 
 void ui_dial_refresh(Evas_Object *page)

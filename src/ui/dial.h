@@ -10,6 +10,16 @@
 
 namespace orvane {
 
+// How long a dial waits after the last knob step before it sends its value
+// once more, and how often it asks for the printer's values and shows them.
+constexpr double DIAL_RESEND_DELAY = 0.5;
+constexpr double DIAL_REFRESH_PERIOD = 0.5;
+
+// The resend delay and refresh period of the dial pages built on navi from
+// now on (a figure not above zero: that period's default). The periods
+// hang on the naviframe and end with it.
+void ui_dial_periods_set(Evas_Object *navi, double resend_delay, double refresh_period);
+
 // The dial page for dial_data, not pushed. parent is the naviframe: the knob
 // handlers are stored on it; navi is what "Click when done" pops.
 Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_dial_data *dial_data);
