@@ -356,6 +356,8 @@ TEST_F(DialTrace, LegendAndTraceWithinTheMargins)
     auto sliders = find_widgets(top_content(), "Elm_Slider");
     ASSERT_FALSE(sliders.empty());
     Evas_Object *end = elm_object_part_content_get(sliders.front(), "end");
+    // Laid out now, not at a render a busy machine may not have reached.
+    evas_smart_objects_calculate(evas_object_evas_get(end));
     int ex, ey, ew, eh, lx, ly, lw, lh, tx, ty, tw, th;
     evas_object_geometry_get(end, &ex, &ey, &ew, &eh);
     evas_object_geometry_get(legend, &lx, &ly, &lw, &lh);
