@@ -96,6 +96,29 @@ struct ListScreen : ::testing::Test {
     }
 };
 
+// Counts a scroller's scrolling animations: rest() waits until every one
+// that started has ended (the list has come to rest where the focus put it).
+struct ScrollWatch {
+    Evas_Object *scroller;
+    int started = 0, stopped = 0;
+    explicit ScrollWatch(Evas_Object *list) : scroller(list)
+    {
+        evas_object_smart_callback_add(scroller, "scroll,anim,start", count, &started);
+        evas_object_smart_callback_add(scroller, "scroll,anim,stop", count, &stopped);
+    }
+    ~ScrollWatch()
+    {
+        evas_object_smart_callback_del_full(scroller, "scroll,anim,start", count, &started);
+        evas_object_smart_callback_del_full(scroller, "scroll,anim,stop", count, &stopped);
+    }
+    static void count(void *data, Evas_Object *, void *) { ++*static_cast<int *>(data); }
+    bool rest()
+    {
+        ui_settle();
+        return run_until([&] { return stopped >= started; }, 5.0);
+    }
+};
+
 }  // namespace
 
 TEST_F(ListScreen, TitleRowsRuleAndFooter)
@@ -371,10 +394,11 @@ TEST_F(ListScreen, OnlyTheFocusMovesTheList)
 
     // With it, every row reached by the knob is brought into view.
     Geometry view = geometry_of(list);
+    ScrollWatch watch(list);
     for (const char *label : {"Home head", "Material flow", "Factory reset"}) {
         SCOPED_TRACE(label);
         ASSERT_TRUE(s.focus_text(label));
-        run_for(0.6);
+        ASSERT_TRUE(watch.rest());
         Geometry row = geometry_of(s.focused());
         EXPECT_GE(row.y, view.y);
         EXPECT_LE(row.y + row.h, view.y + view.h);
@@ -397,9 +421,10 @@ TEST_F(ListScreen, KnobStepsShowWholeRows)
     int row_h = geometry_of(s.focused()).h;
     ASSERT_GT(row_h, 0);
     EXPECT_EQ(view.h % row_h, 0) << "a list of " << view.h << " px shows part of a " << row_h << " px row";
+    ScrollWatch watch(list);
     for (int step = 1; step <= 6; step++) {
         feed_wheel(s.w.win, 1);
-        run_for(0.6);
+        ASSERT_TRUE(watch.rest());
         SCOPED_TRACE(s.focused_text());
         Geometry row = geometry_of(s.focused());
         EXPECT_EQ(row.h, row_h);
