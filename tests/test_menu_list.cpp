@@ -469,6 +469,42 @@ TEST_F(ListScreen, CheckRowsFollowTheirRecord)
     EXPECT_EQ(always_on->item._widget, nullptr) << "the record forgets its deleted check";
 }
 
+// A check row's record changed (as the network client changes a switch's)
+// while a second page of the table is on top: the page below shows the
+// record's state once it is uncovered, and follows it from then on.
+TEST_F(ListScreen, CheckRowBelowShowsWhatItsRecordLearnt)
+{
+    menu_def &menu = menu_settings_network;
+    menu_entry_def *wifi = row_of(menu, "WiFi");
+    const size_t index = index_of(menu, wifi);
+    const Eina_Bool saved = wifi->item.state;
+    wifi->item.state = EINA_FALSE;
+    open(menu);
+    std::shared_ptr<const menu_page> lower = rows;
+    Evas_Object *below = menu_row_widget(lower.get(), index);
+    ASSERT_NE(below, nullptr);
+    ASSERT_FALSE(elm_check_state_get(below));
+    open(menu);
+    Evas_Object *above = menu_row_widget(rows.get(), index);
+    ASSERT_EQ(wifi->item._widget, above) << "the record follows the check shown last";
+
+    // What the network client does when the switch changes.
+    auto report = [&](Eina_Bool on) {
+        wifi->item.state = on;
+        if (wifi->item._widget) elm_check_state_set(wifi->item._widget, on);
+    };
+    report(EINA_TRUE);
+    ASSERT_TRUE(ui_stack_pop(s.navi));
+    s.settle();
+    ASSERT_EQ(s.depth(), 2u);
+    EXPECT_TRUE(elm_check_state_get(below)) << "the page below shows a stale switch";
+    ASSERT_TRUE(s.focus_text("WiFi"));
+    EXPECT_EQ(wifi->item._widget, below);
+    report(EINA_FALSE);
+    EXPECT_FALSE(elm_check_state_get(below));
+    wifi->item.state = saved;
+}
+
 // A row without an action says so: pressed, its footer reads "Not
 // available" for one toggle period, then its own footer again; nothing is
 // pushed and no timer outlives the row.

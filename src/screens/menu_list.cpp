@@ -119,9 +119,23 @@ void _cb_row_not_available(void *data, Evas_Object *, void *)
     _toggle_timer_start(row, _timer_footer_restore_cb);
 }
 
+// A check's setting record follows one check, the one shown last: a page
+// in use takes it back, and its checks show what the record learnt while
+// another page of the table was on top.
+void _page_checks_follow(menu_page *page)
+{
+    for (menu_row_state &row : page->rows) {
+        if (!row.widget || row.def->item.type != LIST_ITEM_CHECK) continue;
+        row.def->item._widget = row.widget;
+        if (elm_check_state_get(row.widget) != row.def->item.state)
+            elm_check_state_set(row.widget, row.def->item.state);
+    }
+}
+
 void _update_menu_footer_focus_cb(void *data, Evas_Object *, void *)
 {
     auto *row = static_cast<menu_row_state *>(data);
+    _page_checks_follow(row->page);
     const menu_entry_def *def = row->def;
     if (!def->footer) {
         _footer_text_set(row, def->label);
