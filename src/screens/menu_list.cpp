@@ -38,8 +38,9 @@ Eina_Bool toggle = EINA_FALSE;
 // The sources of the list kinds, by kind; a table's rows are the builder's own.
 std::array<menu_list_source, 3> _sources{};
 
-// A row without an action says so in the footer for one toggle period,
-// then shows its own footer again.
+// A focused row with two footers shows each for one toggle period; a row
+// without an action says so for one period, then shows its own footer
+// again. The pages of a naviframe can be given another period.
 constexpr double TOGGLE_PERIOD = 1.5;
 
 constexpr const char *PAGE_KEY = "menu_page";
