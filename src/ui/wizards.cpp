@@ -28,6 +28,11 @@ void _wizard_page_del(void *data, Evas *, Evas_Object *, void *)
     delete static_cast<wizard_page_record *>(data);
 }
 
+const wizard_page_record *_page_record_of(const Evas_Object *content)
+{
+    return content ? static_cast<const wizard_page_record *>(evas_object_data_get(content, PAGE_KEY)) : nullptr;
+}
+
 Evas_Object *_title_label_add(Evas_Object *parent, const char *text)
 {
     Evas_Object *label = elm_label_add(parent);
@@ -144,8 +149,7 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
 
 bool wizard_page_get(const Evas_Object *content, wizard_data **wizard, uint_fast8_t *page)
 {
-    if (!content) return false;
-    auto *record = static_cast<const wizard_page_record *>(evas_object_data_get(content, PAGE_KEY));
+    const wizard_page_record *record = _page_record_of(content);
     if (!record) return false;
     if (wizard) *wizard = record->wizard;
     if (page) *page = record->page;
@@ -154,8 +158,7 @@ bool wizard_page_get(const Evas_Object *content, wizard_data **wizard, uint_fast
 
 bool wizard_page_nr_get(const Evas_Object *content, uint_fast32_t *nr)
 {
-    if (!content) return false;
-    auto *record = static_cast<const wizard_page_record *>(evas_object_data_get(content, PAGE_KEY));
+    const wizard_page_record *record = _page_record_of(content);
     if (!record) return false;
     if (nr) *nr = record->nr;
     return true;
