@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <libintl.h>
 #include <optional>
 #include <set>
@@ -315,8 +316,9 @@ TEST_F(Dutch, EveryMenuIsDrawnInDutch)
         ui_settle();
         ASSERT_NE(state.footer, nullptr);
         EXPECT_EQ(find_by_text(page, m.def->title), nullptr) << m.name << ": title in English";
+        std::shared_ptr<const menu_page> rows = menu_page_of(page);
         for (menu_entry_def *e = m.def->entry; e && e->label; e++) {
-            Evas_Object *row = e->item._widget;
+            Evas_Object *row = menu_row_widget(rows.get(), static_cast<size_t>(e - m.def->entry));
             ASSERT_NE(row, nullptr) << m.name << ": " << e->label;
             std::string where = std::string(m.name) + " row";
             english_if(where, text_of(row), e->label);

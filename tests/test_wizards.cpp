@@ -109,7 +109,7 @@ TEST(Wizards, FirstPageAfterStartUp)
 }
 
 // The whole removal wizard with the knob: Continue, a nozzle, the heating
-// page; the chosen nozzle lands in the next screen's number.
+// page; the chosen nozzle is the heating page's number.
 TEST(Wizards, PagingWritesTheChosenNumber)
 {
     struct Case {
@@ -119,7 +119,6 @@ TEST(Wizards, PagingWritesTheChosenNumber)
     for (const Case &c : {Case{"Right", 1}, Case{"Left", 0}}) {
         SCOPED_TRACE(c.nozzle);
         Screens s;
-        material_unload.screens[2].nr = 77;
         ASSERT_TRUE(s.focus_text("Continue"));
         s.press();
         ASSERT_EQ(s.depth(), 3u);
@@ -130,8 +129,10 @@ TEST(Wizards, PagingWritesTheChosenNumber)
         ASSERT_TRUE(s.focus_text(c.nozzle));
         s.press();
         ASSERT_EQ(s.depth(), 4u);
-        EXPECT_EQ(material_unload.screens[2].nr, c.nr);
         Evas_Object *page = s.page();
+        uint_fast32_t nr = 77;
+        ASSERT_TRUE(wizard_page_nr_get(page, &nr));
+        EXPECT_EQ(nr, c.nr);
         EXPECT_EQ(counter(page), counter_text(3, 4));
         EXPECT_EQ(texts_of(page, "Elm_Button"), std::vector<std::string>{"Skip Wiz."});
         std::vector<Evas_Object *> bars = widgets_of(page, "Elm_Progressbar");
@@ -228,12 +229,33 @@ TEST(Wizards, UntitledWizardWithoutCounter)
     s.press();
     EXPECT_EQ(title_texts(s.page()), std::vector<std::string>{counter_text(2, 2)});
     EXPECT_EQ(built_with, std::vector<uint_fast32_t>{42});
-    EXPECT_EQ(screens[1].nr, 42u);
+    uint_fast32_t nr = 0;
+    ASSERT_TRUE(wizard_page_nr_get(s.page(), &nr));
+    EXPECT_EQ(nr, 42u);
 
     // Next on the last page: back to the bottom page.
     ASSERT_TRUE(s.focus_text("Next"));
     s.press();
     EXPECT_EQ(s.depth(), 1u);
+}
+
+// Each page keeps the number it was built with, also when the same screen
+// stands twice with different ones; other content has none.
+TEST(Wizards, EachPageKeepsItsOwnNumber)
+{
+    Screens s;
+    Evas_Object *left = wizard_add(s.navi, &material_unload, 1, true, 0);
+    Evas_Object *right = wizard_add(s.navi, &material_unload, 1, true, 1);
+    ASSERT_TRUE(left && right);
+    uint_fast32_t nr_left = 9, nr_right = 9;
+    ASSERT_TRUE(wizard_page_nr_get(left, &nr_left));
+    ASSERT_TRUE(wizard_page_nr_get(right, &nr_right));
+    EXPECT_EQ(nr_left, 0u);
+    EXPECT_EQ(nr_right, 1u);
+    EXPECT_FALSE(wizard_page_nr_get(s.navi, &nr_left));
+    EXPECT_FALSE(wizard_page_nr_get(nullptr, &nr_left));
+    evas_object_del(left);
+    evas_object_del(right);
 }
 
 TEST(Wizards, PageWithoutButtonsSaysSo)

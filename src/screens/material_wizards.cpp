@@ -76,7 +76,7 @@ constexpr wizard_screen screen(wizard_type type, const char *text, button_def pr
                                button_def next, void (*func)(uint_fast32_t) = nullptr,
                                void (*built)(const wizard_page_parts *) = nullptr)
 {
-    return wizard_screen{type, text, prev, next, func, {nullptr}, built};
+    return wizard_screen{type, text, prev, next, func, nullptr, built};
 }
 
 wizard_screen unload_screens[] = {
@@ -222,7 +222,10 @@ void material_wizard_finished(Evas_Object *navi, procedure_key key, bool ended_w
     if (wizard->proc_key != key || wizard->screens[page].type != WIZARD_PROGRESS) return;
     done = done && ended_well;
     INF("Wizard %s: procedure %s", wizard->title ? wizard->title : "", done ? "done" : "did not finish");
-    Evas_Object *next = wizard_add(navi, wizard, static_cast<uint_fast8_t>(page + 1), true);
+    // The page after the heating one goes on with the same nozzle.
+    uint_fast32_t nr = 0;
+    wizard_page_nr_get(elm_object_item_content_get(item), &nr);
+    Evas_Object *next = wizard_add(navi, wizard, static_cast<uint_fast8_t>(page + 1), true, nr);
     if (next && !done) {
         // The wizard's last page, saying what became of it.
         if (Evas_Object *label = _label_with_text(next, wizard->screens[page + 1].text))

@@ -27,6 +27,11 @@ struct dbus_handle {
     void *set_data;
 };
 
+// One row of a table: what it shows and does. What a page built from the
+// table keeps of the row (its widget, its footer, its timer) is the page's.
+// A check or radio row's item is the setting it shows, shared by every page
+// built from the table (the network client keeps the switches' up to date);
+// a button row's item is not used.
 struct menu_entry_def {
     const char *icon;
     const char *label;
@@ -35,9 +40,7 @@ struct menu_entry_def {
     bool *end;
     const char *footer;
     const char *footer_alt;
-    Ecore_Timer *toggle_timer;
     Evas_Smart_Cb func;
-    void *data;
 };
 
 struct menu_def {

@@ -18,6 +18,7 @@ int records_alive = 0;
 struct wizard_page_record {
     wizard_data *wizard;
     uint_fast8_t page;
+    uint_fast32_t nr;          // what the page was built with
 };
 
 constexpr const char *PAGE_KEY = "wizard_page";
@@ -25,6 +26,11 @@ constexpr const char *PAGE_KEY = "wizard_page";
 void _wizard_page_del(void *data, Evas *, Evas_Object *, void *)
 {
     delete static_cast<wizard_page_record *>(data);
+}
+
+const wizard_page_record *_page_record_of(const Evas_Object *content)
+{
+    return content ? static_cast<const wizard_page_record *>(evas_object_data_get(content, PAGE_KEY)) : nullptr;
 }
 
 Evas_Object *_title_label_add(Evas_Object *parent, const char *text)
@@ -69,7 +75,7 @@ void wizard_init(wizard_data *wizard)
 }
 
 Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pagenum,
-                        bool pageindex)
+                        bool pageindex, uint_fast32_t nr)
 {
     if (!wizard || wizard->count == 0) {
         WRN("Tut tut, we can't have 0 wizard screens!\n");
@@ -116,7 +122,7 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
         elm_box_pack_end(top, progress);
     }
 
-    if (screen->func) screen->func(screen->nr);
+    if (screen->func) screen->func(nr);
 
     Evas_Object *bottom = elm_box_add(navi);
     elm_box_horizontal_set(bottom, EINA_TRUE);
@@ -130,7 +136,7 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
 
     Evas_Object *content = orvane_split_screen(navi, top, bottom);
     if (content) {
-        auto *record = new wizard_page_record{wizard, page};
+        auto *record = new wizard_page_record{wizard, page, nr};
         evas_object_data_set(content, PAGE_KEY, record);
         evas_object_event_callback_add(content, EVAS_CALLBACK_DEL, _wizard_page_del, record);
         if (screen->built) {
@@ -143,11 +149,18 @@ Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pag
 
 bool wizard_page_get(const Evas_Object *content, wizard_data **wizard, uint_fast8_t *page)
 {
-    if (!content) return false;
-    auto *record = static_cast<const wizard_page_record *>(evas_object_data_get(content, PAGE_KEY));
+    const wizard_page_record *record = _page_record_of(content);
     if (!record) return false;
     if (wizard) *wizard = record->wizard;
     if (page) *page = record->page;
+    return true;
+}
+
+bool wizard_page_nr_get(const Evas_Object *content, uint_fast32_t *nr)
+{
+    const wizard_page_record *record = _page_record_of(content);
+    if (!record) return false;
+    if (nr) *nr = record->nr;
     return true;
 }
 
@@ -156,9 +169,8 @@ void _wizard_next_cb(void *data, Evas_Object *, void *)
     auto *record = static_cast<_wizard_next_cb_data *>(data);
     wizard_data *wizard = record->wizard;
     if (wizard->count > record->pagenum) {
-        wizard->screens[record->pagenum].nr = record->nr;
         ui_stack_push(record->navi,
-                      wizard_add(record->navi, wizard, record->pagenum, record->pageindex),
+                      wizard_add(record->navi, wizard, record->pagenum, record->pageindex, record->nr),
                       PAGE_WIZARD);
         return;
     }

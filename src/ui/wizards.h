@@ -31,11 +31,10 @@ struct wizard_screen {
     const char *text;          // markup, "<br>" breaks lines
     button_def prev_button;    // left; label null: no button
     button_def next_button;    // right; label null: no button
-    void (*func)(uint_fast32_t nr);   // called each time the page is built
-    union {
-        void *data;
-        uint_fast32_t nr;      // set from the pressed button before the page is built
-    };
+    // Called each time the page is built, with the number the page was
+    // built with (the one the pressed button carries).
+    void (*func)(uint_fast32_t nr);
+    void *data;
     // Called once the page is made, before it is pushed; null: nothing.
     void (*built)(const wizard_page_parts *parts) = nullptr;
 };
@@ -60,9 +59,11 @@ void _wizard_count(wizard_data *wizard);
 void wizard_init(wizard_data *wizard);
 
 // Builds page pagenum of wizard (the last page when beyond it); the caller
-// pushes it as PAGE_WIZARD. Null for a wizard without pages.
+// pushes it as PAGE_WIZARD. nr is the page's number (which nozzle, for
+// one), handed to the screen's function and kept with the page. Null for
+// a wizard without pages.
 Evas_Object *wizard_add(Evas_Object *navi, wizard_data *wizard, uint_fast8_t pagenum,
-                        bool pageindex);
+                        bool pageindex, uint_fast32_t nr = 0);
 
 void _wizard_next_cb(void *data, Evas_Object *obj, void *event_info);
 void _wizard_skip_cb(void *data, Evas_Object *obj, void *event_info);
@@ -70,6 +71,9 @@ void _wizard_skip_cb(void *data, Evas_Object *obj, void *event_info);
 // The wizard and the page number (0-based) of a page wizard_add built;
 // false for any other content.
 bool wizard_page_get(const Evas_Object *content, wizard_data **wizard, uint_fast8_t *page);
+// The number a page wizard_add built was built with; false for any other
+// content.
+bool wizard_page_nr_get(const Evas_Object *content, uint_fast32_t *nr);
 void _wizard_next_del(void *data, Evas *e, Evas_Object *obj, void *event_info);
 
 // Button records currently alive (made and not yet released).

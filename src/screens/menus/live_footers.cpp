@@ -28,10 +28,23 @@ constexpr double LIVE_STALE = 3 * LIVE_REFRESH;
 // A value not known, or one the printer gave that cannot be shown.
 constexpr const char *UNKNOWN = "--";
 
-// What the live rows of one page share: when the last request left.
+// What the live rows of one page share: when the last request left, and
+// the page's footer, which it forgets when the footer goes.
 struct live_page {
     double last_request = -1.0;
+    Evas_Object *footer = nullptr;
+    ~live_page();
 };
+
+void _live_footer_del(void *data, Evas *, Evas_Object *, void *)
+{
+    static_cast<live_page *>(data)->footer = nullptr;
+}
+
+live_page::~live_page()
+{
+    if (footer) evas_object_event_callback_del_full(footer, EVAS_CALLBACK_DEL, _live_footer_del, this);
+}
 
 // One row with a live footer, on one page; it goes with the row widget,
 // the page's record with the page's last row.
@@ -56,7 +69,7 @@ procedure_data *procedure_of(const live_footer_def &def)
 
 void footer_show(live_row *row)
 {
-    auto *footer = static_cast<Evas_Object *>(evas_object_data_get(row->widget, "footer"));
+    Evas_Object *footer = row->page->footer;
     if (!footer) return;
     elm_object_text_set(footer, live_footer_text(row->def, row_known(row)).c_str());
 }
@@ -178,12 +191,18 @@ std::string live_footer_text(const live_footer_def &def, bool known)
     return "";
 }
 
-void live_footers_attach(menu_def *menu, std::span<const live_footer_def> defs)
+void live_footers_attach(menu_def *menu, std::span<Evas_Object *const> widgets, Evas_Object *footer,
+                         std::span<const live_footer_def> defs)
 {
     if (!menu || !menu->entry) return;
     auto page = std::make_shared<live_page>();
-    for (menu_entry_def *entry = menu->entry; entry->label; entry++) {
-        Evas_Object *widget = entry->item._widget;
+    if (footer) {
+        page->footer = footer;
+        evas_object_event_callback_add(footer, EVAS_CALLBACK_DEL, _live_footer_del, page.get());
+    }
+    for (size_t i = 0; i < widgets.size() && menu->entry[i].label; i++) {
+        const menu_entry_def *entry = &menu->entry[i];
+        Evas_Object *widget = widgets[i];
         if (!widget) continue;
         for (const live_footer_def &def : defs) {
             if (strcmp(def.label, entry->label) != 0) continue;

@@ -28,11 +28,13 @@ struct live_footer_def {
     procedure_key key;
 };
 
-// Gives the rows of menu that a definition names a live footer, once the
-// page has been built from menu. While such a row holds the focus its
+// Gives the rows of menu that a definition names a live footer, once a
+// page has been built from menu; widgets[i] is the page's row i, footer
+// the label the page's rows write into. While such a row holds the focus its
 // procedure's metadata is asked for at most twice a second (as a dial
 // page asks); no row focused, nothing is asked.
-void live_footers_attach(menu_def *menu, std::span<const live_footer_def> defs);
+void live_footers_attach(menu_def *menu, std::span<Evas_Object *const> widgets, Evas_Object *footer,
+                         std::span<const live_footer_def> defs);
 
 // The footer text of def from what is known now, "--" for a value that is
 // not ("-- °C", "IP: --"). known: a metadata reply for def's procedure came

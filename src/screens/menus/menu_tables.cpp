@@ -5,6 +5,8 @@
 #include <libintl.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "core/log.h"
 #include "screens/screen_context.h"
 #include "screens/menus/dials.h"
@@ -31,7 +33,7 @@ constexpr menu_entry_def row(const char *label, const char *footer, const char *
                              dbus_handle dbus = {})
 {
     return menu_entry_def{nullptr, label, list_item{type, {EINA_FALSE}, nullptr}, dbus, nullptr,
-                          footer, footer_alt, nullptr, func, nullptr};
+                          footer, footer_alt, func};
 }
 
 constexpr menu_entry_def button(const char *label, const char *footer = nullptr,
@@ -239,7 +241,13 @@ void _menu_open(void *data, const char *debug, menu_def *menu, navi_page_state p
     if (!state) return;
     page_state = ui_stack_kind_opened(state->navi, page_state);
     Evas_Object *page = menu_widget_list(state, state->navi, menu);
-    if (page) live_footers_attach(menu, live);
+    if (page && !live.empty()) {
+        std::shared_ptr<const menu_page> rows = menu_page_of(page);
+        std::vector<Evas_Object *> widgets;
+        for (size_t i = 0; menu->entry && menu->entry[i].label; i++)
+            widgets.push_back(menu_row_widget(rows.get(), i));
+        live_footers_attach(menu, widgets, menu_page_footer(rows.get()), live);
+    }
     ui_stack_push(state->navi, page, page_state);
 }
 
