@@ -127,3 +127,27 @@ TEST_F(Marquee, FocusLeavingShowsTheWholeNameAndStops)
     long_row = nullptr;
     run_for(QUICK_QUIET_WINDOW);
 }
+
+// A pace given with a period that is not positive keeps that period as it
+// was (a zero step would tick on every loop); the others are taken.
+TEST(MarqueePeriods, NotPositiveKeepsTheOneItHad)
+{
+    const marquee_periods had{0.5, 0.3, 1.0};
+    struct {
+        const char *name;
+        marquee_periods given, then;
+    } cases[] = {
+        {"all taken", {0.05, 0.02, 0.07}, {0.05, 0.02, 0.07}},
+        {"zero wait", {0, 0.02, 0.07}, {0.5, 0.02, 0.07}},
+        {"negative step", {0.05, -1, 0.07}, {0.05, 0.3, 0.07}},
+        {"zero rest", {0.05, 0.02, 0}, {0.05, 0.02, 1.0}},
+        {"none", {0, 0, -0.1}, {0.5, 0.3, 1.0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        marquee_periods got = marquee_periods_checked(c.given, had);
+        EXPECT_EQ(got.wait, c.then.wait);
+        EXPECT_EQ(got.step, c.then.step);
+        EXPECT_EQ(got.rest, c.then.rest);
+    }
+}
