@@ -26,6 +26,11 @@ using namespace orvane::test;
 
 namespace {
 
+// A shorter rest on a row for the tests that wait it out on every file; it
+// still outlasts a knob step, so a row the focus passes is not read.
+// (OnlyTheFileTheFocusRestsOnIsRead walks with the program's own rest.)
+constexpr double QUICK_REST = 0.1;
+
 struct FooterFixture : PrintFixture {
     std::string folder, data;
 
@@ -68,21 +73,29 @@ struct FooterFixture : PrintFixture {
             if (pooled_list_is(s)) return s;
         return nullptr;
     }
-    std::string footer() const
+    Evas_Object *footer_label() const
     {
         std::vector<Evas_Object *> labels = find_widgets(top_content(), "Elm_Label");
-        return labels.empty() ? "" : text_of(labels.back());
+        return labels.empty() ? nullptr : labels.back();
+    }
+    std::string footer() const
+    {
+        Evas_Object *label = footer_label();
+        return label ? text_of(label) : "";
     }
     void wheel(int z)
     {
         feed_wheel(w->win, z);
         ecore_main_loop_iterate();
     }
-    void open()
+    // The file page; rest, when given, is how long the focus rests on a row
+    // before its file is read.
+    void open(double rest = 0)
     {
         menu_internal_storage(&state);
         ui_settle();
         ASSERT_NE(list(), nullptr);
+        if (rest > 0) facts_footer_rest_set(footer_label(), rest);
     }
     // The focus onto entry index, step by step.
     void focus_to(size_t index)
@@ -103,7 +116,7 @@ TEST_F(FooterFixture, FocusedFileShowsItsEstimateAndFilament)
     copy("phone_stand.gcode", "phone stand <v2>.gcode");
     copy("plain.gcode", "plain.gcode");
     copy("broken/binary_junk.gcode", "junk.gcode");
-    open();
+    open(QUICK_REST);
     // Return, calibration, benchy, junk, phone stand, plain, the sort row.
     const struct {
         size_t index;
@@ -168,7 +181,7 @@ TEST_F(FooterFixture, PageGoneWhileReading)
     for (bool reading : {false, true}) {
         SCOPED_TRACE(reading);
         gcode_facts_cache_clear();
-        open();
+        open(QUICK_REST);
         unsigned long reads = gcode_facts_files_read();
         focus_to(1);
         if (reading) {

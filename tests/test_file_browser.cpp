@@ -780,9 +780,13 @@ TEST_F(BrowserFixture, LongNameMovesThroughItsFocusedRow)
     const std::string markup = l[1];   // sorted: the long name comes first
     ASSERT_EQ(markup, "a_&amp;_very_long_print_file_name_for_the_knob.gcode");
 
+    // A quick pace (test_row_marquee checks the real one against the
+    // clock); the wait leaves room to see the name still whole.
+    constexpr marquee_periods quick{0.25, 0.02, 0.05};
+    pooled_list_marquee_periods_set(list(), quick);
     wheel(1);   // onto the long name
     ASSERT_EQ(focused_index(), 1);
-    run_for(MARQUEE_WAIT - 0.15);
+    run_for(quick.wait - 0.15);
     EXPECT_EQ(shown(1), markup) << "waits first";
     ASSERT_TRUE(run_until([&] { return shown(1) != markup; }, 1.0));
     EXPECT_EQ(shown(1), markup.substr(1));
@@ -792,7 +796,7 @@ TEST_F(BrowserFixture, LongNameMovesThroughItsFocusedRow)
 
     wheel(1);   // onto the short name
     EXPECT_EQ(shown(1), markup) << "the whole name again";
-    run_for(MARQUEE_WAIT + 3 * MARQUEE_STEP);
+    run_for(quick.wait + 3 * quick.step);
     EXPECT_EQ(shown(1), markup);
     EXPECT_EQ(shown(2), "short.gcode") << "a name that fits stays";
 }

@@ -14,6 +14,7 @@
 #include "ui/pooled_list.h"
 #include "ui/row_marquee.h"
 #include "ui/ui_input.h"
+#include "ui_settle.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -71,6 +72,13 @@ std::vector<std::string> numbered(size_t n, const char *stem = "entry")
     return out;
 }
 
+// The focused label's marquee at a quick pace (test_row_marquee checks the
+// real one against the clock). Its wait leaves room to see the label still
+// whole before the first step.
+constexpr marquee_periods QUICK_MARQUEE{0.25, 0.02, 0.05};
+// A check that a label no longer moves waits out the wait and a few steps.
+constexpr double MARQUEE_QUIET_WINDOW = QUICK_MARQUEE.wait + 4 * QUICK_MARQUEE.step;
+
 struct PooledList : ::testing::Test {
     TestWindow w;
     Evas_Object *knob = nullptr;
@@ -82,13 +90,13 @@ struct PooledList : ::testing::Test {
     {
         knob = input_catcher_add(w.win);
         window_focus_in(w.win);
-        run_for(0.02);
+        ui_settle(0);
     }
     void TearDown() override
     {
         if (page) evas_object_del(page);
         evas_object_del(knob);
-        run_for(0.02);
+        ui_settle(0);
     }
 
     // A list page as the program lays it out: a title, the list, a rule
@@ -123,12 +131,14 @@ struct PooledList : ::testing::Test {
         // The knob catcher lies over everything, as start-up lays it.
         evas_object_raise(knob);
         pooled_list_focus_take(list);
-        run_for(0.1);
+        ASSERT_TRUE(ui_settle());
     }
+    // One knob step, and what it set off (the posted knob event, the jobs
+    // it queued) handled.
     void wheel(int z)
     {
         feed_wheel(w.win, z);
-        run_for(0.02);
+        ASSERT_TRUE(ui_settle(0));
     }
     size_t focus() const { return pooled_list_focus_get(list); }
     size_t top() const { return pooled_list_top_get(list); }
@@ -224,7 +234,7 @@ TEST_F(PooledList, ShortListHasARowPerEntry)
         expect_consistent("at the end");
         evas_object_del(page);
         page = nullptr;
-        run_for(0.05);
+        ASSERT_TRUE(ui_settle(0));
     }
 }
 
@@ -239,7 +249,8 @@ TEST_F(PooledList, ClickChoosesTheFocusedEntry)
         ASSERT_EQ(focus(), target);
         e.chosen.clear();
         feed_key(w.win, "Return");
-        run_for(0.05);
+        ASSERT_TRUE(run_until([&] { return !e.chosen.empty(); }, 2.0)) << "the click chooses";
+        ASSERT_TRUE(ui_settle(0));
         EXPECT_EQ(e.chosen, std::vector<size_t>{target});
     }
 }
@@ -270,7 +281,7 @@ TEST_F(PooledList, RowsFollowTheEntriesWhenTheyChange)
         e.labels = numbered(c.count, c.stem);
         e.focused.clear();
         pooled_list_reload(list, c.focus_asked);
-        run_for(0.05);
+        ASSERT_TRUE(ui_settle());
         EXPECT_EQ(focus(), c.focus_then);
         EXPECT_EQ(e.focused, std::vector<size_t>{c.focus_then}) << "the owner is told where the focus is";
         expect_consistent("reloaded");
@@ -287,16 +298,18 @@ TEST_F(PooledList, LongFocusedLabelMovesThroughItsRow)
 {
     e.labels = {"Return", "a_very_long_label_that_cannot_fit_in_one_row.gcode", "short"};
     build();
+    pooled_list_marquee_periods_set(list, QUICK_MARQUEE);
     wheel(1);
     Evas_Object *row = pooled_list_row_get(list, 1);
     const std::string whole = e.labels[1];
-    run_for(MARQUEE_WAIT - 0.15);
+    run_for(QUICK_MARQUEE.wait - 0.15);
     EXPECT_EQ(text_of(row), whole) << "waits first";
     ASSERT_TRUE(run_until([&] { return text_of(row) != whole; }, 1.0));
     EXPECT_EQ(text_of(row), whole.substr(1));
+    ASSERT_TRUE(run_until([&] { return text_of(row) == whole.substr(2); }, 1.0)) << "and on, a character a step";
     wheel(1);
     EXPECT_EQ(text_of(row), whole) << "whole again once the focus left";
-    run_for(MARQUEE_WAIT + 2 * MARQUEE_STEP);
+    run_for(MARQUEE_QUIET_WINDOW);
     EXPECT_EQ(text_of(row), whole);
     EXPECT_EQ(text_of(pooled_list_row_get(list, 2)), "short");
 }
@@ -307,14 +320,15 @@ TEST_F(PooledList, NothingRunsAfterTheListIsGone)
 {
     e.labels = {"Return", "a_very_long_label_that_cannot_fit_in_one_row.gcode", "short"};
     build();
+    pooled_list_marquee_periods_set(list, QUICK_MARQUEE);
     wheel(1);
-    run_for(MARQUEE_WAIT + MARQUEE_STEP);
-    ASSERT_NE(text_of(pooled_list_row_get(list, 1)), e.labels[1]) << "the label moves";
+    ASSERT_TRUE(run_until([&] { return text_of(pooled_list_row_get(list, 1)) != e.labels[1]; }, 2.0))
+        << "the label moves";
     evas_object_del(page);
     page = list = nullptr;
     long asked = e.asked;
     for (int i = 0; i < 5; i++) wheel(i % 2 ? 1 : -1);
-    run_for(MARQUEE_WAIT + 4 * MARQUEE_STEP);
+    run_for(MARQUEE_QUIET_WINDOW);
     EXPECT_EQ(e.asked, asked);
 }
 
@@ -323,16 +337,34 @@ TEST_F(PooledList, NothingRunsAfterTheListIsGone)
 TEST_F(PooledList, MemoryDoesNotGrowWithTheEntries)
 {
     if (heap_count().own < 0) GTEST_SKIP() << "the heap is not counted in this build";
+    // The heap once the toolkit's work under way has ended: the same over
+    // three frames in a row (a focus move's animation allocates while it
+    // runs).
+    auto heap_at_rest = [&] {
+        long long last = heap_count().all;
+        int same = 0;
+        for (int frames = 0; frames < 100 && same < 3; frames++) {
+            EXPECT_TRUE(ui_settle(1));
+            long long now = heap_count().all;
+            same = now == last ? same + 1 : 0;
+            last = now;
+        }
+        EXPECT_EQ(same, 3) << "the heap came to rest";
+        return last;
+    };
     auto added = [&](size_t n) {
         e.labels = numbered(n);
         e.focused.clear();
-        long long before = heap_count().all;
+        long long before = heap_at_rest();
         build();
-        for (int i = 0; i < 8; i++) wheel(1);
-        long long open = heap_count().all - before;
+        // Each step drawn before the next, as a hand turns the knob.
+        for (int i = 0; i < 8; i++) {
+            wheel(1);
+            EXPECT_TRUE(ui_settle(1));
+        }
+        long long open = heap_at_rest() - before;
         evas_object_del(page);
         page = list = nullptr;
-        run_for(0.1);
         return open;
     };
     added(10);   // the toolkit's caches grow once

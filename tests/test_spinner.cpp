@@ -114,7 +114,7 @@ TEST_F(SpinnerPage, MoveSentInsideTheWheelCallback)
     evas_event_feed_mouse_move(e, 64, 32, 0, nullptr);
     evas_event_feed_mouse_wheel(e, 0, -1, 0, nullptr);
     EXPECT_EQ(g_moves, std::vector<double>{-1});
-    run_for(0.2);
+    ASSERT_TRUE(ui_settle(0));
     EXPECT_EQ(g_moves, std::vector<double>{-1}) << "the posted knob event moves nothing again";
 }
 
@@ -144,17 +144,22 @@ TEST_F(SpinnerPage, WithoutSendFunctionOnlyTheRecordChanges)
 TEST_F(SpinnerPage, NothingAfterThePageIsLeft)
 {
     open();
+    bool gone = false;
+    evas_object_event_callback_add(
+        page, EVAS_CALLBACK_DEL, [](void *data, Evas *, Evas_Object *, void *) { *static_cast<bool *>(data) = true; },
+        &gone);
     knob(1);
     Evas_Object *done = find_by_text(page, "Click when done");
     ASSERT_NE(done, nullptr);
     elm_object_focus_set(done, EINA_TRUE);
     feed_key(w.win, "Return");
     ASSERT_TRUE(run_until([&] { return page_count() == 1; }, 3.0));
-    run_for(0.6);
+    ASSERT_TRUE(run_until([&] { return gone; }, 3.0)) << "the page is deleted once it has left";
+    ASSERT_TRUE(ui_settle(0));
     EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
     knob(1);
     knob(-1);
-    run_for(0.3);
+    ASSERT_TRUE(ui_settle(0));
     EXPECT_EQ(g_moves, std::vector<double>{1});
 }
 
@@ -165,6 +170,6 @@ TEST_F(SpinnerPage, PageDeletedWithoutPopTakesHandlers)
     ASSERT_TRUE(run_until([&] { return find_widgets(navi, "Elm_Label").empty(); }, 3.0));
     EXPECT_EQ(evas_object_data_get(navi, "event_inc"), nullptr);
     knob(1);
-    run_for(0.2);
+    ASSERT_TRUE(ui_settle(0));
     EXPECT_TRUE(g_moves.empty());
 }

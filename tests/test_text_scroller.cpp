@@ -11,6 +11,8 @@
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 #include "navi_fixture.h"
+#include "page_still.h"
+#include "ui_settle.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -20,6 +22,7 @@ namespace {
 struct TextPage : ::testing::Test {
     TestWindow w;
     Evas_Object *navi = nullptr;
+    PageWatch pages;
 
     void SetUp() override
     {
@@ -27,7 +30,9 @@ struct TextPage : ::testing::Test {
         input_catcher_add(w.win);
         window_focus_in(w.win);
         ui_stack_push(navi, elm_label_add(navi), PAGE_BOTTOM);
+        pages.watch(navi);
     }
+    void TearDown() override { pages.unwatch(); }
 
     // A page of the text above one button, pushed; returns the scroller.
     Evas_Object *push(const std::string &markup, const char *caption)
@@ -37,8 +42,21 @@ struct TextPage : ::testing::Test {
         elm_object_text_set(button, caption);
         evas_object_show(button);
         ui_stack_push(navi, orvane_split_screen(navi, body, button), PAGE_ERROR);
-        run_for(0.6);
+        rest();
         return body;
+    }
+    // The naviframe has ended its transition and the window has stopped
+    // changing (a scroller moved by the knob has come to rest).
+    void rest()
+    {
+        ASSERT_TRUE(run_until([&] { return pages.still(); }, 5.0)) << "the page came to rest";
+        ASSERT_TRUE(ui_settle());
+        ASSERT_TRUE(ui_still(w.win));
+    }
+    void pop()
+    {
+        ASSERT_TRUE(ui_stack_pop(navi));
+        rest();
     }
 
     std::string focused() const
@@ -74,8 +92,8 @@ TEST_F(TextPage, AnyTextStaysInsideTheWindow)
             int lw = 0;
             evas_object_geometry_get(ui_text_scroller_label(body), nullptr, nullptr, &lw, nullptr);
             EXPECT_LE(lw, 128);
-            ASSERT_TRUE(ui_stack_pop(navi));
-            run_for(0.6);
+            pop();
+            ASSERT_FALSE(HasFatalFailure());
         }
     }
 }
@@ -89,25 +107,24 @@ TEST_F(TextPage, KnobScrollsALongText)
     Evas_Object *body = push(text, "IGNORE");
     EXPECT_EQ(scrolled(body), 0);
     feed_wheel(w.win, 1);
-    run_for(0.3);
+    rest();
     Evas_Coord one = scrolled(body);
     EXPECT_GT(one, 0);
     for (int i = 0; i < 50; i++) feed_wheel(w.win, 1);
-    run_for(0.5);
+    rest();
     Evas_Coord bottom = scrolled(body);
     EXPECT_GT(bottom, one);
     feed_wheel(w.win, 1);
-    run_for(0.3);
+    rest();
     EXPECT_EQ(scrolled(body), bottom) << "stops at the end";
     for (int i = 0; i < 60; i++) feed_wheel(w.win, -1);
-    run_for(0.5);
+    rest();
     EXPECT_EQ(scrolled(body), 0) << "back at the start";
 
-    ASSERT_TRUE(ui_stack_pop(navi));
-    run_for(0.6);
+    pop();
     Evas_Object *short_body = push("Printer error 3.<br>short", "IGNORE");
     feed_wheel(w.win, 1);
-    run_for(0.3);
+    rest();
     EXPECT_EQ(scrolled(short_body), 0);
 }
 
@@ -121,9 +138,8 @@ TEST_F(TextPage, TheButtonKeepsTheFocus)
     EXPECT_EQ(focused(), "B");
     feed_wheel(w.win, 1);
     feed_wheel(w.win, -1);
-    run_for(0.3);
+    rest();
     EXPECT_EQ(focused(), "B");
-    ASSERT_TRUE(ui_stack_pop(navi));
-    run_for(0.6);
+    pop();
     EXPECT_EQ(focused(), "A");
 }

@@ -422,6 +422,11 @@ void pooled_list_focus_take(Evas_Object *list)
     if (!p->marquee.timer && p->marquee.offset == 0) ui_marquee_start(&p->marquee);
 }
 
+void pooled_list_marquee_periods_set(Evas_Object *list, const marquee_periods &periods)
+{
+    if (pooled_list *p = list_of(list)) p->marquee.periods = marquee_periods_checked(periods, p->marquee.periods);
+}
+
 bool pooled_list_has_focus(const Evas_Object *list)
 {
     pooled_list *p = list_of(list);

@@ -17,6 +17,8 @@
 
 #include <Elementary.h>
 
+#include "ui/row_marquee.h"
+
 namespace orvane {
 
 // What the list shows, asked for by entry index (0 .. count - 1). label is
@@ -59,6 +61,9 @@ Evas_Object *pooled_list_row_get(const Evas_Object *list, size_t row);
 // The bar that tells where the rows shown lie among the entries, or null
 // while every entry is shown.
 Evas_Object *pooled_list_bar_get(const Evas_Object *list);
+// The pace of the focused label's marquee from its next tick on (a period
+// that is not positive keeps the one it had).
+void pooled_list_marquee_periods_set(Evas_Object *list, const marquee_periods &periods);
 // Whether obj is a pooled list.
 bool pooled_list_is(const Evas_Object *obj);
 

@@ -12,6 +12,8 @@ namespace {
 
 // The label's padding inside a list row, in pixels.
 constexpr int ROW_PADDING = 4;
+// A button row's marquee record.
+constexpr const char *MARQUEE_KEY = "row_marquee";
 
 Eina_Bool _timer_marquee_cb(void *data)
 {
@@ -26,13 +28,13 @@ Eina_Bool _timer_marquee_cb(void *data)
         }
         m->offset = 0;
         m->show(m->data, 0);
-        ecore_timer_interval_set(m->timer, MARQUEE_WAIT);
+        ecore_timer_interval_set(m->timer, m->periods.wait);
         return ECORE_CALLBACK_RENEW;
     }
     m->offset++;
     m->show(m->data, m->offset);
     bool at_end = m->length - m->offset <= fits;
-    ecore_timer_interval_set(m->timer, at_end ? MARQUEE_REST : MARQUEE_STEP);
+    ecore_timer_interval_set(m->timer, at_end ? m->periods.rest : m->periods.step);
     return ECORE_CALLBACK_RENEW;
 }
 
@@ -72,6 +74,7 @@ void _cb_row_del(void *data, Evas *, Evas_Object *, void *)
 {
     auto *b = static_cast<button_marquee *>(data);
     if (b->m.timer) ecore_timer_del(b->m.timer);
+    if (evas_object_data_get(b->row, MARQUEE_KEY) == b) evas_object_data_del(b->row, MARQUEE_KEY);
     delete b;
 }
 
@@ -86,7 +89,7 @@ void ui_marquee_start(ui_marquee *m)
         m->show(m->data, 0);
     }
     if (m->length <= m->fits(m->data)) return;   // it fits: nothing moves
-    m->timer = ecore_timer_add(MARQUEE_WAIT, _timer_marquee_cb, m);
+    m->timer = ecore_timer_add(m->periods.wait, _timer_marquee_cb, m);
 }
 
 void ui_marquee_stop(ui_marquee *m)
@@ -118,9 +121,22 @@ void ui_row_marquee_set(Evas_Object *row, const char *text)
     b->m.fits = _button_fits;
     b->m.show = _button_show;
     b->m.data = b;
+    evas_object_data_set(row, MARQUEE_KEY, b);
     evas_object_smart_callback_add(row, "focused", _cb_row_focused, b);
     evas_object_smart_callback_add(row, "unfocused", _cb_row_unfocused, b);
     evas_object_event_callback_add(row, EVAS_CALLBACK_DEL, _cb_row_del, b);
+}
+
+void ui_row_marquee_periods_set(Evas_Object *row, const marquee_periods &periods)
+{
+    auto *b = row ? static_cast<button_marquee *>(evas_object_data_get(row, MARQUEE_KEY)) : nullptr;
+    if (b) b->m.periods = marquee_periods_checked(periods, b->m.periods);
+}
+
+marquee_periods marquee_periods_checked(const marquee_periods &periods, const marquee_periods &fallback)
+{
+    return {periods.wait > 0 ? periods.wait : fallback.wait, periods.step > 0 ? periods.step : fallback.step,
+            periods.rest > 0 ? periods.rest : fallback.rest};
 }
 
 }  // namespace orvane

@@ -18,6 +18,7 @@ struct facts_footer {
     Evas_Object *label;
     std::string path;   // the focused file; "" for another row
     Ecore_Timer *rest = nullptr;
+    double rest_period = FACTS_FOOTER_REST;
     gcode_reading *reading = nullptr;
 };
 
@@ -84,7 +85,13 @@ void facts_footer_show(Evas_Object *footer, const char *path, const char *label)
         facts_show(f, *facts);
         return;
     }
-    f->rest = ecore_timer_add(FACTS_FOOTER_REST, _rest_over, f);
+    f->rest = ecore_timer_add(f->rest_period, _rest_over, f);
+}
+
+void facts_footer_rest_set(Evas_Object *footer, double seconds)
+{
+    if (!footer || seconds <= 0) return;
+    if (facts_footer *f = footer_of(footer)) f->rest_period = seconds;
 }
 
 }  // namespace orvane

@@ -16,4 +16,9 @@ constexpr double FACTS_FOOTER_REST = 0.2;
 // shows, null for a folder or any other row.
 void facts_footer_show(Evas_Object *footer, const char *path, const char *label);
 
+// How long the focus rests on a file's row before this footer's file is
+// read, from the next focus on (FACTS_FOOTER_REST until set; a period that
+// is not positive keeps it).
+void facts_footer_rest_set(Evas_Object *footer, double seconds);
+
 }  // namespace orvane
