@@ -15,12 +15,6 @@
 
 namespace orvane {
 
-namespace {
-
-constexpr double PROGRESS_REFRESH = 0.5;
-
-}  // namespace
-
 // The live progress page: its widgets, its refresh timer and what the
 // refresh compares against. Made when the page is built, freed when its
 // box is deleted, so a later print starts from a fresh page and no tick
@@ -199,7 +193,7 @@ Evas_Object *orvane_print_progress(Evas_Object *parent, screen_context *ctx, pri
     elm_box_pack_end(box, page->progress);
     evas_object_show(page->progress);
 
-    page->refresh = ecore_timer_add(PROGRESS_REFRESH, _timer_progress_data_update_cb, page);
+    page->refresh = ecore_timer_add(ctx->periods.progress_refresh, _timer_progress_data_update_cb, page);
     if (!page->refresh) {
         CRI("Unable to create progress update timer");
         evas_object_del(box);
@@ -235,6 +229,11 @@ bool print_progress_page_live(const screen_context *ctx, const Evas_Object *cont
 void print_progress_page_stop(const screen_context *ctx, const Evas_Object *content)
 {
     if (print_progress_page_live(ctx, content)) _refresh_stop(ctx->print_progress.get());
+}
+
+void print_progress_refresh_set(screen_context *ctx, double seconds)
+{
+    if (ctx) ctx->periods.progress_refresh = seconds > 0 ? seconds : PRINT_PROGRESS_REFRESH;
 }
 
 void print_progress_refresh_now(const screen_context *ctx)
