@@ -17,10 +17,6 @@ namespace {
 // Members of the printer interface this file speaks.
 constexpr const char METHOD_GET_METADATA[] = "getProcedureMetaData";
 
-// A metadata request gives up after 5 s (in milliseconds, as the bus library
-// counts; its own default is 25 s): the pages ask again on their next tick.
-constexpr double METADATA_TIMEOUT_MS = 5000.0;
-
 // The variant's signature, released when the holder goes.
 struct var_sig {
     char *text;
@@ -149,8 +145,13 @@ Eldbus_Pending *procedure_metadata_get(procedure_data *procedure)
     if (procedure->metadata_pending) return procedure->metadata_pending;
     procedure->metadata_pending = eldbus_proxy_call(proxy, METHOD_GET_METADATA,
                                                     on_method_get_procedure_metadata_ret, procedure,
-                                                    METADATA_TIMEOUT_MS, "s", procedure->key);
+                                                    procedure->metadata_timeout_ms, "s", procedure->key);
     return procedure->metadata_pending;
+}
+
+void procedure_metadata_timeout_set(procedure_data *procedure, double ms)
+{
+    if (procedure) procedure->metadata_timeout_ms = ms > 0 ? ms : PROCEDURE_METADATA_TIMEOUT_MS;
 }
 
 Eldbus_Pending *procedure_metadata_ask(procedure_data *procedure)

@@ -10,6 +10,9 @@ namespace orvane {
 
 Eldbus_Pending *procedure_metadata_get(procedure_data *procedure);
 Eldbus_Pending *procedure_metadata_key_get(enum procedure_key proc_key);
+// How long the procedure's metadata requests from now on wait for their
+// answer, in milliseconds (0: the program's 5 s).
+void procedure_metadata_timeout_set(procedure_data *procedure, double ms);
 // Asks once for the procedure's metadata, beside any request under way and
 // with the bus's own timeout (start-up's first look at the print).
 Eldbus_Pending *procedure_metadata_ask(procedure_data *procedure);
