@@ -116,7 +116,7 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     EXPECT_EQ(print_progress_view_get(&state).time, nullptr);
     EXPECT_EQ(print_progress_view_get(&state).progress, nullptr);
     int asked = print_metadata_requests();
-    wait_refresh_window();
+    wait_refresh_window(REFRESH);
     EXPECT_EQ(print_metadata_requests(), asked);
 }
 
@@ -193,7 +193,7 @@ TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
         EXPECT_EQ(focused_row(list), "a_cube.gcode");
         EXPECT_FALSE(print_progress_view_get(&state).refreshing);
         int asked = print_metadata_requests();
-        wait_refresh_window();
+        wait_refresh_window(REFRESH);
         EXPECT_EQ(print_metadata_requests(), asked);
         EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
     }
@@ -259,7 +259,7 @@ TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
         EXPECT_EQ(text_of(view.label), c.shown);
         EXPECT_FALSE(print_progress_view_get(&state).refreshing) << "the refresh stops with the print";
         int asked = print_metadata_requests();
-        wait_refresh_window();
+        wait_refresh_window(REFRESH);
         EXPECT_EQ(print_metadata_requests(), asked);
         EXPECT_EQ(state.print.jobname, nullptr);
 
@@ -449,7 +449,8 @@ TEST_F(RoadFixture, PagesOpenedFromTuneGoWithThePrint)
         settle();
         EXPECT_EQ(top_content(), files) << "back on the file page";
         EXPECT_EQ(fake_calls_of(fp->svc, "messageProcedure").size(), 1u);
-        // Nothing left polling: no dial, no progress page.
+        // Nothing left polling: no dial, no progress page (the window is the
+        // dials', which refresh at the program's period).
         fp->svc.calls.clear();
         wait_refresh_window();
         EXPECT_TRUE(fake_calls_of(fp->svc, "getProcedureMetaData").empty())
