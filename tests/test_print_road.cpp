@@ -590,3 +590,37 @@ TEST_F(RoadFixture, NoPrintAgainWithoutTheCleanBedAnswer)
     settle();
     EXPECT_EQ(find_by_text(top_content(), "Print again?"), nullptr);
 }
+
+// "Print removed" clicked while the progress page under the prompt waits
+// for an answer to its last request: the answer comes after the job was
+// dropped and must not bring its name, time and progress back.
+TEST_F(RoadFixture, AnswerToTheGonePrintPageLeavesTheDroppedJobEmpty)
+{
+    choose_a_cube();
+    fake_printer_meta_set(fp, "PRINT", "jobname", fake_meta_value::text("a_cube"));
+    fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(30));
+    fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.99));
+    fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
+    fake_printer_emit_next_step(fp, "PRINT", "PRINTING");
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).time) == "Time left: 30 seconds"; }));
+    fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
+    fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
+    ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print removed") != nullptr; }));
+    settle();
+    ASSERT_TRUE(print_progress_view_get(&state).refreshing) << "the page under the prompt refreshes";
+
+    // A request of the page's goes out; the click comes before its answer.
+    int asked = print_metadata_requests();
+    print_progress_refresh_now(&state);
+    Evas_Object *removed = find_by_text(top_content(), "Print removed");
+    ASSERT_NE(removed, nullptr);
+    Evas_Coord x, y, bw, bh;
+    evas_object_geometry_get(removed, &x, &y, &bw, &bh);
+    feed_click(w->win, x + bw / 2, y + bh / 2);
+    ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
+    settle();
+    EXPECT_EQ(print_metadata_requests(), asked + 1) << "the request went out";
+    EXPECT_EQ(progressbars[PROC_PRINT].jobname, nullptr);
+    EXPECT_EQ(progressbars[PROC_PRINT].time, 0);
+    EXPECT_DOUBLE_EQ(progressbars[PROC_PRINT].value, 0.0);
+}

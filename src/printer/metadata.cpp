@@ -17,6 +17,9 @@ namespace {
 // Members of the printer interface this file speaks.
 constexpr const char METHOD_GET_METADATA[] = "getProcedureMetaData";
 
+// Marks a request whose answer is no longer wanted.
+constexpr const char DROPPED_KEY[] = "orvane.metadata.dropped";
+
 // The variant's signature, released when the holder goes.
 struct var_sig {
     char *text;
@@ -168,6 +171,15 @@ Eldbus_Pending *procedure_metadata_key_get(enum procedure_key proc_key)
     return procedure_metadata_get(&procedures[proc_key]);
 }
 
+void procedure_metadata_key_drop(enum procedure_key proc_key, Eldbus_Pending *request)
+{
+    if (proc_key < PROC_NONE || proc_key >= PROC_LAST || !request) return;
+    procedure_data *procedure = &procedures[proc_key];
+    // Compared only: a request answered since is no longer the one tracked.
+    if (procedure->metadata_pending != request) return;
+    eldbus_pending_data_set(request, DROPPED_KEY, procedure);
+}
+
 void procedure_meta_getall()
 {
     for (int k = PROC_NONE; k < PROC_LAST; k++)
@@ -180,6 +192,8 @@ void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg,
     // Only the tracked request frees its place (start-up's own request and
     // the changed signal come here too).
     if (procedure && pending && procedure->metadata_pending == pending) procedure->metadata_pending = nullptr;
+    // Its asker is gone: the answer changes nothing.
+    if (pending && eldbus_pending_data_get(pending, DROPPED_KEY)) return;
     // Whoever shows the bound record hears of it.
     if (metadata_apply(procedure, msg, pending) && procedure_meta_data_get(procedure)) {
         if (settings_dial_data *dial = dial_of(procedure)) dial->answers++;

@@ -25,6 +25,7 @@ struct progress_page {
     Evas_Object *box;
     Evas_Object *time, *status, *name, *progress;
     Ecore_Timer *refresh;        // null once another page took over
+    Eldbus_Pending *asked;       // the PRINT metadata request of its last tick (compared only)
     bool step_seen;              // false until the first tick looked at the step
     const procedure_step *last_step;
     bool last_answering;         // whether the printer answered at the last tick
@@ -53,6 +54,11 @@ void _refresh_stop(progress_page *page)
 {
     if (page->refresh) ecore_timer_del(page->refresh);
     page->refresh = nullptr;
+    // An answer still to come was for this page: with the page its job is
+    // over (or a newer page asks for itself), so the answer must not fill
+    // the job's record again.
+    procedure_metadata_key_drop(PROC_PRINT, page->asked);
+    page->asked = nullptr;
 }
 
 void _progress_page_del(void *data, Evas *, Evas_Object *, void *)
@@ -274,7 +280,7 @@ Eina_Bool _timer_progress_data_update_cb(void *data)
     auto *page = static_cast<progress_page *>(data);
     screen_context *ctx = page->ctx;
 
-    procedure_metadata_key_get(PROC_PRINT);
+    page->asked = procedure_metadata_key_get(PROC_PRINT);
 
     // The status line follows the PRINT procedure's current step.
     // While the printer service is away it says so instead.
