@@ -219,4 +219,9 @@ void procedure_metadata_poll(procedure_data *procedure, bool polling)
     }
 }
 
+void procedure_metadata_poll_period_set(procedure_data *procedure, double seconds)
+{
+    if (procedure) procedure->poll.in = seconds > 0 ? seconds : 0;
+}
+
 }  // namespace orvane

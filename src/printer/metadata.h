@@ -26,5 +26,8 @@ void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg,
                                           Eldbus_Pending *pending);
 void on_signal_procedure_metadata_changed_ret(void *data, const Eldbus_Message *msg);
 void procedure_metadata_poll(procedure_data *procedure, bool polling);
+// The period of the procedure's metadata polling from its next start on
+// (0: never polled).
+void procedure_metadata_poll_period_set(procedure_data *procedure, double seconds);
 
 }  // namespace orvane
