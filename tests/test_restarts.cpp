@@ -380,6 +380,12 @@ TEST_F(RestartEnds, ProceduresTheNewInstanceDoesNotRunEnd)
          },
          "Material was<br>not removed.", 1},
     };
+    // The progress page refreshes and the two procedures are polled at a
+    // short period; the check that nothing asks any more waits its window.
+    constexpr double PERIOD = 0.1;
+    print_progress_refresh_set(&state, PERIOD);
+    for (procedure_key key : {PROC_FIRMWARE_UPDATE, PROC_MATERIAL_UNLOAD})
+        procedure_metadata_poll_period_set(&procedures[key], PERIOD);
     start_up();
     for (const end_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,7 +407,7 @@ TEST_F(RestartEnds, ProceduresTheNewInstanceDoesNotRunEnd)
         EXPECT_EQ(procedure.poll.timer, nullptr);
         EXPECT_FALSE(print_progress_view_get(&state).refreshing);
         int asked = asks(procedure.key);
-        wait_refresh_window();
+        wait_refresh_window(PERIOD);
         EXPECT_EQ(asks(procedure.key), asked) << "no polling left";
         EXPECT_TRUE(fake_calls_of(fp->svc, "messageProcedure").empty());
         EXPECT_TRUE(fake_calls_of(fp->svc, "startProcedure").empty());
