@@ -157,9 +157,9 @@ TEST_F(PromptFixture, IgnoreCountsDownTenSecondsThenClearsTheFlags)
     EXPECT_NEAR(elm_progressbar_value_get(bar), 0.10, 1e-9);
     ASSERT_NE(find_by_text(prompt, "IGNORE THIS JOB"), nullptr);
 
-    ASSERT_TRUE(run_until([&] { return steps.size() >= 1; }, 10 * IGNORE_STEP));
+    ASSERT_TRUE(run_until([&] { return steps.size() >= 1; }, 5.0));
     EXPECT_NEAR(steps[0], 0.09, 1e-9);
-    ASSERT_TRUE(run_until([&] { return steps.size() >= 3; }, 10 * IGNORE_STEP));
+    ASSERT_TRUE(run_until([&] { return steps.size() >= 3; }, 5.0));
     EXPECT_NEAR(steps[2], 0.07, 1e-9);
     // IGNORE THIS JOB clears the flags at once; the count goes on.
     click(find_by_text(prompt, "IGNORE THIS JOB"));
@@ -168,7 +168,7 @@ TEST_F(PromptFixture, IgnoreCountsDownTenSecondsThenClearsTheFlags)
     state.print.block = state.print.block_active = true;
     EXPECT_TRUE(print_ignore_view_get(&state).counting);
 
-    ASSERT_TRUE(run_until([&] { return !print_ignore_view_get(&state).counting; }, 20 * IGNORE_STEP));
+    ASSERT_TRUE(run_until([&] { return !print_ignore_view_get(&state).counting; }, 10.0));
     EXPECT_NEAR(elm_progressbar_value_get(bar), 0.0, 1e-9);
     EXPECT_FALSE(state.print.block);
     EXPECT_FALSE(state.print.block_active);
