@@ -118,8 +118,10 @@ namespace orvane::test {
 // timer that no longer fires sends nothing. Such a check waits out more
 // than one period of the pages' 0.5 s refreshes (with room for a late
 // tick), so that a refresh still running would have asked.
-constexpr double REFRESH_STOPPED_WINDOW = 0.75;
-inline void wait_refresh_window() { run_for(REFRESH_STOPPED_WINDOW); }
+constexpr double refresh_stopped_window(double period) { return 1.5 * period; }
+constexpr double REFRESH_STOPPED_WINDOW = refresh_stopped_window(0.5);
+// A test that set a shorter period waits out the window of that period.
+inline void wait_refresh_window(double period = 0.5) { run_for(refresh_stopped_window(period)); }
 
 // A dial sends its value 0.5 s after the last knob step; a check that a
 // step sent nothing waits that out, with the same room for a late tick.

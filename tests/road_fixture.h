@@ -17,6 +17,7 @@
 #include "screens/files/file_browser.h"
 #include "screens/main_menu.h"
 #include "screens/print/print_again.h"
+#include "screens/print/print_screens.h"
 #include "storage/internal_storage.h"
 #include "ui/pooled_list.h"
 #include "ui/ui_input.h"
@@ -47,6 +48,10 @@ struct StorageFolder {
 };
 
 struct RoadFixture : ::testing::Test {
+    // The progress page's refresh on these roads: shorter than the
+    // program's, with room for a request and its answer between two ticks.
+    static constexpr double REFRESH = 0.2;
+
     PrintWorld &world = print_world();
     orvane_data &state = world.state;
     fake_printer *fp = world.fp;
@@ -60,6 +65,7 @@ struct RoadFixture : ::testing::Test {
         ASSERT_NE(fp, nullptr);
         ASSERT_FALSE(folder.path.empty());
         internal_storage_set(folder.path.c_str());
+        print_progress_refresh_set(&state, REFRESH);
         w = new TestWindow;
         // As start-up builds it: the main menu, then the knob catcher.
         navi = orvane_main_menu(w->win, &state);
@@ -93,6 +99,7 @@ struct RoadFixture : ::testing::Test {
         state.footer = nullptr;
         orvane_print_data_clear(&state.print);
         print_again_forget(&state);
+        print_progress_refresh_set(&state, 0);
         internal_storage_set(nullptr);
         bus_settle();
     }

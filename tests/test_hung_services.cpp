@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "printer/metadata.h"
 #include "screens/menus/dials.h"
 #include "screens/print/print_screens.h"
 #include "robust_world.h"
@@ -39,18 +40,24 @@ struct Hung : RobustWorld {
 
 }  // namespace
 
-// The progress page ticks every 0.5 s; while a request waits only that one
-// is out (one for the print, one for each temperature on the status line). Its timeout (5 s) is logged as an error and the next tick asks
-// again; an answering service is then followed again.
+// The progress page ticks every period; while a request waits only that one
+// is out (one for the print, one for each temperature on the status line).
+// Its timeout is logged as an error and the next tick asks again; an
+// answering service is then followed again. Here the page ticks every
+// 0.2 s and a request waits 1.5 s: six ticks fit before the first timeout.
 TEST_F(Hung, ProgressPageAsksOnceAtATime)
 {
+    constexpr double REFRESH = 0.2;
+    constexpr double TIMEOUT_MS = 1500;
     start_up();
     hang_metadata();
+    print_progress_refresh_set(&state, REFRESH);
+    for (procedure_data &p : procedures) procedure_metadata_timeout_set(&p, TIMEOUT_MS);
     LogCapture log;
     Evas_Object *page = orvane_print_progress(navi, &state, &progressbars[PROC_PRINT]);
     ASSERT_NE(page, nullptr);
     ui_stack_push(navi, page, PAGE_PRINTING);
-    run_for(3.0);   // six ticks
+    run_for(6 * REFRESH);   // six ticks
     // The print's and, for the status line, the temperatures'.
     for (const char *key : {"PRINT", "HEATUP_HOTEND_0", "HEATUP_BED"}) EXPECT_EQ(metadata_calls(fp, key), 1) << key;
     EXPECT_FALSE(log.contains(NO_REPLY));

@@ -15,6 +15,13 @@ using namespace orvane::sim;
 
 namespace {
 
+// One step of the ignore countdown in these tests: short, and still long
+// enough that a click and a settle fit between two steps.
+constexpr double IGNORE_STEP = 0.2;
+// A countdown that has stopped has no event to wait for: a check that it
+// stays still waits out this window, two steps and a bit.
+constexpr double IGNORE_STOPPED_WINDOW = 2.5 * IGNORE_STEP;
+
 struct PromptFixture : PrintFixture {
     Evas_Object *label_page(const char *text)
     {
@@ -28,6 +35,27 @@ struct PromptFixture : PrintFixture {
         std::vector<std::string> out;
         for (const recorded_call &c : calls("messageProcedure")) out.push_back(c.args);
         return out;
+    }
+    // Every value the bar is set to, in order, from the first set on.
+    static void record_bar(Evas_Object *bar, std::vector<double> &values)
+    {
+        evas_object_smart_callback_add(bar, "changed", _bar_changed, &values);
+    }
+    static void _bar_changed(void *data, Evas_Object *bar, void *)
+    {
+        static_cast<std::vector<double> *>(data)->push_back(elm_progressbar_value_get(bar));
+    }
+    double bar_value() const { return elm_progressbar_value_get(print_ignore_view_get(&state).bar); }
+
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        print_ignore_step_set(&state, IGNORE_STEP);
+    }
+    void TearDown() override
+    {
+        print_ignore_step_set(&state, 0);
+        PrintFixture::TearDown();
     }
     static double x_of(Evas_Object *o)
     {
@@ -123,14 +151,16 @@ TEST_F(PromptFixture, IgnoreCountsDownTenSecondsThenClearsTheFlags)
     ui_stack_push(navi, prompt, PAGE_NORMAL);
     Evas_Object *bar = print_ignore_view_get(&state).bar;
     ASSERT_NE(bar, nullptr);
+    std::vector<double> steps;
+    record_bar(bar, steps);
     EXPECT_EQ(text_of(print_ignore_view_get(&state).label), "Receiving print file<br>10 seconds to<br>ignore this job.");
     EXPECT_NEAR(elm_progressbar_value_get(bar), 0.10, 1e-9);
     ASSERT_NE(find_by_text(prompt, "IGNORE THIS JOB"), nullptr);
 
-    run_for(1.05);
-    EXPECT_NEAR(elm_progressbar_value_get(bar), 0.09, 1e-9);
-    run_for(2.0);
-    EXPECT_NEAR(elm_progressbar_value_get(bar), 0.07, 1e-9);
+    ASSERT_TRUE(run_until([&] { return steps.size() >= 1; }, 5.0));
+    EXPECT_NEAR(steps[0], 0.09, 1e-9);
+    ASSERT_TRUE(run_until([&] { return steps.size() >= 3; }, 5.0));
+    EXPECT_NEAR(steps[2], 0.07, 1e-9);
     // IGNORE THIS JOB clears the flags at once; the count goes on.
     click(find_by_text(prompt, "IGNORE THIS JOB"));
     EXPECT_FALSE(state.print.block);
@@ -138,12 +168,16 @@ TEST_F(PromptFixture, IgnoreCountsDownTenSecondsThenClearsTheFlags)
     state.print.block = state.print.block_active = true;
     EXPECT_TRUE(print_ignore_view_get(&state).counting);
 
-    ASSERT_TRUE(run_until([&] { return !print_ignore_view_get(&state).counting; }, 8.0));
+    ASSERT_TRUE(run_until([&] { return !print_ignore_view_get(&state).counting; }, 10.0));
     EXPECT_NEAR(elm_progressbar_value_get(bar), 0.0, 1e-9);
     EXPECT_FALSE(state.print.block);
     EXPECT_FALSE(state.print.block_active);
-    run_for(1.1);
+    // Ten steps, one hundredth each, from 0.10 down to nothing.
+    ASSERT_EQ(steps.size(), 10u);
+    for (size_t i = 0; i < steps.size(); i++) EXPECT_NEAR(steps[i], (9 - static_cast<int>(i)) / 100.0, 1e-9) << i;
+    run_for(IGNORE_STOPPED_WINDOW);
     EXPECT_NEAR(elm_progressbar_value_get(bar), 0.0, 1e-9) << "the countdown has stopped";
+    EXPECT_EQ(steps.size(), 10u) << "the countdown has stopped";
     EXPECT_EQ(top_content(), prompt) << "the prompt stays";
 
     // A prompt built afterwards counts from 10 again.
@@ -152,9 +186,9 @@ TEST_F(PromptFixture, IgnoreCountsDownTenSecondsThenClearsTheFlags)
     Evas_Object *again = orvane_print_ignore(&state);
     ASSERT_NE(again, nullptr);
     push(again, PAGE_NORMAL);
-    // Its first tick, a second after it came up.
-    EXPECT_TRUE(run_until([&] { return elm_progressbar_value_get(print_ignore_view_get(&state).bar) < 0.095; }, 3.0));
-    EXPECT_NEAR(elm_progressbar_value_get(print_ignore_view_get(&state).bar), 0.09, 1e-9);
+    // Its first tick, a step after it came up.
+    EXPECT_TRUE(run_until([&] { return bar_value() < 0.095; }, 3.0));
+    EXPECT_NEAR(bar_value(), 0.09, 1e-9);
 }
 
 TEST_F(PromptFixture, IgnorePromptTakenAwayStopsItsCountdown)
@@ -163,21 +197,21 @@ TEST_F(PromptFixture, IgnorePromptTakenAwayStopsItsCountdown)
     ASSERT_NE(prompt, nullptr);
     push(prompt, PAGE_NORMAL);
     // Taken away once the countdown is under way: after its first tick.
-    ASSERT_TRUE(run_until([&] { return elm_progressbar_value_get(print_ignore_view_get(&state).bar) < 0.095; }, 3.0));
+    ASSERT_TRUE(run_until([&] { return bar_value() < 0.095; }, 3.0));
     ASSERT_TRUE(print_ignore_view_get(&state).counting);
     ASSERT_TRUE(ui_stack_pop(navi));
     settle();
     EXPECT_FALSE(print_ignore_view_get(&state).counting);
     EXPECT_EQ(print_ignore_view_get(&state).bar, nullptr);
     EXPECT_EQ(print_ignore_view_get(&state).label, nullptr);
-    run_for(1.1);   // a stray tick would touch the deleted bar
+    run_for(IGNORE_STOPPED_WINDOW);   // a stray tick would touch the deleted bar
 
     Evas_Object *again = orvane_print_ignore(&state);
     ASSERT_NE(again, nullptr);
     push(again, PAGE_NORMAL);
-    EXPECT_NEAR(elm_progressbar_value_get(print_ignore_view_get(&state).bar), 0.10, 1e-9) << "starts at 10 again";
-    EXPECT_TRUE(run_until([&] { return elm_progressbar_value_get(print_ignore_view_get(&state).bar) < 0.095; }, 3.0));
-    EXPECT_NEAR(elm_progressbar_value_get(print_ignore_view_get(&state).bar), 0.09, 1e-9) << "starts at 10 again";
+    EXPECT_NEAR(bar_value(), 0.10, 1e-9) << "starts at 10 again";
+    EXPECT_TRUE(run_until([&] { return bar_value() < 0.095; }, 3.0));
+    EXPECT_NEAR(bar_value(), 0.09, 1e-9) << "starts at 10 again";
 }
 
 TEST_F(PromptFixture, IgnorePromptRefusedWhileAPrintPageRefreshes)

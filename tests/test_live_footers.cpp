@@ -28,6 +28,11 @@ using namespace orvane::test;
 
 namespace {
 
+// The footers' refresh in these tests: shorter than the program's, with
+// room for a request and its answer between two ticks. A value goes stale
+// after three of them.
+constexpr double REFRESH = 0.2;
+
 class LiveFooters : public PrinterBus, public KnobWindow {
 protected:
     settings_dial_data saved_dials[PROC_PRINT + 1];
@@ -39,6 +44,7 @@ protected:
     {
         memcpy(static_cast<void *>(saved_dials), dials, sizeof saved_dials);
         PrinterBus::SetUp();
+        live_footers_refresh_set(navi, REFRESH);
         // The dial records bound as start-up binds them.
         for (int k = PROC_NONE; k <= PROC_PRINT; k++)
             if (dials[k].method_set) procedure_meta_set(&procedures[k], PROC_META_SLIDER, &dials[k]);
@@ -150,7 +156,7 @@ TEST_F(LiveFooters, FollowsChangesAndKeepsTheTextWithoutAnswer)
     fp->svc.overrides["getProcedureMetaData"] =
         error_reply("org.freedesktop.DBus.Error.UnknownMethod", "no metadata here");
     focus_row("Hotend 2 temperature");
-    run_for(1.5);
+    run_for(3 * REFRESH);   // refreshes, all refused
     EXPECT_EQ(footer(), "-- °C");
 
     // Known, then no longer answered: unknown after a few refreshes.
@@ -160,7 +166,7 @@ TEST_F(LiveFooters, FollowsChangesAndKeepsTheTextWithoutAnswer)
     fp->svc.overrides["getProcedureMetaData"] = error_reply("org.freedesktop.DBus.Error.NoReply", "gone quiet");
     double quiet = ecore_time_get();
     EXPECT_TRUE(run_until([&] { return footer() == "-- °C"; }, 4.0)) << footer();
-    EXPECT_GE(ecore_time_get() - quiet, 1.0) << "one missed answer is no reason yet";
+    EXPECT_GE(ecore_time_get() - quiet, 2 * REFRESH) << "one missed answer is no reason yet";
 }
 
 // A current value that is not a number is refused where it is read and
@@ -196,7 +202,7 @@ TEST_F(LiveFooters, NotANumberShowsUnknown)
         std::string line = std::string("Metadata current of ") + c.key + " is not a finite number (" +
                            c.bad_text + "): refused";
         EXPECT_TRUE(run_until([&] { return log.has(EINA_LOG_LEVEL_ERR, line); }, 3.0)) << log.dump();
-        run_for(0.6);   // further answers, all refused
+        run_for(1.2 * REFRESH);   // further answers, all refused
         EXPECT_EQ(footer(), c.unknown);
         fake_printer_meta_set(fp, c.key, "current", fake_meta_value::dbl(c.good));
         EXPECT_TRUE(run_until([&] { return footer() == c.good_text; }, 3.0)) << footer();
@@ -206,28 +212,28 @@ TEST_F(LiveFooters, NotANumberShowsUnknown)
 }
 
 // Requests: none without a page, none with a page whose focused row shows no
-// live value, at most two a second with one, none once the page is gone.
+// live value, at most one a period with one, none once the page is gone.
 TEST_F(LiveFooters, AsksOnlyWhileALiveRowIsShown)
 {
-    run_for(0.5);
+    run_for(REFRESH);
     size_t before = metadata_asks();
-    run_for(1.5);
+    run_for(3 * REFRESH);
     EXPECT_EQ(metadata_asks(), before) << "no page";
 
     _but_print_tune_cb(&state, nullptr, nullptr);
     ui_settle();
     ASSERT_EQ(text_of(elm_object_focused_object_get(w.win)), "Return");
     focus_row("Networking");   // the network address asks the printer nothing
-    run_for(1.5);
+    run_for(3 * REFRESH);
     EXPECT_EQ(metadata_asks(), before) << "TUNE open, no dial row focused";
 
     focus_row("Speed");
     double t0 = ecore_time_get();
-    run_for(2.0);
+    run_for(4 * REFRESH);
     size_t asked = metadata_asks() - before;
     double seconds = ecore_time_get() - t0;
     EXPECT_GE(asked, 3u);
-    EXPECT_LE(static_cast<double>(asked), seconds * 2 + 1) << asked << " in " << seconds << " s";
+    EXPECT_LE(static_cast<double>(asked), seconds / REFRESH + 1) << asked << " in " << seconds << " s";
     for (const recorded_call &c : fake_calls_of(fp->svc, "getProcedureMetaData"))
         EXPECT_EQ(c.args, "s:\"PRINT_SPEED\"");
 
@@ -235,14 +241,14 @@ TEST_F(LiveFooters, AsksOnlyWhileALiveRowIsShown)
     size_t at_flick = metadata_asks();
     t0 = ecore_time_get();
     for (int i = 0; i < 5; i++) knob(1);
-    run_for(0.5);
-    EXPECT_LE(static_cast<double>(metadata_asks() - at_flick), (ecore_time_get() - t0) * 2 + 1);
+    run_for(REFRESH);
+    EXPECT_LE(static_cast<double>(metadata_asks() - at_flick), (ecore_time_get() - t0) / REFRESH + 1);
 
     ui_stack_pop(navi);
     ui_settle();
     ASSERT_TRUE(bus_settle());   // asks in flight are answered
     size_t after = metadata_asks();
-    run_for(1.5);
+    run_for(3 * REFRESH);
     EXPECT_EQ(metadata_asks(), after) << "page gone";
 }
 

@@ -80,6 +80,10 @@ TEST_F(Outcomes, SuccessOnlyWithProof)
         {"removal with an error on the way", "REMOVE_MATERIAL", {"HEATING", "ERROR", "SWITCHING"},
          "Material was<br>not removed."},
     };
+    // Both procedures are polled while they run; here at a short period,
+    // and the check that no polling is left waits out that period's window.
+    constexpr double POLL = 0.1;
+    for (const char *key : {"FIRMWARE_UPDATE", "REMOVE_MATERIAL"}) procedure_metadata_poll_period_set(procedure_get(key), POLL);
     start_up();
     for (const outcome_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +115,7 @@ TEST_F(Outcomes, SuccessOnlyWithProof)
         })) << top_text();
         EXPECT_EQ(procedure_get(c.key)->poll.timer, nullptr) << "no polling left";
         int asked = asks(c.key);
-        wait_refresh_window();
+        wait_refresh_window(POLL);
         EXPECT_EQ(asks(c.key), asked);
         EXPECT_TRUE(fake_calls_of(fp->svc, "messageProcedure").empty());
         back_to_bottom();

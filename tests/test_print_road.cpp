@@ -116,7 +116,7 @@ TEST_F(RoadFixture, FromChoiceToCleanPlate)
     EXPECT_EQ(print_progress_view_get(&state).time, nullptr);
     EXPECT_EQ(print_progress_view_get(&state).progress, nullptr);
     int asked = print_metadata_requests();
-    wait_refresh_window();
+    wait_refresh_window(REFRESH);
     EXPECT_EQ(print_metadata_requests(), asked);
 }
 
@@ -193,7 +193,7 @@ TEST_F(RoadFixture, PrintThatDoesNotStartLeadsBackToTheFilePage)
         EXPECT_EQ(focused_row(list), "a_cube.gcode");
         EXPECT_FALSE(print_progress_view_get(&state).refreshing);
         int asked = print_metadata_requests();
-        wait_refresh_window();
+        wait_refresh_window(REFRESH);
         EXPECT_EQ(print_metadata_requests(), asked);
         EXPECT_EQ(fake_calls_of(fp->svc, "startProcedure").size(), 1u);
     }
@@ -259,7 +259,7 @@ TEST_F(RoadFixture, PrintEndedWithoutCleanUpLeadsToTheMainMenu)
         EXPECT_EQ(text_of(view.label), c.shown);
         EXPECT_FALSE(print_progress_view_get(&state).refreshing) << "the refresh stops with the print";
         int asked = print_metadata_requests();
-        wait_refresh_window();
+        wait_refresh_window(REFRESH);
         EXPECT_EQ(print_metadata_requests(), asked);
         EXPECT_EQ(state.print.jobname, nullptr);
 
@@ -449,7 +449,8 @@ TEST_F(RoadFixture, PagesOpenedFromTuneGoWithThePrint)
         settle();
         EXPECT_EQ(top_content(), files) << "back on the file page";
         EXPECT_EQ(fake_calls_of(fp->svc, "messageProcedure").size(), 1u);
-        // Nothing left polling: no dial, no progress page.
+        // Nothing left polling: no dial, no progress page (the window is the
+        // dials', which refresh at the program's period).
         fp->svc.calls.clear();
         wait_refresh_window();
         EXPECT_TRUE(fake_calls_of(fp->svc, "getProcedureMetaData").empty())
@@ -588,4 +589,38 @@ TEST_F(RoadFixture, NoPrintAgainWithoutTheCleanBedAnswer)
     fake_printer_emit_finished(fp, "PRINT");
     settle();
     EXPECT_EQ(find_by_text(top_content(), "Print again?"), nullptr);
+}
+
+// "Print removed" clicked while the progress page under the prompt waits
+// for an answer to its last request: the answer comes after the job was
+// dropped and must not bring its name, time and progress back.
+TEST_F(RoadFixture, AnswerToTheGonePrintPageLeavesTheDroppedJobEmpty)
+{
+    choose_a_cube();
+    fake_printer_meta_set(fp, "PRINT", "jobname", fake_meta_value::text("a_cube"));
+    fake_printer_meta_set(fp, "PRINT", "time", fake_meta_value::integer(30));
+    fake_printer_meta_set(fp, "PRINT", "progress", fake_meta_value::dbl(0.99));
+    fake_printer_emit_start(fp, "PRINT", "RUN_PRE_PRINT_SETUP");
+    fake_printer_emit_next_step(fp, "PRINT", "PRINTING");
+    ASSERT_TRUE(run_until([&] { return text_of(print_progress_view_get(&state).time) == "Time left: 30 seconds"; }));
+    fake_printer_emit_next_step(fp, "PRINT", "POST_PRINT");
+    fake_printer_emit_next_step(fp, "PRINT", "WAIT_FOR_CLEANUP");
+    ASSERT_TRUE(run_until([&] { return find_by_text(top_content(), "Print removed") != nullptr; }));
+    settle();
+    ASSERT_TRUE(print_progress_view_get(&state).refreshing) << "the page under the prompt refreshes";
+
+    // A request of the page's goes out; the click comes before its answer.
+    int asked = print_metadata_requests();
+    print_progress_refresh_now(&state);
+    Evas_Object *removed = find_by_text(top_content(), "Print removed");
+    ASSERT_NE(removed, nullptr);
+    Evas_Coord x, y, bw, bh;
+    evas_object_geometry_get(removed, &x, &y, &bw, &bh);
+    feed_click(w->win, x + bw / 2, y + bh / 2);
+    ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
+    settle();
+    EXPECT_EQ(print_metadata_requests(), asked + 1) << "the request went out";
+    EXPECT_EQ(progressbars[PROC_PRINT].jobname, nullptr);
+    EXPECT_EQ(progressbars[PROC_PRINT].time, 0);
+    EXPECT_DOUBLE_EQ(progressbars[PROC_PRINT].value, 0.0);
 }

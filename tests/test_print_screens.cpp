@@ -65,7 +65,21 @@ TEST(TimeLeft, TableOfTexts)
 
 namespace {
 
+// The progress page's refresh in these tests: shorter than the program's,
+// long enough for a request and its answer to fit between two ticks.
+constexpr double REFRESH = 0.2;
+
 struct ScreensFixture : PrintFixture {
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        print_progress_refresh_set(&state, REFRESH);
+    }
+    void TearDown() override
+    {
+        print_progress_refresh_set(&state, 0);
+        PrintFixture::TearDown();
+    }
     print_data *record() { return procedure_progress(&state.procedures[PROC_PRINT]); }
 
     // Builds the progress page from the PRINT progress record and pushes it
@@ -114,7 +128,7 @@ TEST_F(ScreensFixture, ProgressPageStartsWithPlaceholdersAndTuneLeftOfAbort)
     record()->value = 0.25;
     Evas_Object *page = orvane_print_progress(navi, &state, record());
     ASSERT_NE(page, nullptr);
-    // Until the first tick, 0.5 s after the page is built.
+    // Until the first tick, a period after the page is built.
     ASSERT_TRUE(print_progress_view_get(&state).refreshing);
     EXPECT_EQ(text_of(print_progress_view_get(&state).time), "Calculating time ...");
     EXPECT_EQ(text_of(print_progress_view_get(&state).status), "Unknown print status");
@@ -212,7 +226,7 @@ TEST_F(ScreensFixture, PagePassedOverAsInvalidTakesItsTimerAlong)
     EXPECT_EQ(print_progress_view_get(&state).name, nullptr);
     EXPECT_EQ(print_progress_view_get(&state).progress, nullptr);
     int before = metadata_requests();
-    wait_refresh_window();
+    wait_refresh_window(REFRESH);
     EXPECT_EQ(metadata_requests(), before) << "no refresh runs after the page is gone";
 }
 
@@ -223,9 +237,9 @@ TEST_F(ScreensFixture, SecondPageTakesOverTheOneRefreshTimer)
     ASSERT_NE(push_progress(), nullptr);
     ASSERT_TRUE(print_progress_view_get(&state).refreshing);
     EXPECT_NE(print_progress_view_get(&state).time, first);
-    // One timer at 0.5 s asks about twice a second; two would ask twice as often.
+    // One timer asks about once a period; two would ask twice as often.
     int before = metadata_requests();
-    run_for(2.0);
+    run_for(4 * REFRESH);
     int asked = metadata_requests() - before;
     EXPECT_GE(asked, 3);
     EXPECT_LE(asked, 5);
@@ -283,14 +297,14 @@ TEST_F(ScreensFixture, StatusLineShowsTheTemperaturesTheyAreGiven)
         << text_of(print_progress_view_get(&state).status);
     fp->svc.overrides.clear();
 
-    // No faster than the page's tick: at most two requests a second each.
+    // No faster than the page's tick: at most one request a period each.
     fp->svc.calls.clear();
     double t0 = ecore_time_get();
-    run_for(2.0);
+    run_for(4 * REFRESH);
     double seconds = ecore_time_get() - t0;
     for (const char *key : {"PRINT", "HEATUP_HOTEND_0", "HEATUP_BED"}) {
         EXPECT_GE(asks(key), 3) << key;
-        EXPECT_LE(asks(key), seconds * 2 + 1) << key;
+        EXPECT_LE(asks(key), seconds / REFRESH + 1) << key;
     }
 }
 

@@ -117,7 +117,7 @@ struct TruthFixture : RoadFixture {
     {
         EXPECT_FALSE(print_progress_view_get(&state).refreshing);
         int asked = print_metadata_requests();
-        wait_refresh_window();
+        wait_refresh_window(REFRESH);
         EXPECT_EQ(print_metadata_requests(), asked) << "the print's metadata is still polled";
     }
     // ABORT, then "Yes" on the confirmation, by knob and click.

@@ -12,6 +12,7 @@
 #include "screens/message_page.h"
 #include "screens/wizard_heating.h"
 #include "app/bus_watch.h"
+#include "app/service_watch.h"
 #include "app/setup.h"
 #include "screens/print/print_screens.h"
 #include "network/network.h"
@@ -290,11 +291,16 @@ TEST_F(Restarts, NotReadyServiceIsAskedAgain)
         eldbus_message_iter_container_close(eldbus_message_iter_get(reply), array);
         return reply;
     };
+    // Waits of 0.1, 0.2, 0.4 and 0.8 s; a fifth try would come 1.6 s after
+    // the fourth.
+    constexpr double FIRST_DELAY = 0.1;
+    constexpr double NO_FIFTH_TRY_WINDOW = 4 * FIRST_DELAY;
+    service_watch_not_ready_delay_set(&state, FIRST_DELAY);
     LogCapture log;
     start_up();
     ASSERT_TRUE(run_until([&] { return fake_calls_of(fp->svc, "getActiveProcedures").size() == 2; }, 3.0))
         << log.dump();
-    EXPECT_TRUE(log.has(EINA_LOG_LEVEL_INFO, "Service nl.quorvel.printer not ready, asking again in 0.5 s"));
+    EXPECT_TRUE(log.has(EINA_LOG_LEVEL_INFO, "Service nl.quorvel.printer not ready, asking again in 0.1 s"));
     ASSERT_TRUE(run_until([&] { return ui_stack_page_state_get(top()) == PAGE_PRINTING; })) << log.dump();
 
     // A new instance that never gets ready is asked four times more, then
@@ -306,7 +312,7 @@ TEST_F(Restarts, NotReadyServiceIsAskedAgain)
     };
     ASSERT_TRUE(run_until([&] { return log.contains("Service nl.quorvel.printer still not ready"); }, 12.0))
         << log.dump();
-    run_for(1.0);
+    run_for(NO_FIFTH_TRY_WINDOW);
     EXPECT_EQ(fake_calls_of(fp->svc, "getError").size(), 5u) << "the restart's request and four more";
 }
 
@@ -374,6 +380,12 @@ TEST_F(RestartEnds, ProceduresTheNewInstanceDoesNotRunEnd)
          },
          "Material was<br>not removed.", 1},
     };
+    // The progress page refreshes and the two procedures are polled at a
+    // short period; the check that nothing asks any more waits its window.
+    constexpr double PERIOD = 0.1;
+    print_progress_refresh_set(&state, PERIOD);
+    for (procedure_key key : {PROC_FIRMWARE_UPDATE, PROC_MATERIAL_UNLOAD})
+        procedure_metadata_poll_period_set(&procedures[key], PERIOD);
     start_up();
     for (const end_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,7 +407,7 @@ TEST_F(RestartEnds, ProceduresTheNewInstanceDoesNotRunEnd)
         EXPECT_EQ(procedure.poll.timer, nullptr);
         EXPECT_FALSE(print_progress_view_get(&state).refreshing);
         int asked = asks(procedure.key);
-        wait_refresh_window();
+        wait_refresh_window(PERIOD);
         EXPECT_EQ(asks(procedure.key), asked) << "no polling left";
         EXPECT_TRUE(fake_calls_of(fp->svc, "messageProcedure").empty());
         EXPECT_TRUE(fake_calls_of(fp->svc, "startProcedure").empty());

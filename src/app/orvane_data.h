@@ -17,8 +17,13 @@ struct dbus_data {
     Eldbus_Proxy *proxy[LAST];
 };
 
+// A service just started may answer before it is ready; it is asked again
+// after this many seconds, and each further try waits twice as long.
+constexpr double SERVICE_NOT_READY_FIRST_DELAY = 0.5;
+
 struct orvane_data : screen_context {
     dbus_data dbus;
+    double not_ready_first_delay = SERVICE_NOT_READY_FIRST_DELAY;   // set by service_watch_not_ready_delay_set()
 };
 
 }  // namespace orvane

@@ -17,9 +17,9 @@ namespace {
 
 // A service just started may own its name before it has registered its
 // object: such a call is answered with an unknown method, interface or
-// object. The service is then asked again, after 0.5, 1, 2 and 4 s.
+// object. The service is then asked again, four times, each wait twice the
+// one before (0.5, 1, 2 and 4 s by default).
 constexpr unsigned NOT_READY_TRIES = 4;
-constexpr double NOT_READY_FIRST_DELAY = 0.5;
 
 // One followed service: its name, what start-up asked it for, and the
 // retry after a not-ready answer.
@@ -105,7 +105,8 @@ void _on_not_ready(void *, const char *bus)
             WRN("Service %s still not ready, not asking again", bus);
             return;
         }
-        double delay = NOT_READY_FIRST_DELAY * static_cast<double>(1u << w.tries);
+        double first = _watch.state ? _watch.state->not_ready_first_delay : SERVICE_NOT_READY_FIRST_DELAY;
+        double delay = first * static_cast<double>(1u << w.tries);
         w.tries++;
         INF("Service %s not ready, asking again in %.1f s", bus, delay);
         w.retry = ecore_timer_add(delay, _timer_retry_cb, &w);
@@ -124,6 +125,11 @@ void network_state_request(orvane_data *state)
 {
     if (!state || !state->dbus.proxy[NETWORK]) return;
     network_request_state();
+}
+
+void service_watch_not_ready_delay_set(orvane_data *state, double seconds)
+{
+    if (state) state->not_ready_first_delay = seconds > 0 ? seconds : SERVICE_NOT_READY_FIRST_DELAY;
 }
 
 void service_watch_start(orvane_data *state)

@@ -10,6 +10,9 @@ namespace orvane {
 
 // Starts watching the names of the services whose proxies exist.
 void service_watch_start(orvane_data *state);
+// The first wait before a service of state that answered "not ready" is
+// asked again (0: the program's 0.5 s); each further try waits twice as long.
+void service_watch_not_ready_delay_set(orvane_data *state, double seconds);
 // Stops watching (before the connection goes).
 void service_watch_stop();
 

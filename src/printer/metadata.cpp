@@ -17,9 +17,8 @@ namespace {
 // Members of the printer interface this file speaks.
 constexpr const char METHOD_GET_METADATA[] = "getProcedureMetaData";
 
-// A metadata request gives up after 5 s (in milliseconds, as the bus library
-// counts; its own default is 25 s): the pages ask again on their next tick.
-constexpr double METADATA_TIMEOUT_MS = 5000.0;
+// Marks a request whose answer is no longer wanted.
+constexpr const char DROPPED_KEY[] = "orvane.metadata.dropped";
 
 // The variant's signature, released when the holder goes.
 struct var_sig {
@@ -149,8 +148,13 @@ Eldbus_Pending *procedure_metadata_get(procedure_data *procedure)
     if (procedure->metadata_pending) return procedure->metadata_pending;
     procedure->metadata_pending = eldbus_proxy_call(proxy, METHOD_GET_METADATA,
                                                     on_method_get_procedure_metadata_ret, procedure,
-                                                    METADATA_TIMEOUT_MS, "s", procedure->key);
+                                                    procedure->metadata_timeout_ms, "s", procedure->key);
     return procedure->metadata_pending;
+}
+
+void procedure_metadata_timeout_set(procedure_data *procedure, double ms)
+{
+    if (procedure) procedure->metadata_timeout_ms = ms > 0 ? ms : PROCEDURE_METADATA_TIMEOUT_MS;
 }
 
 Eldbus_Pending *procedure_metadata_ask(procedure_data *procedure)
@@ -167,6 +171,15 @@ Eldbus_Pending *procedure_metadata_key_get(enum procedure_key proc_key)
     return procedure_metadata_get(&procedures[proc_key]);
 }
 
+void procedure_metadata_key_drop(enum procedure_key proc_key, Eldbus_Pending *request)
+{
+    if (proc_key < PROC_NONE || proc_key >= PROC_LAST || !request) return;
+    procedure_data *procedure = &procedures[proc_key];
+    // Compared only: a request answered since is no longer the one tracked.
+    if (procedure->metadata_pending != request) return;
+    eldbus_pending_data_set(request, DROPPED_KEY, procedure);
+}
+
 void procedure_meta_getall()
 {
     for (int k = PROC_NONE; k < PROC_LAST; k++)
@@ -179,6 +192,8 @@ void on_method_get_procedure_metadata_ret(void *data, const Eldbus_Message *msg,
     // Only the tracked request frees its place (start-up's own request and
     // the changed signal come here too).
     if (procedure && pending && procedure->metadata_pending == pending) procedure->metadata_pending = nullptr;
+    // Its asker is gone: the answer changes nothing.
+    if (pending && eldbus_pending_data_get(pending, DROPPED_KEY)) return;
     // Whoever shows the bound record hears of it.
     if (metadata_apply(procedure, msg, pending) && procedure_meta_data_get(procedure)) {
         if (settings_dial_data *dial = dial_of(procedure)) dial->answers++;
@@ -202,6 +217,11 @@ void procedure_metadata_poll(procedure_data *procedure, bool polling)
         ecore_timer_del(procedure->poll.timer);
         procedure->poll.timer = nullptr;
     }
+}
+
+void procedure_metadata_poll_period_set(procedure_data *procedure, double seconds)
+{
+    if (procedure) procedure->poll.in = seconds > 0 ? seconds : 0;
 }
 
 }  // namespace orvane

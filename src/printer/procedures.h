@@ -70,6 +70,10 @@ enum meta_parser {
 struct settings_dial_data;
 struct print_data;
 
+// A metadata request gives up after 5 s (in milliseconds, as the bus library
+// counts; its own default is 25 s): the pages ask again on their next tick.
+constexpr double PROCEDURE_METADATA_TIMEOUT_MS = 5000.0;
+
 struct procedure_data {
     const char *key;
     enum procedure_status status;
@@ -94,6 +98,8 @@ struct procedure_data {
     Eldbus_Pending *metadata_pending;
     // Repeats of the unchanged step, counted until the step changes.
     unsigned step_repeats;
+    // How long a metadata request waits for its answer, in milliseconds.
+    double metadata_timeout_ms = PROCEDURE_METADATA_TIMEOUT_MS;
 };
 
 // Keeps the printer proxy (the reference passes to the registry). Returns

@@ -50,6 +50,16 @@ struct ignore_prompt_release {
     void operator()(ignore_prompt *prompt) const;
 };
 
+// The periods of the print pages' timers. The program runs with these;
+// tests set short ones through print_ignore_step_set() and
+// print_progress_refresh_set().
+constexpr double PRINT_IGNORE_STEP = 1.0;        // one second of the ignore prompt's countdown
+constexpr double PRINT_PROGRESS_REFRESH = 0.5;   // the progress page's refresh
+struct print_periods {
+    double ignore_step = PRINT_IGNORE_STEP;
+    double progress_refresh = PRINT_PROGRESS_REFRESH;
+};
+
 struct screen_context {
     Evas_Object *navi;
     Evas_Object *footer;        // footer label of the list page built last
@@ -62,6 +72,7 @@ struct screen_context {
     std::unique_ptr<print_again_job, print_again_free> again;
     std::unique_ptr<progress_page, progress_page_release> print_progress;
     std::unique_ptr<ignore_prompt, ignore_prompt_release> ignore;
+    print_periods periods;      // read when a page starts its timer
 };
 
 // A button or row callback (data: the screen context) that goes back to the

@@ -22,16 +22,39 @@ namespace {
 // The dial pages' rate: one metadata request every half second at most,
 // for every live row together.
 constexpr double LIVE_REFRESH = 0.5;
-// A value not confirmed by a reply for this long is no longer shown: the
-// printer has stopped answering (or left the bus).
-constexpr double LIVE_STALE = 3 * LIVE_REFRESH;
+// A value not confirmed by a reply for this many refreshes is no longer
+// shown: the printer has stopped answering (or left the bus).
+constexpr double LIVE_STALE_REFRESHES = 3;
 // A value not known, or one the printer gave that cannot be shown.
 constexpr const char *UNKNOWN = "--";
 
-// What the live rows of one page share: when the last request left, and
-// the page's footer, which it forgets when the footer goes.
+// The refresh period of the live footers of the pages on one naviframe,
+// set by live_footers_refresh_set(); it goes with the naviframe.
+constexpr const char PERIOD_KEY[] = "orvane.live_footers.period";
+struct live_period {
+    double refresh = LIVE_REFRESH;
+};
+
+void _period_navi_del(void *data, Evas *, Evas_Object *, void *)
+{
+    delete static_cast<live_period *>(data);
+}
+
+// The period of the naviframe that holds widget, else the program's.
+double refresh_of(Evas_Object *widget)
+{
+    for (Evas_Object *o = widget; o; o = elm_object_parent_widget_get(o))
+        if (auto *period = static_cast<const live_period *>(evas_object_data_get(o, PERIOD_KEY)))
+            return period->refresh;
+    return LIVE_REFRESH;
+}
+
+// What the live rows of one page share: when the last request left, the
+// period they refresh at (the naviframe's, taken when a row is focused),
+// and the page's footer, which it forgets when the footer goes.
 struct live_page {
     double last_request = -1.0;
+    double refresh = LIVE_REFRESH;
     Evas_Object *footer = nullptr;
     ~live_page();
 };
@@ -59,7 +82,7 @@ struct live_row {
 
 bool row_known(const live_row *row)
 {
-    return row->heard >= 0 && ecore_time_get() - row->heard <= LIVE_STALE;
+    return row->heard >= 0 && ecore_time_get() - row->heard <= LIVE_STALE_REFRESHES * row->page->refresh;
 }
 
 procedure_data *procedure_of(const live_footer_def &def)
@@ -86,9 +109,9 @@ void request(live_row *row)
     procedure_data *procedure = procedure_of(row->def);
     if (!procedure) return;
     double now = ecore_time_get();
-    // A little slack: a timer may fire a hair early.
+    // A little slack (a tenth of the period): a timer may fire a hair early.
     double &last = row->page->last_request;
-    if (last >= 0 && now - last < LIVE_REFRESH - 0.05) return;
+    if (last >= 0 && now - last < 0.9 * row->page->refresh) return;
     last = now;
     bind_record(row, procedure);
     procedure_metadata_key_get(row->def.key);
@@ -124,17 +147,18 @@ void _live_focused(void *data, Evas_Object *, void *)
     auto *row = static_cast<live_row *>(data);
     live_stop(row);
     row->heard = -1.0;
+    row->page->refresh = refresh_of(row->widget);
     footer_show(row);
     procedure_data *procedure = procedure_of(row->def);
     if (!procedure) {
         // The network list is kept up to date by its own signals.
-        row->timer = ecore_timer_add(LIVE_REFRESH, _live_tick, row);
+        row->timer = ecore_timer_add(row->page->refresh, _live_tick, row);
         return;
     }
     bind_record(row, procedure);
     row->replied = record_watch_add(procedure_meta_data_get(procedure), _live_replied, row);
     request(row);
-    row->timer = ecore_timer_add(LIVE_REFRESH, _live_tick, row);
+    row->timer = ecore_timer_add(row->page->refresh, _live_tick, row);
 }
 
 void _live_unfocused(void *data, Evas_Object *, void *)
@@ -189,6 +213,18 @@ std::string live_footer_text(const live_footer_def &def, bool known)
     }
     }
     return "";
+}
+
+void live_footers_refresh_set(Evas_Object *navi, double seconds)
+{
+    if (!navi) return;
+    auto *period = static_cast<live_period *>(evas_object_data_get(navi, PERIOD_KEY));
+    if (!period) {
+        period = new live_period;
+        evas_object_data_set(navi, PERIOD_KEY, period);
+        evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _period_navi_del, period);
+    }
+    period->refresh = seconds > 0 ? seconds : LIVE_REFRESH;
 }
 
 void live_footers_attach(menu_def *menu, std::span<Evas_Object *const> widgets, Evas_Object *footer,

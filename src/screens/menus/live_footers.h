@@ -36,6 +36,11 @@ struct live_footer_def {
 void live_footers_attach(menu_def *menu, std::span<Evas_Object *const> widgets, Evas_Object *footer,
                          std::span<const live_footer_def> defs);
 
+// The refresh period of the live footers on the pages of navi (0: the
+// program's half second); a row focused from now on refreshes at it, and a
+// value it has not heard of for three periods shows as unknown.
+void live_footers_refresh_set(Evas_Object *navi, double seconds);
+
 // The footer text of def from what is known now, "--" for a value that is
 // not ("-- °C", "IP: --"). known: a metadata reply for def's procedure came
 // lately while its row was shown.

@@ -51,7 +51,7 @@ bool _on_top_page(Evas_Object *navi, Evas_Object *button)
     return false;
 }
 
-// The seconds an ignore prompt counts down.
+// The steps (seconds) an ignore prompt counts down.
 constexpr uint8_t IGNORE_SECONDS = 10;
 
 }  // namespace
@@ -157,7 +157,7 @@ Evas_Object *orvane_print_ignore(screen_context *state)
         return nullptr;
     }
     auto *prompt = new ignore_prompt{state, nullptr, nullptr, nullptr, IGNORE_SECONDS};
-    prompt->timer = ecore_timer_add(1.0, _timer_print_unblock_cb, prompt);
+    prompt->timer = ecore_timer_add(state->periods.ignore_step, _timer_print_unblock_cb, prompt);
     if (!prompt->timer) {
         CRI("Unable to create progress update timer");
         delete prompt;
@@ -220,6 +220,11 @@ Eina_Bool _timer_print_unblock_cb(void *data)
     prompt->state->print.block = false;
     prompt->timer = nullptr;
     return ECORE_CALLBACK_CANCEL;
+}
+
+void print_ignore_step_set(screen_context *state, double seconds)
+{
+    if (state) state->periods.ignore_step = seconds > 0 ? seconds : PRINT_IGNORE_STEP;
 }
 
 print_ignore_view print_ignore_view_get(const screen_context *state)

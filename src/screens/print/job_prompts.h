@@ -16,6 +16,9 @@ void _print_abort_confirm_cb(void *data, Evas_Object *obj, void *event_info);
 void _print_abort_cb(void *data, Evas_Object *obj, void *event_info);
 Evas_Object *orvane_print_ignore(screen_context *state);
 Eina_Bool _timer_print_unblock_cb(void *data);
+// The length of one step of the ignore prompts' countdown that state builds
+// from now on (0: the program's second).
+void print_ignore_step_set(screen_context *state, double seconds);
 void _print_ignore_cb(void *data, Evas_Object *obj, void *event_info);
 Evas_Object *orvane_clean_print_bed(screen_context *state);
 

@@ -15,12 +15,6 @@
 
 namespace orvane {
 
-namespace {
-
-constexpr double PROGRESS_REFRESH = 0.5;
-
-}  // namespace
-
 // The live progress page: its widgets, its refresh timer and what the
 // refresh compares against. Made when the page is built, freed when its
 // box is deleted, so a later print starts from a fresh page and no tick
@@ -31,6 +25,7 @@ struct progress_page {
     Evas_Object *box;
     Evas_Object *time, *status, *name, *progress;
     Ecore_Timer *refresh;        // null once another page took over
+    Eldbus_Pending *asked;       // the PRINT metadata request of its last tick (compared only)
     bool step_seen;              // false until the first tick looked at the step
     const procedure_step *last_step;
     bool last_answering;         // whether the printer answered at the last tick
@@ -59,6 +54,11 @@ void _refresh_stop(progress_page *page)
 {
     if (page->refresh) ecore_timer_del(page->refresh);
     page->refresh = nullptr;
+    // An answer still to come was for this page: with the page its job is
+    // over (or a newer page asks for itself), so the answer must not fill
+    // the job's record again.
+    procedure_metadata_key_drop(PROC_PRINT, page->asked);
+    page->asked = nullptr;
 }
 
 void _progress_page_del(void *data, Evas *, Evas_Object *, void *)
@@ -199,7 +199,7 @@ Evas_Object *orvane_print_progress(Evas_Object *parent, screen_context *ctx, pri
     elm_box_pack_end(box, page->progress);
     evas_object_show(page->progress);
 
-    page->refresh = ecore_timer_add(PROGRESS_REFRESH, _timer_progress_data_update_cb, page);
+    page->refresh = ecore_timer_add(ctx->periods.progress_refresh, _timer_progress_data_update_cb, page);
     if (!page->refresh) {
         CRI("Unable to create progress update timer");
         evas_object_del(box);
@@ -235,6 +235,11 @@ bool print_progress_page_live(const screen_context *ctx, const Evas_Object *cont
 void print_progress_page_stop(const screen_context *ctx, const Evas_Object *content)
 {
     if (print_progress_page_live(ctx, content)) _refresh_stop(ctx->print_progress.get());
+}
+
+void print_progress_refresh_set(screen_context *ctx, double seconds)
+{
+    if (ctx) ctx->periods.progress_refresh = seconds > 0 ? seconds : PRINT_PROGRESS_REFRESH;
 }
 
 void print_progress_refresh_now(const screen_context *ctx)
@@ -275,7 +280,7 @@ Eina_Bool _timer_progress_data_update_cb(void *data)
     auto *page = static_cast<progress_page *>(data);
     screen_context *ctx = page->ctx;
 
-    procedure_metadata_key_get(PROC_PRINT);
+    page->asked = procedure_metadata_key_get(PROC_PRINT);
 
     // The status line follows the PRINT procedure's current step.
     // While the printer service is away it says so instead.

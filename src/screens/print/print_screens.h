@@ -20,6 +20,10 @@ bool print_progress_page_live(const screen_context *ctx, const Evas_Object *cont
 // Stops the refresh of the progress page content holds, if it refreshes.
 void print_progress_page_stop(const screen_context *ctx, const Evas_Object *content);
 
+// The refresh period of the progress pages ctx builds from now on (0: the
+// program's half second).
+void print_progress_refresh_set(screen_context *ctx, double seconds);
+
 // Runs the refreshing page's refresh at once, as its timer would.
 void print_progress_refresh_now(const screen_context *ctx);
 
