@@ -16,6 +16,7 @@
 #include "screens_fixture.h"
 #include "screens/files/file_browser.h"
 #include "ui/layouts.h"
+#include "ui/object_record.h"
 #include "screens/material_wizards.h"
 
 using namespace orvane;
@@ -128,6 +129,32 @@ TEST(ButtonSetters, CopyAndNeverClear)
     EXPECT_EQ(b.data, &a);
     EXPECT_EQ(b.cb.data, &c) << "data_set touches only the owner's slot";
     orvane_button_data_set(nullptr, &a);
+}
+
+// A record kept on an object is made once, found again under its key only,
+// and goes with the object (a record left behind would be a leak the
+// sanitized build reports, a key left behind a pointer to freed memory).
+TEST(ObjectRecord, MadeOnceFoundByKeyGoneWithItsObject)
+{
+    struct counted {
+        int n = 0;
+    };
+    Evas_Object *win = elm_win_add(nullptr, "record", ELM_WIN_BASIC);
+    Evas_Object *a = elm_box_add(win);
+    Evas_Object *b = elm_box_add(win);
+    EXPECT_EQ(object_record_find<counted>(a, "k"), nullptr);
+    EXPECT_EQ(object_record<counted>(nullptr, "k"), nullptr);
+    counted *r = object_record<counted>(a, "k");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->n, 0);
+    r->n = 7;
+    EXPECT_EQ(object_record<counted>(a, "k"), r) << "made once";
+    EXPECT_EQ(object_record_find<counted>(a, "k")->n, 7);
+    EXPECT_EQ(object_record_find<counted>(a, "other"), nullptr);
+    EXPECT_EQ(object_record_find<counted>(b, "k"), nullptr) << "each object its own";
+    evas_object_del(a);
+    EXPECT_EQ(object_record<counted>(b, "k")->n, 0);
+    evas_object_del(win);
 }
 
 TEST(Layouts, ThreeButtonShape)

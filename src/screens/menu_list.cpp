@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "ui/item_list.h"
+#include "ui/object_record.h"
 
 // Marks a text for the catalogue; the footer translates it.
 #define N_(text) text
@@ -51,20 +52,9 @@ struct menu_lists {
     double toggle_period = TOGGLE_PERIOD;
 };
 
-void _menu_lists_navi_del(void *data, Evas *, Evas_Object *navi, void *)
-{
-    evas_object_data_del(navi, LISTS_KEY);
-    delete static_cast<menu_lists *>(data);
-}
-
 menu_lists *_menu_lists_of(Evas_Object *navi)
 {
-    if (!navi) return nullptr;
-    if (auto *lists = static_cast<menu_lists *>(evas_object_data_get(navi, LISTS_KEY))) return lists;
-    auto *lists = new menu_lists{};
-    evas_object_data_set(navi, LISTS_KEY, lists);
-    evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _menu_lists_navi_del, lists);
-    return lists;
+    return object_record<menu_lists>(navi, LISTS_KEY);
 }
 
 const menu_list_source *_source_of(list_type type)

@@ -15,6 +15,7 @@
 #include "ui/knob_accel.h"
 #include "ui/knob_handlers.h"
 #include "ui/layouts.h"
+#include "ui/object_record.h"
 #include "ui/ui_input.h"
 #include "ui/ui_stack.h"
 
@@ -101,17 +102,6 @@ struct dial_periods {
 };
 
 constexpr const char *PERIODS_KEY = "dial_periods";
-
-const dial_periods *_periods_of(const Evas_Object *navi)
-{
-    return navi ? static_cast<const dial_periods *>(evas_object_data_get(navi, PERIODS_KEY)) : nullptr;
-}
-
-void _cb_periods_navi_del(void *data, Evas *, Evas_Object *navi, void *)
-{
-    evas_object_data_del(navi, PERIODS_KEY);
-    delete static_cast<dial_periods *>(data);
-}
 
 dial_page *_page_of(const Evas_Object *slider)
 {
@@ -341,7 +331,7 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
     auto *page = new dial_page{dial_data, slider, false, dial_data->answers, nullptr};
     evas_object_data_set(slider, PAGE_KEY, page);
     evas_object_event_callback_add(slider, EVAS_CALLBACK_DEL, _cb_slider_del, page);
-    if (const dial_periods *periods = _periods_of(navi)) {
+    if (const dial_periods *periods = object_record_find<dial_periods>(navi, PERIODS_KEY)) {
         page->resend_delay = periods->resend_delay;
         page->refresh_period = periods->refresh_period;
     }
@@ -417,13 +407,8 @@ Evas_Object *ui_widget_slider(Evas_Object *parent, Evas_Object *navi, settings_d
 
 void ui_dial_periods_set(Evas_Object *navi, double resend_delay, double refresh_period)
 {
-    if (!navi) return;
-    auto *periods = static_cast<dial_periods *>(evas_object_data_get(navi, PERIODS_KEY));
-    if (!periods) {
-        periods = new dial_periods;
-        evas_object_data_set(navi, PERIODS_KEY, periods);
-        evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _cb_periods_navi_del, periods);
-    }
+    dial_periods *periods = object_record<dial_periods>(navi, PERIODS_KEY);
+    if (!periods) return;
     periods->resend_delay = resend_delay > 0 ? resend_delay : DIAL_RESEND_DELAY;
     periods->refresh_period = refresh_period > 0 ? refresh_period : DIAL_REFRESH_PERIOD;
 }

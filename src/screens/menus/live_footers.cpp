@@ -14,6 +14,7 @@
 #include "printer/procedures.h"
 #include "screens/menus/dials.h"
 #include "ui/dial.h"
+#include "ui/object_record.h"
 
 namespace orvane {
 
@@ -35,16 +36,11 @@ struct live_period {
     double refresh = LIVE_REFRESH;
 };
 
-void _period_navi_del(void *data, Evas *, Evas_Object *, void *)
-{
-    delete static_cast<live_period *>(data);
-}
-
 // The period of the naviframe that holds widget, else the program's.
 double refresh_of(Evas_Object *widget)
 {
     for (Evas_Object *o = widget; o; o = elm_object_parent_widget_get(o))
-        if (auto *period = static_cast<const live_period *>(evas_object_data_get(o, PERIOD_KEY)))
+        if (const live_period *period = object_record_find<live_period>(o, PERIOD_KEY))
             return period->refresh;
     return LIVE_REFRESH;
 }
@@ -217,13 +213,8 @@ std::string live_footer_text(const live_footer_def &def, bool known)
 
 void live_footers_refresh_set(Evas_Object *navi, double seconds)
 {
-    if (!navi) return;
-    auto *period = static_cast<live_period *>(evas_object_data_get(navi, PERIOD_KEY));
-    if (!period) {
-        period = new live_period;
-        evas_object_data_set(navi, PERIOD_KEY, period);
-        evas_object_event_callback_add(navi, EVAS_CALLBACK_DEL, _period_navi_del, period);
-    }
+    live_period *period = object_record<live_period>(navi, PERIOD_KEY);
+    if (!period) return;
     period->refresh = seconds > 0 ? seconds : LIVE_REFRESH;
 }
 
