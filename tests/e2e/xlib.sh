@@ -31,30 +31,47 @@ fail() {
 }
 
 # Starts Xvfb on a free display and openbox on it; exports DISPLAY.
+# -noreset: the server keeps running when its last client goes (a reset
+# while openbox connects makes it fail to open the display). The manager is
+# started once the server answers, and again if it ends before it is up.
 e2e_start_x() {
-  local fifo fd disp
+  local fifo disp x_log wm_log x wm i tries=0
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  E2E_PIDS+=($!)
+  x_log=$(mktemp /tmp/orvane-xvfb-XXXXXX.log)
+  Xvfb -displayfd 3 -noreset -screen 0 640x480x24 -nolisten tcp 3>"$fifo" >/dev/null 2>"$x_log" &
+  x=$!
+  E2E_PIDS+=($x)
   read -r disp <"$fifo"
   rm -f "$fifo"
+  [ -n "$disp" ] || fail "Xvfb did not start: $(tr '\n' ' ' <"$x_log")"
   export DISPLAY=:$disp
-  local wm_log wm i
+  for i in $(seq 300); do
+    xprop -root >/dev/null 2>&1 && break
+    kill -0 "$x" 2>/dev/null || break
+    sleep 0.1
+  done
   wm_log=$(mktemp /tmp/orvane-openbox-XXXXXX.log)
-  openbox >"$wm_log" 2>&1 &
-  wm=$!
-  E2E_PIDS+=($wm)
+  wm=
   for i in $(seq 600); do
+    if [ -z "$wm" ] || ! kill -0 "$wm" 2>/dev/null; then
+      if [ -n "$wm" ]; then wait "$wm" 2>/dev/null || true; fi
+      [ $tries -lt 3 ] || break
+      tries=$((tries + 1))
+      openbox >>"$wm_log" 2>&1 &
+      wm=$!
+      E2E_PIDS+=($wm)
+    fi
     if e2e_wm_up; then
-      rm -f "$wm_log"
+      rm -f "$wm_log" "$x_log"
       return 0
     fi
     sleep 0.1
   done
   local why
-  why="$(kill -0 "$wm" 2>/dev/null && echo "openbox runs" || echo "openbox ended"): $(tr '\n' ' ' <"$wm_log")"
-  rm -f "$wm_log"
+  why="openbox started $tries times, $(kill -0 "$wm" 2>/dev/null && echo "runs" || echo "ended"): $(tr '\n' ' ' <"$wm_log");"
+  why+=" Xvfb $(kill -0 "$x" 2>/dev/null && echo "runs" || echo "ended"): $(tr '\n' ' ' <"$x_log")"
+  rm -f "$wm_log" "$x_log"
   fail "no window manager on $DISPLAY after 60 s ($why)"
 }
 
