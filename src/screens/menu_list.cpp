@@ -52,10 +52,6 @@ struct menu_lists {
     double toggle_period = TOGGLE_PERIOD;
 };
 
-menu_lists *_menu_lists_of(Evas_Object *navi)
-{
-    return object_record<menu_lists>(navi, LISTS_KEY);
-}
 
 const menu_list_source *_source_of(list_type type)
 {
@@ -234,7 +230,7 @@ Evas_Object *menu_widget_list(screen_context *state, Evas_Object *parent, menu_d
     // A table's rows keep their state in the page's record, freed with the box.
     auto *held = source ? nullptr : new std::shared_ptr<menu_page>(std::make_shared<menu_page>());
     if (held) {
-        const menu_lists *lists = _menu_lists_of(state->navi);
+        const menu_lists *lists = object_record_find<menu_lists>(state->navi, LISTS_KEY);
         (*held)->toggle_period = lists ? lists->toggle_period : TOGGLE_PERIOD;
         evas_object_data_set(box, PAGE_KEY, held);
         evas_object_event_callback_add(box, EVAS_CALLBACK_DEL, _menu_page_del, held);
@@ -308,7 +304,7 @@ Evas_Object *menu_page_footer(const menu_page *page)
 
 void menu_list_toggle_period_set(Evas_Object *navi, double seconds)
 {
-    if (menu_lists *lists = _menu_lists_of(navi)) lists->toggle_period = seconds > 0 ? seconds : TOGGLE_PERIOD;
+    if (menu_lists *lists = object_record<menu_lists>(navi, LISTS_KEY)) lists->toggle_period = seconds > 0 ? seconds : TOGGLE_PERIOD;
 }
 
 }  // namespace orvane
