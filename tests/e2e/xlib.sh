@@ -15,6 +15,14 @@ e2e_cleanup() {
   done
   for p in "${E2E_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
 }
+# e2e_running PID: whether PID is a child of this script still running
+# (kill -0 would also be true of another process that has its pid since).
+e2e_running() { [[ " $(jobs -rp | tr '\n' ' ') " == *" $1 "* ]]; }
+# e2e_end PID: ends the child PID if it still runs, and reaps it.
+e2e_end() {
+  if e2e_running "$1"; then kill "$1" 2>/dev/null || true; fi
+  wait "$1" 2>/dev/null || true
+}
 trap e2e_cleanup EXIT
 
 fail() {
@@ -31,48 +39,57 @@ fail() {
 }
 
 # Starts Xvfb on a free display and openbox on it; exports DISPLAY.
-# -noreset: the server keeps running when its last client goes (a reset
-# while openbox connects makes it fail to open the display). The manager is
-# started once the server answers, and again if it ends before it is up.
+# -noreset: the server keeps running when its last client goes. Under load
+# a window manager has been seen to end at once, unable to open the display
+# it had just been given: the manager is started once the server answers,
+# and the server and manager are started again (three tries in all) when
+# the manager is not up within 20 s.
 e2e_start_x() {
-  local fifo disp x_log wm_log x wm i tries=0
+  local try why=
+  for try in 1 2 3; do
+    _e2e_try_x && return 0
+    why+=" try $try: $E2E_X_WHY;"
+  done
+  fail "no window manager after three tries:$why"
+}
+
+# One try: Xvfb and openbox; true once the manager is up, else both are
+# ended and E2E_X_WHY says what they printed.
+_e2e_try_x() {
+  local fifo disp x_log wm_log x wm i
   fifo=$(mktemp -u)
   mkfifo "$fifo"
   x_log=$(mktemp /tmp/orvane-xvfb-XXXXXX.log)
+  wm_log=$(mktemp /tmp/orvane-openbox-XXXXXX.log)
   Xvfb -displayfd 3 -noreset -screen 0 640x480x24 -nolisten tcp 3>"$fifo" >/dev/null 2>"$x_log" &
   x=$!
   E2E_PIDS+=($x)
   read -r disp <"$fifo"
   rm -f "$fifo"
-  [ -n "$disp" ] || fail "Xvfb did not start: $(tr '\n' ' ' <"$x_log")"
-  export DISPLAY=:$disp
-  for i in $(seq 300); do
-    xprop -root >/dev/null 2>&1 && break
-    kill -0 "$x" 2>/dev/null || break
-    sleep 0.1
-  done
-  wm_log=$(mktemp /tmp/orvane-openbox-XXXXXX.log)
-  wm=
-  for i in $(seq 600); do
-    if [ -z "$wm" ] || ! kill -0 "$wm" 2>/dev/null; then
-      if [ -n "$wm" ]; then wait "$wm" 2>/dev/null || true; fi
-      [ $tries -lt 3 ] || break
-      tries=$((tries + 1))
-      openbox >>"$wm_log" 2>&1 &
-      wm=$!
-      E2E_PIDS+=($wm)
-    fi
-    if e2e_wm_up; then
-      rm -f "$wm_log" "$x_log"
-      return 0
-    fi
-    sleep 0.1
-  done
-  local why
-  why="openbox started $tries times, $(kill -0 "$wm" 2>/dev/null && echo "runs" || echo "ended"): $(tr '\n' ' ' <"$wm_log");"
-  why+=" Xvfb $(kill -0 "$x" 2>/dev/null && echo "runs" || echo "ended"): $(tr '\n' ' ' <"$x_log")"
+  if [ -n "$disp" ]; then
+    export DISPLAY=:$disp
+    for i in $(seq 200); do
+      xprop -root >/dev/null 2>&1 && break
+      e2e_running "$x" || break
+      sleep 0.1
+    done
+    openbox >"$wm_log" 2>&1 &
+    wm=$!
+    E2E_PIDS+=($wm)
+    for i in $(seq 200); do
+      if e2e_wm_up; then
+        rm -f "$wm_log" "$x_log"
+        return 0
+      fi
+      e2e_running "$wm" || break
+      sleep 0.1
+    done
+  fi
+  E2E_X_WHY="display :${disp:-?}, openbox $( [ -n "${wm:-}" ] && e2e_running "$wm" && echo "runs" || echo "ended"): $(tr '\n' ' ' <"$wm_log")"
+  E2E_X_WHY+=" Xvfb $(e2e_running "$x" && echo "runs" || echo "ended"): $(tr '\n' ' ' <"$x_log")"
   rm -f "$wm_log" "$x_log"
-  fail "no window manager on $DISPLAY after 60 s ($why)"
+  for i in ${wm:-} $x; do e2e_end "$i"; done
+  return 1
 }
 
 e2e_wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -232,8 +249,8 @@ e2e_start_orvane() {
 e2e_stop_orvane() {
   local i rc
   e2e_close_window "$E2E_WIN"
-  for i in $(seq 200); do kill -0 "$E2E_APP" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$E2E_APP" 2>/dev/null && fail "orvane still runs 20 s after it was asked to close its window ($(e2e_window_state "$E2E_WIN"))"
+  for i in $(seq 200); do e2e_running "$E2E_APP" || break; sleep 0.1; done
+  e2e_running "$E2E_APP" && fail "orvane still runs 20 s after it was asked to close its window ($(e2e_window_state "$E2E_WIN"))"
   wait "$E2E_APP" && rc=0 || rc=$?
   [ "$rc" -eq 0 ] || fail "orvane ended with status $rc"
   if grep -E -q 'ERROR: AddressSanitizer|runtime error:' "$E2E_WORK/orvane.err"; then
