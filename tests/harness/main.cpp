@@ -119,7 +119,10 @@ int main(int argc, char **argv)
     int rc = RUN_ALL_TESTS();
 
     elm_shutdown();
-    if (bus > 0) {
+    // Only a bus still running is ended: one that ended during the run may
+    // have been reaped by the main loop's child handler, and its pid be
+    // another process's by now.
+    if (bus > 0 && waitpid(bus, nullptr, WNOHANG) == 0) {
         kill(bus, SIGTERM);
         waitpid(bus, nullptr, 0);
     }
