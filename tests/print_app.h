@@ -154,7 +154,7 @@ struct PrintFixture : ::testing::Test {
         evas_object_geometry_get(button, &x, &y, &bw, &bh);
         ASSERT_GT(bw, 0);
         ASSERT_GT(bh, 0);
-        feed_click(w->win, x + bw / 2, y + bh / 2);
+        feed_click_on(w->win, button);
         settle();
     }
     std::vector<sim::recorded_call> calls(const char *member) const

@@ -140,9 +140,7 @@ struct RoadFixture : ::testing::Test {
     void click(Evas_Object *o) const
     {
         ASSERT_NE(o, nullptr);
-        Evas_Coord x, y, bw, bh;
-        evas_object_geometry_get(o, &x, &y, &bw, &bh);
-        feed_click(w->win, x + bw / 2, y + bh / 2);
+        feed_click_on(w->win, o);
         settle();
     }
     // From the main menu: PRINT, two knob steps down to a_cube.gcode and the

@@ -132,9 +132,7 @@ struct RobustWorld : ::testing::Test {
     void click(Evas_Object *button) const
     {
         ASSERT_NE(button, nullptr);
-        Evas_Coord x, y, bw, bh;
-        evas_object_geometry_get(button, &x, &y, &bw, &bh);
-        feed_click(w->win, x + bw / 2, y + bh / 2);
+        feed_click_on(w->win, button);
         settle();
     }
     // The text of the message page on top, "" when there is none.

@@ -614,9 +614,7 @@ TEST_F(RoadFixture, AnswerToTheGonePrintPageLeavesTheDroppedJobEmpty)
     print_progress_refresh_now(&state);
     Evas_Object *removed = find_by_text(top_content(), "Print removed");
     ASSERT_NE(removed, nullptr);
-    Evas_Coord x, y, bw, bh;
-    evas_object_geometry_get(removed, &x, &y, &bw, &bh);
-    feed_click(w->win, x + bw / 2, y + bh / 2);
+    feed_click_on(w->win, removed);
     ASSERT_TRUE(run_until([&] { return states().size() == 2; }));
     settle();
     EXPECT_EQ(print_metadata_requests(), asked + 1) << "the request went out";

@@ -270,6 +270,13 @@ void feed_click(Evas_Object *win, int x, int y)
     ecore_main_loop_iterate();
 }
 
+void feed_click_on(Evas_Object *win, const Evas_Object *obj)
+{
+    Evas_Coord x, y, w, h;
+    evas_object_geometry_get(obj, &x, &y, &w, &h);
+    feed_click(win, x + w / 2, y + h / 2);
+}
+
 std::string text_of(const Evas_Object *obj, const char *part)
 {
     if (!obj) return "";

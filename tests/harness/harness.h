@@ -93,6 +93,8 @@ void window_focus_in(Evas_Object *win);
 void feed_wheel(Evas_Object *win, int z);     // z > 0: knob clockwise (down)
 void feed_key(Evas_Object *win, const char *keyname);  // e.g. "Return"
 void feed_click(Evas_Object *win, int x, int y);
+// A click at the middle of obj, as a press of the knob on it.
+void feed_click_on(Evas_Object *win, const Evas_Object *obj);
 
 // Text of a widget or of its part, "" when none.
 std::string text_of(const Evas_Object *obj, const char *part = nullptr);
